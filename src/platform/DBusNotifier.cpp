@@ -73,7 +73,7 @@ QString DBusNotifier::escapeMarkup(const QString &text)
 }
 
 void DBusNotifier::post(const QString &title, const QString &body, const QString &domain,
-                        const QString &source)
+                        EventSource source)
 {
     // The label is shown by servers that draw actions as buttons.
     const QStringList actions{kDefaultAction, QStringLiteral("Open")};

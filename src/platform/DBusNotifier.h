@@ -25,7 +25,7 @@ public:
     explicit DBusNotifier(const QDBusConnection &bus, QObject *parent = nullptr);
 
     void post(const QString &title, const QString &body, const QString &domain,
-              const QString &source) override;
+              EventSource source) override;
     QCoro::Task<TestResult> sendTest() override;
     void openSettings() override;
 
@@ -53,7 +53,7 @@ private:
     struct Posted
     {
         QString domain;
-        QString source;
+        EventSource source;
     };
 
     QDBusConnection m_bus;

@@ -5,6 +5,8 @@
 
 #include <QCoroTask>
 
+#include "EventKind.h"
+
 // The one place the application talks to the desktop's notification service.
 // The monitor posts through it, the settings window and the first-run tour test
 // and open the desktop's settings through it; tests substitute a recording fake.
@@ -26,7 +28,7 @@ public:
     // Hands a notification to the desktop and returns at once; a refused or
     // failed delivery is not reported.
     virtual void post(const QString &title, const QString &body, const QString &domain,
-                      const QString &source) = 0;
+                      EventSource source) = 0;
 
     // Checks that notifications can be shown and sends a test notification.
     // Every outcome is a result; it never fails.
@@ -38,5 +40,5 @@ public:
 
 Q_SIGNALS:
     // The user clicked a notification posted by this object.
-    void notificationClicked(const QString &domain, const QString &source);
+    void notificationClicked(const QString &domain, EventSource source);
 };

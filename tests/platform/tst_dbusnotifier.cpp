@@ -104,7 +104,7 @@ class TestDBusNotifier : public QObject
     }
 
     // Posts and waits until the server has answered, so that the notifier knows the id.
-    uint postAndWait(const QString &domain, const QString &source, const QString &body = QStringLiteral("Body"))
+    uint postAndWait(const QString &domain, EventSource source, const QString &body = QStringLiteral("Body"))
     {
         const qsizetype before = m_server->calls.size();
         m_notifier->post(QStringLiteral("Title"), body, domain, source);
@@ -143,7 +143,7 @@ private Q_SLOTS:
         QFETCH(QString, body);
         QFETCH(QString, sent);
         m_notifier->post(QStringLiteral("example.com <is> available"), body, QStringLiteral("example.com"),
-                         QStringLiteral("watch"));
+                         EventSource::watch);
         QTRY_COMPARE(m_server->calls.size(), 1);
         const auto &call = m_server->calls.first();
         QCOMPARE(call.appName, QStringLiteral("Quillomere"));
@@ -159,24 +159,26 @@ private Q_SLOTS:
     void clickRoutesDomainAndSource()
     {
         QSignalSpy clicked(m_notifier.get(), &Notifier::notificationClicked);
-        const uint watchId = postAndWait(QStringLiteral("example.com"), QStringLiteral("watch"));
-        const uint ownedId = postAndWait(QStringLiteral("mine.net"), QStringLiteral("portfolio"));
+        const uint watchId = postAndWait(QStringLiteral("example.com"), EventSource::watch);
+        const uint ownedId = postAndWait(QStringLiteral("mine.net"), EventSource::portfolio);
         QVERIFY(watchId && ownedId);
 
         Q_EMIT m_server->ActionInvoked(ownedId, QStringLiteral("default"));
         QTRY_COMPARE(clicked.size(), 1);
-        QCOMPARE(clicked.at(0), (QVariantList{QStringLiteral("mine.net"), QStringLiteral("portfolio")}));
+        QCOMPARE(clicked.at(0).at(0).toString(), QStringLiteral("mine.net"));
+        QCOMPARE(clicked.at(0).at(1).value<EventSource>(), EventSource::portfolio);
 
         Q_EMIT m_server->ActionInvoked(watchId, QStringLiteral("default"));
         QTRY_COMPARE(clicked.size(), 2);
-        QCOMPARE(clicked.at(1), (QVariantList{QStringLiteral("example.com"), QStringLiteral("watch")}));
+        QCOMPARE(clicked.at(1).at(0).toString(), QStringLiteral("example.com"));
+        QCOMPARE(clicked.at(1).at(1).value<EventSource>(), EventSource::watch);
     }
 
     void twoPostsForOneDomainAreTwoNotifications()
     {
         QSignalSpy clicked(m_notifier.get(), &Notifier::notificationClicked);
-        const uint first = postAndWait(QStringLiteral("example.com"), QStringLiteral("watch"));
-        const uint second = postAndWait(QStringLiteral("example.com"), QStringLiteral("watch"));
+        const uint first = postAndWait(QStringLiteral("example.com"), EventSource::watch);
+        const uint second = postAndWait(QStringLiteral("example.com"), EventSource::watch);
         QCOMPARE(m_server->calls.size(), 2);
         QVERIFY(first != second);
         QCOMPARE(m_server->calls.at(1).replacesId, 0u);
@@ -199,7 +201,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, what);
         QSignalSpy clicked(m_notifier.get(), &Notifier::notificationClicked);
-        const uint id = postAndWait(QStringLiteral("example.com"), QStringLiteral("watch"));
+        const uint id = postAndWait(QStringLiteral("example.com"), EventSource::watch);
         QVERIFY(id);
 
         if (what == QLatin1String("other-action")) {
@@ -226,10 +228,11 @@ private Q_SLOTS:
 
         // Signals of one sender arrive in order: once this click is seen, the one
         // above has been handled too.
-        const uint marker = postAndWait(QStringLiteral("marker.org"), QStringLiteral("idea"));
+        const uint marker = postAndWait(QStringLiteral("marker.org"), EventSource::idea);
         Q_EMIT m_server->ActionInvoked(marker, QStringLiteral("default"));
         QTRY_COMPARE(clicked.size(), 1);
         QCOMPARE(clicked.at(0).at(0).toString(), QStringLiteral("marker.org"));
+        QCOMPARE(clicked.at(0).at(1).value<EventSource>(), EventSource::idea);
     }
 
     void sendTest_data()
