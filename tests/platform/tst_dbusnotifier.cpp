@@ -275,6 +275,16 @@ private Q_SLOTS:
         }
     }
 
+    void withoutASessionBus()
+    {
+        DBusNotifier notifier(QDBusConnection(QStringLiteral("not connected")));
+        notifier.post(QStringLiteral("Title"), QStringLiteral("Body"), QStringLiteral("example.com"), EventSource::watch);
+        const Notifier::TestResult result = QCoro::waitFor(notifier.sendTest());
+        QVERIFY(!result.succeeded);
+        QVERIFY(result.needsSystemSettings);
+        QVERIFY(m_server->calls.isEmpty());
+    }
+
     void sendTestOutlivesTheNotifier()
     {
         m_server->silent = true;

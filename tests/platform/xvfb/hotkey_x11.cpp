@@ -44,7 +44,19 @@ class TestGlobalHotKeyX11 : public QObject
     void otherClientUngrabs()
     {
         xcb_ungrab_key(m_other, m_keycodeD, m_root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
-        xcb_flush(m_other);
+        sync(m_other);
+    }
+
+    // Requests of different clients are not ordered with each other: a round trip
+    // makes sure the server has carried out everything sent before it.
+    static void sync(xcb_connection_t *connection)
+    {
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+
+    static xcb_connection_t *qtConnection()
+    {
+        return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
     }
 
     // Key presses arrive in order: once the hot key after them has fired, any
@@ -117,6 +129,7 @@ private Q_SLOTS:
         QVERIFY(hotKey->isRegistered());
         QVERIFY(!otherClientGrabs());
         hotKey.reset();
+        sync(qtConnection());
         QVERIFY(otherClientGrabs());
         otherClientUngrabs();
     }
@@ -129,6 +142,7 @@ private Q_SLOTS:
             QVERIFY(refused.isAvailable());
             QVERIFY(!refused.isRegistered());
         }
+        sync(qtConnection());
         otherClientUngrabs();
 
         // Once the other client lets go, a new instance gets the key.
