@@ -14,9 +14,9 @@ struct _XCBKeySymbols;
 // On X11 the key is grabbed on the root window through Qt's own xcb connection,
 // once for each state of CapsLock and NumLock: a grab matches the exact modifier
 // state, so without those variants the key would be dead while NumLock is on.
-// Wayland offers no such grab to clients (and this desktop portal has no global
-// shortcuts), so there, and on any other platform, the object only reports itself
-// unavailable and everything else goes on as usual.
+// Wayland gives clients no such grab (and the desktop portal of Debian 12 has no
+// global-shortcuts interface), so there, and on any other platform, the object only
+// reports itself unavailable and everything else goes on as usual.
 //
 // Destroying the object ungrabs the key. A grab another client already holds is
 // refused by the X server; that is not an error here, the key simply does nothing.
