@@ -1,5 +1,7 @@
 #include "FakeHttpServer.h"
 
+#include "TestCertificates.h"
+
 #include <QHostAddress>
 #include <QPointer>
 #include <QSslServer>
@@ -495,6 +497,11 @@ bool FakeHttpServer::listenTls(const QSslCertificate &certificate, const QSslKey
     configuration.setLocalCertificateChain(QList<QSslCertificate>{certificate} + chain);
     configuration.setPrivateKey(key);
     return listenTls(configuration, port);
+}
+
+bool FakeHttpServer::listenTls(const TestIdentity &identity, quint16 port)
+{
+    return listenTls(identity.certificate, identity.key, identity.chain, port);
 }
 
 bool FakeHttpServer::listenTls(const QSslConfiguration &configuration, quint16 port)

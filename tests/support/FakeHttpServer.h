@@ -17,6 +17,7 @@
 
 class QTcpServer;
 class FakeHttpConnection;
+struct TestIdentity;
 
 using FakeHttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
@@ -116,6 +117,8 @@ public:
     bool listenTls(const QSslCertificate &certificate, const QSslKey &key,
                    const QList<QSslCertificate> &chain = {}, quint16 port = 0);
     bool listenTls(const QSslConfiguration &configuration, quint16 port = 0);
+    // Presents the identity's certificate followed by its chain (see TestCertificates.h).
+    bool listenTls(const TestIdentity &identity, quint16 port = 0);
     void close(); // stops listening and drops every connection
     bool isListening() const;
     bool isTls() const { return m_tls; }
