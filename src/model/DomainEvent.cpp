@@ -24,6 +24,9 @@ DomainEvent::DomainEvent(const QString &domain, EventKind kind, EventSource sour
 
 void DomainEvent::setDate(const QDateTime &date)
 {
+    // A required date: the column refuses "no date", which would fail every later save.
+    if (!date.isValid())
+        return;
     assign(m_date, date, &DomainEvent::dateChanged);
 }
 

@@ -44,6 +44,9 @@ void Idea::setNotes(const QString &notes)
 
 void Idea::setCreatedAt(const QDateTime &createdAt)
 {
+    // A required date: the column refuses "no date", which would fail every later save.
+    if (!createdAt.isValid())
+        return;
     assign(m_createdAt, createdAt, &Idea::createdAtChanged);
 }
 

@@ -3,6 +3,7 @@
 #include "DomainLookup.h"
 #include "FetchDescriptor.h"
 #include "PersistentModel.h"
+#include "Project.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -15,9 +16,7 @@
 
 #include <optional>
 
-class Project;
 class Statement;
-Q_MOC_INCLUDE("Project.h")
 
 // A name the user may want to register, with its notes, tags, own extensions, collections
 // and the last lookup of every domain it stands for. The derived values are worked out from

@@ -36,6 +36,9 @@ void OwnedDomain::setDomain(const QString &domain)
 
 void OwnedDomain::setAddedAt(const QDateTime &addedAt)
 {
+    // A required date: the column refuses "no date", which would fail every later save.
+    if (!addedAt.isValid())
+        return;
     assign(m_addedAt, addedAt, &OwnedDomain::addedAtChanged);
 }
 

@@ -41,6 +41,9 @@ void Project::setColorHex(const std::optional<QString> &colorHex)
 
 void Project::setCreatedAt(const QDateTime &createdAt)
 {
+    // A required date: the column refuses "no date", which would fail every later save.
+    if (!createdAt.isValid())
+        return;
     assign(m_createdAt, createdAt, &Project::createdAtChanged);
 }
 

@@ -28,6 +28,9 @@ void WatchedDomain::setDomain(const QString &domain)
 
 void WatchedDomain::setAddedAt(const QDateTime &addedAt)
 {
+    // A required date: the column refuses "no date", which would fail every later save.
+    if (!addedAt.isValid())
+        return;
     assign(m_addedAt, addedAt, &WatchedDomain::addedAtChanged);
 }
 
