@@ -10,6 +10,7 @@
 #include <QCollator>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 
 #include <algorithm>
 
@@ -273,7 +274,12 @@ void Idea::toggleCollection(Project *collection)
 
 QList<Project *> Idea::sortedCollections() const
 {
-    QCollator collator;
+    // Qt's collator ignores numeric mode for the C locale, so a user without a locale still
+    // gets digit runs compared by value through the root-like English collation.
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English);
+    QCollator collator(locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     QList<Project *> list = collections();
