@@ -260,8 +260,6 @@ QCoro::Task<std::optional<QByteArray>> FaviconLoader::fetch(QUrl address, qint64
 {
     QNetworkRequest request(address);
     request.setHeader(QNetworkRequest::UserAgentHeader, iconUserAgent);
-    // Only HTTPS is accepted, so a redirect to plain HTTP is not even followed.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     if (!m_options.caCertificates.isEmpty()) {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.setCaCertificates(m_options.caCertificates);
@@ -272,6 +270,8 @@ QCoro::Task<std::optional<QByteArray>> FaviconLoader::fetch(QUrl address, qint64
     limits.idleTimeout = m_options.requestTimeout;
     limits.wholeTimeout = m_options.wholeTimeout;
     limits.maxBodyBytes = byteLimit;
+    // Only HTTPS is accepted, so a redirect to plain HTTP is not even followed.
+    limits.allowRedirect = [](const QUrl &target) { return target.scheme() == QLatin1String("https"); };
 
     const ProbeNetwork::Response response
         = co_await ProbeNetwork::send(m_manager, request, QByteArrayLiteral("GET"), limits);

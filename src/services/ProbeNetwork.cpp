@@ -46,7 +46,7 @@ private:
     QPointer<QNetworkReply> m_reply;
 };
 
-// What the reply's signal handlers learn while the request runs.
+// What the reply's signal handlers learn while one request of the chain runs.
 struct Progress
 {
     QByteArray body;
@@ -70,53 +70,49 @@ void takeBody(QNetworkReply *reply, Progress &progress, const std::optional<qint
     progress.body += chunk;
 }
 
-bool isRedirectStatus(int status)
+bool isFollowedRedirect(int status)
 {
-    return status >= 300 && status < 400;
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-// Failures of the transport (connection, TLS, time-out, redirect loop, proxy) end the request
-// even when some response head had arrived; the HTTP-status kinds of error still mean that the
-// server answered.
+// Failures of the transport (connection, TLS, time-out, proxy) end the request even when some
+// response head had arrived; the HTTP-status kinds of error still mean that the server answered.
 bool isTransportError(QNetworkReply::NetworkError error)
 {
     return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
 }
 
-} // namespace
-
-QUrl defaultSiteAddress(const QString &scheme, const QString &host)
+bool isWebAddress(const QUrl &url)
 {
-    return QUrl(scheme + QStringLiteral("://") + host);
+    return url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http");
 }
 
-QString timeoutText()
-{
-    return QStringLiteral("The request timed out.");
-}
-
-QCoro::Task<Response> send(QNetworkAccessManager *manager, QNetworkRequest request, QByteArray verb,
-                           Limits limits, std::function<void(QNetworkReply *)> onStarted)
+// The outcome of one request of a redirect chain.
+struct Hop
 {
     Response response;
-    request.setTransferTimeout(int(limits.idleTimeout.count()));
+    QUrl redirectTo; // set when the answer was a redirect to follow
+};
 
-    QPointer<QNetworkReply> reply = verb == "HEAD" ? manager->head(request)
-                                 : verb == "GET"  ? manager->get(request)
-                                                  : manager->sendCustomRequest(request, verb);
-    reply->setReadBufferSize(readBufferBytes);
+QCoro::Task<Hop> sendOne(QNetworkAccessManager *manager, QNetworkRequest request, QByteArray verb,
+                         std::optional<qint64> maxBody, std::chrono::milliseconds idleTimeout,
+                         std::chrono::milliseconds timeLeft,
+                         std::function<void(QNetworkReply *)> onStarted)
+{
+    Hop hop;
+    Response &response = hop.response;
+    request.setTransferTimeout(int(idleTimeout.count()));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+    QPointer<QNetworkReply> reply = verb == "HEAD" ? manager->head(request) : manager->get(request);
+    QNetworkReply *raw = reply;
+    raw->setReadBufferSize(readBufferBytes);
     if (onStarted)
-        onStarted(reply);
+        onStarted(raw);
 
     auto progress = std::make_shared<Progress>();
-    const std::optional<qint64> maxBody = limits.maxBodyBytes;
-    QNetworkReply *raw = reply;
-
     QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, progress, maxBody]() {
         if (!maxBody)
-            return;
-        const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (isRedirectStatus(status))
             return;
         bool known = false;
         const qint64 length = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
@@ -135,14 +131,15 @@ QCoro::Task<Response> send(QNetworkAccessManager *manager, QNetworkRequest reque
         progress->timedOut = true;
         raw->abort();
     });
-    deadline.start(limits.wholeTimeout);
+    deadline.start(timeLeft);
 
     co_await ReplyEnded(raw);
     deadline.stop();
 
     if (!reply) {
         response.error = QStringLiteral("The request was cancelled.");
-        co_return response;
+        response.networkError = QNetworkReply::OperationCanceledError;
+        co_return hop;
     }
     if (reply->bytesAvailable() > 0)
         takeBody(reply, *progress, maxBody);
@@ -164,12 +161,69 @@ QCoro::Task<Response> send(QNetworkAccessManager *manager, QNetworkRequest reque
         response.statusCode = status.toInt();
         response.finalUrl = reply->url();
         response.body = std::move(progress->body);
+        const QByteArray location = reply->rawHeader("Location");
+        if (isFollowedRedirect(response.statusCode) && !location.isEmpty())
+            hop.redirectTo = reply->url().resolved(QUrl::fromEncoded(location, QUrl::TolerantMode));
     } else {
         response.error = reply->errorString();
     }
     reply->disconnect();
     reply->deleteLater();
-    co_return response;
+    co_return hop;
+}
+
+} // namespace
+
+QUrl defaultSiteAddress(const QString &scheme, const QString &host)
+{
+    return QUrl(scheme + QStringLiteral("://") + host);
+}
+
+QString timeoutText()
+{
+    return QStringLiteral("The request timed out.");
+}
+
+QCoro::Task<Response> send(QNetworkAccessManager *manager, QNetworkRequest request, QByteArray verb,
+                           Limits limits, std::function<void(QNetworkReply *)> onStarted)
+{
+    using namespace std::chrono;
+    const auto allowed = limits.allowRedirect ? limits.allowRedirect : isWebAddress;
+    const auto started = steady_clock::now();
+    qint64 bytesRead = 0;
+
+    for (int redirects = 0;; ++redirects) {
+        const auto timeLeft = limits.wholeTimeout - duration_cast<milliseconds>(steady_clock::now() - started);
+        if (timeLeft <= milliseconds(0)) {
+            Response response;
+            response.timedOut = true;
+            response.error = timeoutText();
+            response.networkError = QNetworkReply::OperationCanceledError;
+            response.bytesRead = bytesRead;
+            co_return response;
+        }
+
+        Hop hop = co_await sendOne(manager, request, verb, limits.maxBodyBytes, limits.idleTimeout,
+                                   timeLeft, onStarted);
+        bytesRead += hop.response.bytesRead;
+        hop.response.bytesRead = bytesRead;
+        if (hop.redirectTo.isEmpty())
+            co_return hop.response;
+
+        Response failed;
+        failed.bytesRead = bytesRead;
+        if (redirects >= limits.maxRedirects) {
+            failed.error = QStringLiteral("Too many redirects.");
+            failed.networkError = QNetworkReply::TooManyRedirectsError;
+            co_return failed;
+        }
+        if (!hop.redirectTo.isValid() || !allowed(hop.redirectTo)) {
+            failed.error = QStringLiteral("A redirect to %1 was refused.").arg(hop.redirectTo.toDisplayString());
+            failed.networkError = QNetworkReply::InsecureRedirectError;
+            co_return failed;
+        }
+        request.setUrl(hop.redirectTo);
+    }
 }
 
 } // namespace ProbeNetwork

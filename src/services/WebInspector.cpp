@@ -163,9 +163,6 @@ QCoro::Task<WebInspector::FetchResult> WebInspector::fetch(QUrl address, WebInsp
 
     QNetworkRequest request(address);
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
-    // Every redirect is followed, to plain HTTP as well, so the final address tells where the
-    // site really ends up, in particular whether plain HTTP ends on HTTPS.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     if (!options.caCertificates.isEmpty())
         tls.setCaCertificates(options.caCertificates);
@@ -177,11 +174,15 @@ QCoro::Task<WebInspector::FetchResult> WebInspector::fetch(QUrl address, WebInsp
     ProbeNetwork::Limits limits;
     limits.idleTimeout = options.requestTimeout;
     limits.wholeTimeout = options.resourceTimeout;
+    // Every redirect between web addresses is followed, to plain HTTP as well, so the final
+    // address tells where the site really ends up, in particular whether plain HTTP ends on HTTPS.
+    limits.allowRedirect = [](const QUrl &target) {
+        return target.scheme() == QLatin1String("https") || target.scheme() == QLatin1String("http");
+    };
 
     // The probe never overrides trust: an untrusted chain is recorded here and then fails the
     // request, as Qt does by default.
     auto watch = [capture](QNetworkReply *reply) {
-        QObject::connect(reply, &QNetworkReply::redirected, reply, [reply]() { emit reply->redirectAllowed(); });
         QObject::connect(reply, &QNetworkReply::sslErrors, reply, [capture, reply](const QList<QSslError> &errors) {
             capture->record(reply->sslConfiguration().peerCertificateChain(), errors);
         });
