@@ -1,0 +1,356 @@
+#include "Idea.h"
+
+#include "Clock.h"
+#include "DomainName.h"
+#include "ModelContext.h"
+#include "Project.h"
+#include "Settings.h"
+#include "Store.h"
+
+#include <QCollator>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+
+#include <algorithm>
+
+Idea::Idea(QObject *parent)
+    : PersistentModel(parent), m_createdAt(Clock::now())
+{
+}
+
+Idea::Idea(const QString &name, const QString &notes, const QStringList &tags,
+           const std::optional<QStringList> &extensions, QObject *parent)
+    : Idea(parent)
+{
+    m_name = name;
+    m_notes = notes;
+    m_tags = tags;
+    m_createdAt = Clock::now();
+    m_usesCustomExtensions = extensions.has_value();
+    m_customExtensions = extensions.value_or(QStringList());
+    m_isFavorite = false;
+    m_isArchived = false;
+}
+
+void Idea::setName(const QString &name)
+{
+    assign(m_name, name, &Idea::nameChanged);
+}
+
+void Idea::setNotes(const QString &notes)
+{
+    assign(m_notes, notes, &Idea::notesChanged);
+}
+
+void Idea::setCreatedAt(const QDateTime &createdAt)
+{
+    // A required date: the column refuses "no date", which would fail every later save.
+    if (!createdAt.isValid())
+        return;
+    assign(m_createdAt, createdAt, &Idea::createdAtChanged);
+}
+
+void Idea::setTags(const QStringList &tags)
+{
+    assign(m_tags, tags, &Idea::tagsChanged);
+}
+
+void Idea::setUsesCustomExtensions(bool uses)
+{
+    assign(m_usesCustomExtensions, uses, &Idea::usesCustomExtensionsChanged);
+}
+
+void Idea::setCustomExtensions(const QStringList &extensions)
+{
+    assign(m_customExtensions, extensions, &Idea::customExtensionsChanged);
+}
+
+void Idea::setIsFavorite(bool favorite)
+{
+    assign(m_isFavorite, favorite, &Idea::isFavoriteChanged);
+}
+
+void Idea::setIsArchived(bool archived)
+{
+    if (!assign(m_isArchived, archived, &Idea::isArchivedChanged))
+        return;
+    const QList<Project *> list = collections();
+    for (Project *collection : QSet<Project *>(list.cbegin(), list.cend()))
+        emit collection->activeIdeaCountChanged();
+}
+
+void Idea::setLookupsData(const std::optional<QByteArray> &data)
+{
+    if (m_lookupsData == data)
+        return;
+    m_decodedLookups.reset();
+    assign(m_lookupsData, data, &Idea::lookupsDataChanged);
+}
+
+void Idea::setLastCheckedAt(const QDateTime &date)
+{
+    assign(m_lastCheckedAt, date, &Idea::lastCheckedAtChanged);
+}
+
+void Idea::setProject(Project *project)
+{
+    if (project && project->isDeleted())
+        project = nullptr;
+    Project *previous = m_project.data();
+    if (previous == project)
+        return;
+    m_project = project;
+    if (project && context() && !project->context())
+        context()->insert(project);
+    didChange();
+    emit projectChanged();
+    if (previous)
+        emit previous->ideasChanged();
+    if (project)
+        emit project->ideasChanged();
+}
+
+QList<Project *> Idea::collections() const
+{
+    QList<Project *> list;
+    list.reserve(m_collections.size());
+    for (const QPointer<Project> &collection : m_collections) {
+        if (collection && !collection->isDeleted())
+            list.append(collection.data());
+    }
+    return list;
+}
+
+void Idea::setCollections(const QList<Project *> &collections)
+{
+    QList<QPointer<Project>> next;
+    next.reserve(collections.size());
+    for (Project *collection : collections) {
+        if (collection && !collection->isDeleted())
+            next.append(collection);
+    }
+    if (next == m_collections)
+        return;
+
+    QSet<Project *> affected;
+    for (const QPointer<Project> &collection : std::as_const(m_collections)) {
+        if (collection)
+            affected.insert(collection.data());
+    }
+    for (const QPointer<Project> &collection : std::as_const(next))
+        affected.insert(collection.data());
+
+    m_collections = next;
+    m_collectionsChanged = true;
+    if (context()) {
+        for (Project *collection : std::as_const(affected)) {
+            if (!collection->context())
+                context()->insert(collection);
+        }
+    }
+    didChange();
+    emit collectionsChanged();
+    for (Project *collection : std::as_const(affected)) {
+        if (!collection->isDeleted())
+            collection->announceMembership();
+    }
+}
+
+void Idea::loadRelations(Project *project, const QList<Project *> &collections)
+{
+    m_project = project;
+    m_collections.clear();
+    for (Project *collection : collections)
+        m_collections.append(collection);
+    m_collectionsChanged = false;
+}
+
+QMap<QString, DomainLookup> Idea::lookups() const
+{
+    if (m_decodedLookups)
+        return *m_decodedLookups;
+    QMap<QString, DomainLookup> map;
+    if (m_lookupsData) {
+        const QJsonDocument document = QJsonDocument::fromJson(*m_lookupsData);
+        if (document.isObject()) {
+            const QJsonObject object = document.object();
+            for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+                std::optional<DomainLookup> lookup = DomainLookup::fromJson(it.value());
+                if (!lookup) {
+                    // One unreadable record makes the whole map unreadable.
+                    map.clear();
+                    break;
+                }
+                map.insert(it.key(), *lookup);
+            }
+        }
+    }
+    m_decodedLookups = map;
+    return map;
+}
+
+void Idea::setLookups(const QMap<QString, DomainLookup> &lookups)
+{
+    QJsonObject object;
+    for (auto it = lookups.constBegin(); it != lookups.constEnd(); ++it)
+        object.insert(it.key(), it.value().toJson());
+    setLookupsData(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QString Idea::primaryDomain() const
+{
+    if (const std::optional<QString> full = DomainName::fullDomain(m_name))
+        return *full;
+    // The first default extension, even when the idea has its own extensions.
+    return DomainName::label(m_name) + QLatin1Char('.') + defaultExtensions().constFirst();
+}
+
+QStringList Idea::effectiveExtensions() const
+{
+    return m_usesCustomExtensions ? m_customExtensions : defaultExtensions();
+}
+
+QStringList Idea::otherDomains() const
+{
+    const std::optional<DomainName::Parts> parts = DomainName::split(primaryDomain());
+    const QString primaryExtension = parts ? parts->extension : QString();
+    const QString label = DomainName::label(m_name);
+    QStringList domains;
+    for (const QString &extension : effectiveExtensions()) {
+        if (extension == primaryExtension)
+            continue;
+        domains.append(label + QLatin1Char('.') + extension);
+    }
+    return domains;
+}
+
+QList<DomainLookup> Idea::allLookups() const
+{
+    QList<DomainLookup> list;
+    list.append(primaryLookup());
+    list.append(otherLookups());
+    return list;
+}
+
+DomainLookup Idea::primaryLookup() const
+{
+    const QString domain = primaryDomain();
+    const QMap<QString, DomainLookup> stored = lookups();
+    const auto it = stored.constFind(domain);
+    return it != stored.constEnd() ? *it : DomainLookup::pending(domain);
+}
+
+QList<DomainLookup> Idea::otherLookups() const
+{
+    const QMap<QString, DomainLookup> stored = lookups();
+    QList<DomainLookup> list;
+    for (const QString &domain : otherDomains()) {
+        const auto it = stored.constFind(domain);
+        list.append(it != stored.constEnd() ? *it : DomainLookup::pending(domain));
+    }
+    return list;
+}
+
+int Idea::availableCount() const
+{
+    const QList<DomainLookup> all = allLookups();
+    return int(std::count_if(all.cbegin(), all.cend(), [](const DomainLookup &lookup) {
+        return lookup.availability == Availability::available;
+    }));
+}
+
+void Idea::toggleCollection(Project *collection)
+{
+    if (!collection)
+        return;
+    QList<Project *> list = collections();
+    if (list.contains(collection))
+        list.removeAll(collection);
+    else
+        list.append(collection);
+    setCollections(list);
+}
+
+QList<Project *> Idea::sortedCollections() const
+{
+    // Qt's collator ignores numeric mode for the C locale, so a user without a locale still
+    // gets digit runs compared by value through the root-like English collation.
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English);
+    QCollator collator(locale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    QList<Project *> list = collections();
+    std::stable_sort(list.begin(), list.end(), [&collator](const Project *a, const Project *b) {
+        return collator.compare(a->name(), b->name()) < 0;
+    });
+    return list;
+}
+
+QVariant Idea::lookupsDataValue() const
+{
+    return m_lookupsData ? QVariant(*m_lookupsData) : QVariant();
+}
+
+void Idea::setLookupsDataValue(const QVariant &value)
+{
+    setLookupsData(value.isNull() ? std::nullopt : std::optional<QByteArray>(value.toByteArray()));
+}
+
+const EntityColumns &Idea::columns()
+{
+    static const EntityColumns columns{
+        QStringLiteral("idea"),
+        {
+            {"name", QStringLiteral("name")},
+            {"notes", QStringLiteral("notes")},
+            {"createdAt", QStringLiteral("created_at")},
+            {"tags", QStringLiteral("tags")},
+            {"usesCustomExtensions", QStringLiteral("uses_custom_extensions")},
+            {"customExtensions", QStringLiteral("custom_extensions")},
+            {"isFavorite", QStringLiteral("is_favorite")},
+            {"isArchived", QStringLiteral("is_archived")},
+            {"lookupsData", QStringLiteral("lookups_data")},
+            {"lastCheckedAt", QStringLiteral("last_checked_at")},
+            {"project", QStringLiteral("project_id")},
+        },
+    };
+    return columns;
+}
+
+void Idea::readRow(const Statement &row, int first)
+{
+    m_name = row.text(first);
+    m_notes = row.text(first + 1);
+    m_createdAt = row.date(first + 2);
+    m_tags = row.textList(first + 3);
+    m_usesCustomExtensions = row.boolean(first + 4);
+    m_customExtensions = row.textList(first + 5);
+    m_isFavorite = row.boolean(first + 6);
+    m_isArchived = row.boolean(first + 7);
+    m_lookupsData = row.blob(first + 8);
+    m_decodedLookups.reset();
+    m_lastCheckedAt = row.date(first + 9);
+    m_loadedProjectId = row.isNull(first + 10) ? 0 : row.integer(first + 10);
+}
+
+void Idea::bindRow(Statement &statement, int first) const
+{
+    statement.bindText(first, m_name);
+    statement.bindText(first + 1, m_notes);
+    statement.bindDate(first + 2, m_createdAt);
+    statement.bindTextList(first + 3, m_tags);
+    statement.bindBool(first + 4, m_usesCustomExtensions);
+    statement.bindTextList(first + 5, m_customExtensions);
+    statement.bindBool(first + 6, m_isFavorite);
+    statement.bindBool(first + 7, m_isArchived);
+    statement.bindBlob(first + 8, m_lookupsData);
+    statement.bindDate(first + 9, m_lastCheckedAt);
+    const Project *project = m_project.data();
+    if (project && project->id() > 0 && !project->isDeleted())
+        statement.bindInt(first + 10, project->id());
+    else
+        statement.bindNull(first + 10);
+}
