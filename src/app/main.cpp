@@ -1,7 +1,10 @@
-#include "LegacyCollections.h"
+#include "AppDelegate.h"
+#include "AppMonitorServices.h"
+#include "AppState.h"
+#include "DBusNotifier.h"
+#include "DomainLookupService.h"
 #include "ModelContext.h"
-#include "Settings.h"
-#include "Store.h"
+#include "Monitor.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -18,28 +21,44 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(QT_STRINGIFY(QUILLOMERE_VERSION)));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
-    registerDefaultSettings();
+    NetworkLookupService lookupService;
+    auto monitorServices = std::make_shared<AppMonitorServices>(&lookupService);
+    DBusNotifier notifier;
 
-    QString error;
-    std::unique_ptr<ModelContext> context = ModelContext::open(Store::defaultPath(), &error);
-    if (!context) {
-        const QString message = QStringLiteral("Unable to open the Quillomere store: ") + error;
-        std::fprintf(stderr, "%s\n", qPrintable(message));
+    AppState::Environment environment;
+    environment.lookupService = &lookupService;
+    environment.makeMonitor = [monitorServices, &notifier](ModelContext *context) {
+        return std::make_unique<Monitor>(context, monitorServices, &notifier);
+    };
+    environment.cancelChecks = [monitorServices](const QStringList &domains) {
+        monitorServices->cancelDomains(domains);
+    };
+
+    QString fatalError;
+    std::unique_ptr<AppState> state = AppState::start(environment, &fatalError);
+    if (!state) {
+        std::fprintf(stderr, "%s\n", qPrintable(fatalError));
         // Headless platforms have nobody to click the box away.
         const QString platform = QGuiApplication::platformName();
         if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
-            QMessageBox::critical(nullptr, QStringLiteral("Quillomere"), message);
+            QMessageBox::critical(nullptr, QStringLiteral("Quillomere"), fatalError);
         return 1;
     }
-    migrateLegacyCollections(*context);
     // Edits still waiting for their autosave reach the disk before the process ends.
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, context.get(), [&context] { context->flush(); });
+    ModelContext *context = state->context();
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, context, [context] { context->flush(); });
 
     QQmlApplicationEngine engine;
     engine.loadData(QByteArrayLiteral(
         "import QtQuick\nimport QtQuick.Controls\n"
-        "ApplicationWindow { title: \"Quillomere\"; width: 1240; height: 820; visible: true }\n"));
+        "ApplicationWindow { objectName: \"main\"; title: \"Quillomere\"; width: 1240; height: 820; visible: true }\n"));
     if (engine.rootObjects().isEmpty())
         return 1;
+
+    AppDelegate::Environment delegateEnvironment;
+    delegateEnvironment.notifier = &notifier;
+    AppDelegate delegate(state.get(), delegateEnvironment);
+    delegate.finishLaunching();
+
     return app.exec();
 }
