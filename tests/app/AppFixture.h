@@ -1,0 +1,43 @@
+#pragma once
+
+#include "AppMonitorServices.h"
+#include "AppState.h"
+#include "FakeDesktop.h"
+#include "FakeLookupService.h"
+#include "ManualScheduler.h"
+#include "TempSettings.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+// An application state on a fresh store and fresh settings, with recording desktop fakes, a
+// hand-driven scheduler and a real monitor whose lookups go to a FakeLookupService. Websites
+// are probed on a closed loopback port, so an owned domain's check fails fast and stays local.
+struct AppFixture
+{
+    AppFixture();
+    ~AppFixture();
+
+    QString storePath() const { return dir.filePath(QStringLiteral("store.sqlite")); }
+    AppState::Environment environment();
+    // Starts (or restarts) the state; false when the store could not be opened.
+    bool start();
+    void stop() { state.reset(); }
+
+    ModelContext &context() { return *state->context(); }
+    // The rows this run of the state wrote to the store.
+    int storeChanges();
+
+    TempSettings settings;
+    QTemporaryDir dir;
+    FakeLookupService lookups;
+    FakeWindows windows;
+    FakeClipboard clipboard;
+    FakeUrlOpener urls;
+    ManualScheduler scheduler;
+    std::shared_ptr<AppMonitorServices> monitorServices;
+    QList<QStringList> cancelledChecks;
+    QString fatalError;
+    std::unique_ptr<AppState> state;
+};
