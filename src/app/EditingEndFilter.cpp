@@ -20,7 +20,7 @@ bool EditingEndFilter::eventFilter(QObject *watched, QEvent *event)
         return false;
     const QPointF point = area->mapFromScene(press->scenePosition());
     if (isOutside(QRectF(0, 0, area->width(), area->height()), point))
-        window->contentItem()->forceActiveFocus(Qt::MouseFocusReason);
+        focusItem->setFocus(false, Qt::MouseFocusReason);
     return false;
 }
 

@@ -1,0 +1,102 @@
+#include <QtTest>
+
+#include "AppFixture.h"
+
+using namespace std::chrono_literals;
+
+// One toast at a time, hidden 2.4 s after it is shown; a new toast replaces the old one and
+// the old one's timer never hides the new toast.
+class TestToasts : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void toastHidesAfterItsTime()
+    {
+        AppFixture app;
+        QVERIFY(app.start());
+        AppState &state = *app.state;
+        QSignalSpy changes(&state, &AppState::toastChanged);
+
+        state.showToast("Saved acme.com to Ideas", "idea", ToastTint::appAccent);
+        QVERIFY(state.toast());
+        QCOMPARE(changes.size(), 1);
+        const Toast shown = state.toastValue().value<Toast>();
+        QCOMPARE(shown.message, QStringLiteral("Saved acme.com to Ideas"));
+        QCOMPARE(shown.icon, QStringLiteral("idea"));
+        QCOMPARE(shown.tintText(), QStringLiteral("appAccent"));
+
+        app.scheduler.advance(2399ms);
+        QVERIFY(state.toast());
+        app.scheduler.advance(1ms);
+        QVERIFY(!state.toast());
+        QVERIFY(state.toastValue().isNull());
+        QCOMPARE(changes.size(), 2);
+    }
+
+    void newToastReplacesTheOld()
+    {
+        AppFixture app;
+        QVERIFY(app.start());
+        AppState &state = *app.state;
+        QSignalSpy changes(&state, &AppState::toastChanged);
+
+        state.showToast("first", "watch", ToastTint::blue);
+        app.scheduler.advance(1s);
+        state.showToast("second", "portfolio", ToastTint::purple);
+        QCOMPARE(state.toast()->message, QStringLiteral("second"));
+        QCOMPARE(changes.size(), 2);
+
+        // 2.4 s after the first: the first timer was cancelled and hides nothing.
+        app.scheduler.advance(1400ms);
+        QCOMPARE(state.toast()->message, QStringLiteral("second"));
+        QCOMPARE(app.scheduler.pendingCount(), 1);
+        // 2.4 s after the second.
+        app.scheduler.advance(1s);
+        QVERIFY(!state.toast());
+        QCOMPARE(changes.size(), 3);
+        QCOMPARE(app.scheduler.pendingCount(), 0);
+    }
+
+    void sameTextTwiceIsTwoToasts()
+    {
+        AppFixture app;
+        QVERIFY(app.start());
+        AppState &state = *app.state;
+        QSignalSpy changes(&state, &AppState::toastChanged);
+
+        state.showToast("Copied acme.com", "copy", ToastTint::controlAccent);
+        const Toast first = *state.toast();
+        state.showToast("Copied acme.com", "copy", ToastTint::controlAccent);
+        QCOMPARE(changes.size(), 2);
+        QVERIFY(state.toast()->id != first.id);
+        QVERIFY(!(*state.toast() == first));
+    }
+
+    void toastAfterTheLastOneWasHidden()
+    {
+        AppFixture app;
+        QVERIFY(app.start());
+        AppState &state = *app.state;
+        state.showToast("first", "watch", ToastTint::blue);
+        app.scheduler.advance(2400ms);
+        QVERIFY(!state.toast());
+        state.showToast("second", "watch", ToastTint::blue);
+        app.scheduler.advance(2399ms);
+        QCOMPARE(state.toast()->message, QStringLiteral("second"));
+        app.scheduler.advance(1ms);
+        QVERIFY(!state.toast());
+    }
+
+    void tintNames()
+    {
+        QCOMPARE(toText(ToastTint::appAccent), QStringLiteral("appAccent"));
+        QCOMPARE(toText(ToastTint::orange), QStringLiteral("orange"));
+        QCOMPARE(toText(ToastTint::blue), QStringLiteral("blue"));
+        QCOMPARE(toText(ToastTint::purple), QStringLiteral("purple"));
+        QCOMPARE(toText(ToastTint::controlAccent), QStringLiteral("controlAccent"));
+    }
+};
+
+QTEST_MAIN(TestToasts)
+#include "tst_toasts.moc"
