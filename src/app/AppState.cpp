@@ -1,6 +1,7 @@
 #include "AppState.h"
 
 #include "DomainEvent.h"
+#include "DomainInput.h"
 #include "DomainLookupService.h"
 #include "DomainName.h"
 #include "LegacyCollections.h"
@@ -322,7 +323,7 @@ Idea *AppState::saveIdea(const QString &input, const QString &notes, const QStri
         domain = *full;
     } else {
         const QString label = DomainName::label(compact);
-        if (!DomainName::isValidLabel(label)) {
+        if (!DomainName::isValidLabel(label) || DomainInput::hasNonAsciiLetters(compact)) {
             showToast(QStringLiteral("\u201C") + input + QStringLiteral("\u201D isn't a usable domain"), Icon::error,
                       ToastTint::orange);
             return nullptr;

@@ -1,5 +1,6 @@
 #include "CaptureModel.h"
 
+#include "DomainInput.h"
 #include "DomainLookupService.h"
 #include "DomainName.h"
 #include "LookupStream.h"
@@ -108,7 +109,7 @@ void CaptureModel::run(bool record)
     QString compact = q;
     compact.remove(QLatin1Char(' '));
     const QString label = DomainName::label(compact);
-    if (!DomainName::isValidLabel(label))
+    if (!DomainName::isValidLabel(label) || DomainInput::hasNonAsciiLetters(compact))
         return;
     if (record)
         addRecent(q);

@@ -282,6 +282,7 @@ private Q_SLOTS:
         const int requests = int(service->requests.size());
 
         model->submit("!!!");
+        model->submit(QString::fromUtf8("bücher"));
         model->setQuery("!!! ");
         scheduler->advance(1s);
         QVERIFY(settle());

@@ -80,6 +80,7 @@ private Q_SLOTS:
         QTest::newRow("full domain") << "Acme.IO" << "acme.io";
         QTest::newRow("address") << "https://www.acme.dev/pricing" << "acme.dev";
         QTest::newRow("line breaks") << "\nacme\n" << "acme.com";
+        QTest::newRow("symbols are dropped") << QString::fromUtf8("acme™!") << "acme.com";
     }
     void saveIdeaMakesADomain()
     {
@@ -112,6 +113,9 @@ private Q_SLOTS:
         QTest::newRow("punctuation, quiet") << "!!!" << true;
         QTest::newRow("blank") << "   " << false;
         QTest::newRow("hyphens only, quiet") << "--" << true;
+        // Dropping the letters would save another name ("bcher.com") than the one typed.
+        QTest::newRow("letters outside ASCII") << QString::fromUtf8("bücher.de") << false;
+        QTest::newRow("letters outside ASCII, phrase") << QString::fromUtf8("Café Shop") << true;
     }
     void saveIdeaRefusesUnusableInput()
     {
