@@ -1,11 +1,12 @@
 #include "DomainInput.h"
 
+#include <QList>
 #include <QStringView>
 
 bool DomainInput::hasNonAsciiLetters(const QString &text)
 {
     const auto codePoints = QStringView(text).toUcs4();
-    for (const char32_t code : codePoints) {
+    for (const uint code : codePoints) {
         if (code > 0x7f && QChar::isLetterOrNumber(code))
             return true;
     }
