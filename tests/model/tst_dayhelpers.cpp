@@ -82,6 +82,7 @@ private slots:
     {
         QCOMPARE(Date::isoDayString(QDateTime(QDate(2025, 3, 7), QTime(0, 0), Qt::UTC)), QStringLiteral("2025-03-07"));
         QCOMPARE(Date::isoDayString(QDateTime(QDate(987, 1, 2), QTime(0, 0), Qt::UTC)), QStringLiteral("0987-01-02"));
+        QCOMPARE(Date::isoDayString(QDateTime()), QString());
     }
 
     void relativeDayText_data()
