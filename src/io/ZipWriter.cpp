@@ -1,0 +1,97 @@
+#include "ZipWriter.h"
+
+#include "ZipFormat.h"
+
+#include <zlib.h>
+
+#include <limits>
+#include <utility>
+
+using namespace ZipFormat;
+
+namespace {
+constexpr quint16 versionNeeded = 20;
+constexpr quint16 utf8NameFlag = 0x0800;
+constexpr quint16 methodStored = 0;
+constexpr quint16 dosTime = 0;
+constexpr quint16 dosDate = 0x0021; // 1980-01-01
+constexpr qint64 max32 = std::numeric_limits<quint32>::max();
+constexpr qint64 max16 = std::numeric_limits<quint16>::max();
+} // namespace
+
+quint32 ZipWriter::crc32(QByteArrayView data)
+{
+    // zlib's CRC-32 is the ZIP one; its sliced tables beat a byte-at-a-time loop.
+    return quint32(::crc32_z(0L, reinterpret_cast<const Bytef *>(data.data()), z_size_t(data.size())));
+}
+
+bool ZipWriter::addEntry(const QString &name, const QString &text)
+{
+    return addEntry(name, text.toUtf8());
+}
+
+bool ZipWriter::addEntry(const QString &name, const QByteArray &data)
+{
+    const QByteArray nameBytes = name.toUtf8();
+    const qint64 offset = m_archive.size();
+    if (m_entryCount == max16 || nameBytes.size() > max16 || data.size() > max32 || offset > max32) {
+        m_overflow = true;
+        return false;
+    }
+    const quint32 crc = crc32(data);
+    const auto size = quint32(data.size());
+
+    put32(m_archive, localHeaderSignature);
+    put16(m_archive, versionNeeded);
+    put16(m_archive, utf8NameFlag);
+    put16(m_archive, methodStored);
+    put16(m_archive, dosTime);
+    put16(m_archive, dosDate);
+    put32(m_archive, crc);
+    put32(m_archive, size);
+    put32(m_archive, size);
+    put16(m_archive, quint16(nameBytes.size()));
+    put16(m_archive, 0);
+    m_archive.append(nameBytes);
+    m_archive.append(data);
+
+    put32(m_centralDirectory, centralRecordSignature);
+    put16(m_centralDirectory, versionNeeded); // made by
+    put16(m_centralDirectory, versionNeeded);
+    put16(m_centralDirectory, utf8NameFlag);
+    put16(m_centralDirectory, methodStored);
+    put16(m_centralDirectory, dosTime);
+    put16(m_centralDirectory, dosDate);
+    put32(m_centralDirectory, crc);
+    put32(m_centralDirectory, size);
+    put32(m_centralDirectory, size);
+    put16(m_centralDirectory, quint16(nameBytes.size()));
+    put16(m_centralDirectory, 0); // extra field length
+    put16(m_centralDirectory, 0); // comment length
+    put16(m_centralDirectory, 0); // disk number start
+    put16(m_centralDirectory, 0); // internal attributes
+    put32(m_centralDirectory, 0); // external attributes
+    put32(m_centralDirectory, quint32(offset));
+    m_centralDirectory.append(nameBytes);
+
+    ++m_entryCount;
+    return true;
+}
+
+std::optional<QByteArray> ZipWriter::finish()
+{
+    const qint64 directoryOffset = m_archive.size();
+    if (m_overflow || directoryOffset > max32 || m_centralDirectory.size() > max32)
+        return std::nullopt;
+    m_archive.append(m_centralDirectory);
+    put32(m_archive, endRecordSignature);
+    put16(m_archive, 0); // this disk
+    put16(m_archive, 0); // disk of the central directory
+    put16(m_archive, m_entryCount);
+    put16(m_archive, m_entryCount);
+    put32(m_archive, quint32(m_centralDirectory.size()));
+    put32(m_archive, quint32(directoryOffset));
+    put16(m_archive, 0); // comment length
+    m_centralDirectory.clear();
+    return std::exchange(m_archive, QByteArray());
+}
