@@ -41,16 +41,21 @@ Table CSVReader::rows(const QString &text)
     const auto *s = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
 
+    // The current cell and row are built in buffers that are reused; what is kept is copied at
+    // its exact size, since memory is most of the cost of a large file.
     Table rows;
     QStringList row;
     QString cell;
     bool inQuotes = false;
+    auto endCell = [&] {
+        row.append(QString(cell.constData(), cell.size()));
+        cell.resize(0);
+    };
     auto endRow = [&] {
-        row.append(std::exchange(cell, QString()));
+        endCell();
         if (anyNonEmpty(row))
-            rows.append(std::exchange(row, QStringList()));
-        else
-            row.clear();
+            rows.append(QStringList(row.cbegin(), row.cend()));
+        row.resize(0);
     };
 
     qsizetype i = 0;
@@ -76,7 +81,7 @@ Table CSVReader::rows(const QString &text)
         if (c == u'"' && cell.isEmpty()) {
             inQuotes = true;
         } else if (c == delimiter) {
-            row.append(std::exchange(cell, QString()));
+            endCell();
         } else if (c == u'\n') {
             endRow();
         } else if (c == u'\r') {

@@ -21,10 +21,6 @@ struct SheetCell
 class SparseRow
 {
 public:
-    // Stores `text` under `column`, replacing what the column held; an empty text only widens
-    // the row.
-    void set(int column, const QString &text);
-
     // The non-empty cells, by ascending column.
     const QList<SheetCell> &cells() const { return m_cells; }
 
@@ -43,8 +39,12 @@ public:
     bool operator==(const SparseRow &other) const = default;
 
 private:
+    friend class SheetParser;
     QList<SheetCell> m_cells;
     int m_columnCount = 0;
 };
+
+Q_DECLARE_TYPEINFO(SheetCell, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(SparseRow, Q_RELOCATABLE_TYPE);
 
 using SparseTable = QList<SparseRow>;

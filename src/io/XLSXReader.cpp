@@ -1,10 +1,12 @@
 #include "XLSXReader.h"
 
-#include "ZipReader.h"
 
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <atomic>
+#include <limits>
+#include <thread>
 
 namespace {
 
@@ -97,22 +99,23 @@ bool naturalLess(QStringView a, QStringView b)
     return a < b;
 }
 
-std::optional<QStringList> parseSharedStrings(ZipEntryStream &stream)
+// The strings of the shared-strings part, or nothing when it is damaged or `stop` is set.
+std::optional<QStringList> parseSharedStrings(ZipEntryStream &stream, const std::atomic<bool> &stop)
 {
     QXmlStreamReader xml(&stream);
     xml.setNamespaceProcessing(false);
     QStringList strings;
-    QString current;
+    QString current; // reused; each string is stored as an exact-size copy
     bool inText = false;
     QXmlStreamReader::TokenType token;
     while (!xml.atEnd()) {
-        if (!next(xml, token))
+        if (!next(xml, token) || stop.load(std::memory_order_relaxed))
             return std::nullopt;
         switch (token) {
         case QXmlStreamReader::StartElement: {
             const QStringView name = localName(xml.qualifiedName());
             if (name == u"si")
-                current = QString();
+                current.resize(0);
             else if (name == u"t")
                 inText = true;
             break;
@@ -126,8 +129,7 @@ std::optional<QStringList> parseSharedStrings(ZipEntryStream &stream)
             if (name == u"t") {
                 inText = false;
             } else if (name == u"si") {
-                current.squeeze();
-                strings.append(std::exchange(current, QString()));
+                strings.append(QString(current.constData(), current.size()));
             }
             break;
         }
@@ -140,26 +142,58 @@ std::optional<QStringList> parseSharedStrings(ZipEntryStream &stream)
     return strings;
 }
 
+} // namespace
+
+// Reads a worksheet part into rows. Memory is the main cost of a large sheet, so the current row
+// and cell value are built in buffers that are reused, and each row is stored at its exact size.
+// Shared-string cells keep their index text until `resolveShared`, so the shared strings can be
+// read at the same time as the sheet.
 class SheetParser
 {
 public:
-    SheetParser(const QStringList *shared) : m_shared(shared) { }
+    explicit SheetParser(bool hasSharedStrings) : m_hasShared(hasSharedStrings) { }
 
     std::optional<SparseTable> parse(ZipEntryStream &stream);
 
+    // Replaces the index texts of shared-string cells by their strings, then leaves out cells and
+    // rows that are left without text.
+    void resolveShared(SparseTable &rows, const QStringList &shared) const;
+
 private:
+    enum class CellType { Other, Shared, Boolean };
+
+    struct PendingCell
+    {
+        int column;
+        qint32 sharedIndex; // -1: not a shared-string cell with an index
+        QString text;       // null while it is the plain decimal text of sharedIndex
+    };
+
+    // A shared-string cell of a stored row, by row and cell index, and the string it refers to.
+    struct SharedCell
+    {
+        qint32 row;
+        qint32 cell;
+        qint32 index;
+    };
+
     bool startCell(const QXmlStreamReader &xml);
     bool endCell();
+    void endRow();
 
-    const QStringList *m_shared; // null when the workbook has no shared-strings part
+    bool m_hasShared;
     SparseTable m_rows;
-    SparseRow m_row;
+    QList<SharedCell> m_sharedCells;
+    QList<PendingCell> m_pending; // the current row's cells in document order
+    bool m_pendingInOrder = true;
     bool m_inRow = false;
     int m_lastColumn = -1; // the previous cell's column in the current row
     int m_cellColumn = 0;
-    QString m_cellType;
+    CellType m_cellType = CellType::Other;
     QString m_value;
     bool m_capturing = false;
+    const QString m_true = QStringLiteral("TRUE");
+    const QString m_false = QStringLiteral("FALSE");
 };
 
 std::optional<SparseTable> SheetParser::parse(ZipEntryStream &stream)
@@ -179,7 +213,8 @@ std::optional<SparseTable> SheetParser::parse(ZipEntryStream &stream)
             } else if (name == u"v" || name == u"t") {
                 m_capturing = true;
             } else if (name == u"row") {
-                m_row = SparseRow();
+                m_pending.resize(0);
+                m_pendingInOrder = true;
                 m_inRow = true;
                 m_lastColumn = -1;
             }
@@ -197,9 +232,7 @@ std::optional<SparseTable> SheetParser::parse(ZipEntryStream &stream)
             } else if (name == u"v" || name == u"t") {
                 m_capturing = false;
             } else if (name == u"row") {
-                if (m_row.hasText())
-                    m_rows.append(std::exchange(m_row, SparseRow()));
-                m_inRow = false;
+                endRow();
             }
             break;
         }
@@ -227,8 +260,9 @@ bool SheetParser::startCell(const QXmlStreamReader &xml)
             return false;
     }
     m_lastColumn = m_cellColumn;
-    m_cellType = attributes.value(QLatin1StringView("t")).toString();
-    m_value = QString();
+    const QStringView type = attributes.value(QLatin1StringView("t"));
+    m_cellType = type == u"s" ? CellType::Shared : type == u"b" ? CellType::Boolean : CellType::Other;
+    m_value.resize(0);
     return true;
 }
 
@@ -237,20 +271,99 @@ bool SheetParser::endCell()
     m_capturing = false;
     if (!m_inRow)
         return true;
-    if (m_cellType == u"s") {
-        if (!m_shared)
-            return m_value.isEmpty();
+    PendingCell cell{m_cellColumn, -1, QString()};
+    switch (m_cellType) {
+    case CellType::Shared: {
+        // A shared-string cell in a workbook without shared strings: the part that gives the
+        // texts is missing, and its index numbers must not pass for data.
+        if (!m_hasShared && !m_value.isEmpty())
+            return false;
         const auto index = wholeNumber(m_value);
-        if (index && *index >= 0 && *index < m_shared->size())
-            m_value = m_shared->at(qsizetype(*index));
-    } else if (m_cellType == u"b") {
-        m_value = m_value == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        if (index && *index >= 0 && *index <= std::numeric_limits<qint32>::max()) {
+            cell.sharedIndex = qint32(*index);
+            // Most index texts are plain numbers; those are rebuilt only if the index has no string.
+            if (!m_value.front().isDigit() || (m_value.size() > 1 && m_value.front() == u'0'))
+                cell.text = QString(m_value.constData(), m_value.size());
+        } else {
+            cell.text = QString(m_value.constData(), m_value.size());
+        }
+        break;
     }
-    m_row.set(m_cellColumn, std::exchange(m_value, QString()));
+    case CellType::Boolean:
+        cell.text = m_value == u"1" ? m_true : m_false;
+        break;
+    case CellType::Other:
+        cell.text = QString(m_value.constData(), m_value.size());
+        break;
+    }
+    if (!m_pending.isEmpty() && m_pending.constLast().column >= cell.column)
+        m_pendingInOrder = false;
+    m_pending.append(std::move(cell));
     return true;
 }
 
-} // namespace
+void SheetParser::endRow()
+{
+    m_inRow = false;
+    if (m_pending.isEmpty())
+        return;
+    // Cells out of column order, or a column written twice, are rare; one sort per such row
+    // keeps them cheap, and the last cell of a column wins.
+    if (!m_pendingInOrder) {
+        std::stable_sort(m_pending.begin(), m_pending.end(),
+                         [](const PendingCell &a, const PendingCell &b) { return a.column < b.column; });
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < m_pending.size(); ++i) {
+            if (i + 1 < m_pending.size() && m_pending[i + 1].column == m_pending[i].column)
+                continue;
+            m_pending[kept++] = std::move(m_pending[i]);
+        }
+        m_pending.resize(kept);
+    }
+    // A shared-string cell counts as text until its string is known.
+    auto hasText = [](const PendingCell &cell) { return cell.sharedIndex >= 0 || !cell.text.isEmpty(); };
+    const qsizetype textCells = std::count_if(m_pending.cbegin(), m_pending.cend(), hasText);
+    if (textCells == 0)
+        return;
+    // Positions are kept in 32 bits: a sheet part of at most 64 MiB cannot hold more rows.
+    if (m_rows.size() >= std::numeric_limits<qint32>::max())
+        return;
+
+    SparseRow row;
+    row.m_columnCount = m_pending.constLast().column + 1;
+    row.m_cells.reserve(textCells);
+    for (PendingCell &cell : m_pending) {
+        if (!hasText(cell))
+            continue;
+        if (cell.sharedIndex >= 0)
+            m_sharedCells.append(SharedCell{qint32(m_rows.size()), qint32(row.m_cells.size()), cell.sharedIndex});
+        row.m_cells.append(SheetCell{cell.column, std::move(cell.text)});
+    }
+    m_rows.append(std::move(row));
+}
+
+void SheetParser::resolveShared(SparseTable &rows, const QStringList &shared) const
+{
+    bool emptied = false;
+    for (const SharedCell &at : m_sharedCells) {
+        QString &text = rows[at.row].m_cells[at.cell].text;
+        if (at.index < shared.size()) {
+            text = shared.at(at.index);
+            emptied = emptied || text.isEmpty();
+        } else if (text.isNull()) {
+            text = QString::number(at.index);
+        }
+    }
+    if (!emptied)
+        return;
+    qsizetype keptRows = 0;
+    for (SparseRow &row : rows) {
+        row.m_cells.removeIf([](const SheetCell &cell) { return cell.text.isEmpty(); });
+        if (!row.m_cells.isEmpty())
+            rows[keptRows++] = std::move(row);
+    }
+    rows.resize(keptRows);
+}
 
 std::optional<int> columnIndexFromReference(QStringView reference)
 {
@@ -291,9 +404,9 @@ QString XLSXReader::firstWorksheetName(const QStringList &names)
     return first;
 }
 
-IoResult<SparseTable> XLSXReader::firstSheetRows(const QByteArray &bytes)
+IoResult<SparseTable> XLSXReader::firstSheetRows(const QByteArray &bytes, ZipReader::Limits limits)
 {
-    auto opened = ZipReader::open(bytes);
+    auto opened = ZipReader::open(bytes, limits);
     if (!opened)
         return opened.error();
     const ZipReader &zip = opened.value();
@@ -302,22 +415,38 @@ IoResult<SparseTable> XLSXReader::firstSheetRows(const QByteArray &bytes)
     if (sheetPart.isEmpty())
         return FileReadError::CorruptFile;
 
+    // The shared strings are read on a second thread while this one reads the sheet.
+    const bool hasShared = zip.contains(sharedStringsPart);
     std::optional<QStringList> shared;
-    if (zip.contains(sharedStringsPart)) {
+    std::atomic<bool> stop = false;
+    std::thread sharedReader;
+    if (hasShared) {
         auto stream = zip.stream(sharedStringsPart);
         if (!stream)
             return stream.error();
-        shared = parseSharedStrings(*stream.value());
-        if (!shared)
-            return FileReadError::CorruptFile;
+        sharedReader = std::thread([&shared, &stop, device = std::move(stream).value()] {
+            shared = parseSharedStrings(*device, stop);
+        });
     }
+    auto finishShared = [&] {
+        if (sharedReader.joinable())
+            sharedReader.join();
+    };
 
     auto stream = zip.stream(sheetPart);
-    if (!stream)
+    if (!stream) {
+        stop = true;
+        finishShared();
         return stream.error();
-    SheetParser parser(shared ? &*shared : nullptr);
+    }
+    SheetParser parser(hasShared);
     auto rows = parser.parse(*stream.value());
     if (!rows)
+        stop = true;
+    finishShared();
+    if (!rows || (hasShared && !shared))
         return FileReadError::CorruptFile;
+    if (shared)
+        parser.resolveShared(*rows, *shared);
     return std::move(*rows);
 }

@@ -2,6 +2,7 @@
 
 #include "IoResult.h"
 #include "Table.h"
+#include "ZipReader.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -21,7 +22,11 @@ public:
     // or shared-strings part is damaged: not well-formed, carrying a document type, with a cell
     // reference that is not letters then digits or lies past column XFD, with shared-string
     // cells but no shared-strings part, or with DEFLATE data that does not end properly.
-    static IoResult<SparseTable> firstSheetRows(const QByteArray &bytes);
+    static IoResult<SparseTable> firstSheetRows(const QByteArray &bytes, ZipReader::Limits limits);
+    static IoResult<SparseTable> firstSheetRows(const QByteArray &bytes)
+    {
+        return firstSheetRows(bytes, ZipReader::Limits());
+    }
 
     // The worksheet part chosen among `names`: the lowest-numbered "xl/worksheets/sheetN.xml" in
     // the order a file browser shows (sheet2 before sheet10). Empty when there is none.

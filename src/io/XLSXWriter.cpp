@@ -4,6 +4,7 @@
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -23,7 +24,12 @@ constexpr char officeRelationshipsNamespace[] =
 void appendEscaped(QByteArray &out, QStringView text)
 {
     const qsizetype start = out.size();
-    out.resize(start + text.size() * 6); // "&quot;" is the longest output of one UTF-16 unit
+    // "&quot;" is the longest output of one UTF-16 unit. Growing by half at least keeps appends
+    // to a large buffer from copying it again and again.
+    const qsizetype needed = start + text.size() * 6;
+    if (needed > out.capacity())
+        out.reserve(std::max(needed, out.capacity() + out.capacity() / 2));
+    out.resize(needed);
     char *p = out.data() + start;
     const char16_t *s = text.utf16();
     const qsizetype n = text.size();
@@ -228,17 +234,16 @@ QByteArray styles()
     return out;
 }
 
-QByteArray worksheet(const Table &rows)
+void appendWorksheet(QByteArray &out, const Table &rows)
 {
-    // About 60 bytes of markup per cell plus the texts; one allocation avoids repeated copies.
+    // About 70 bytes of markup per cell plus the texts; reserving once avoids repeated copies.
     qsizetype estimate = 512;
     for (const QStringList &row : rows) {
-        estimate += 24 + row.size() * 64;
+        estimate += 24 + row.size() * 72;
         for (const QString &cell : row)
             estimate += cell.size();
     }
-    QByteArray out;
-    out.reserve(estimate + estimate / 8);
+    out.reserve(out.size() + estimate + estimate / 8);
     out.append(declaration);
     out.append("<worksheet xmlns=\"");
     out.append(mainNamespace);
@@ -248,7 +253,6 @@ QByteArray worksheet(const Table &rows)
     for (qsizetype r = 0; r < rows.size(); ++r)
         appendRow(out, columns, r, rows[r]);
     out.append("</sheetData></worksheet>");
-    return out;
 }
 
 } // namespace
@@ -262,7 +266,8 @@ std::optional<QByteArray> XLSXWriter::write(const QList<Sheet> &sheets)
     zip.addEntry(QStringLiteral("xl/_rels/workbook.xml.rels"), workbookRelationships(sheets.size()));
     zip.addEntry(QStringLiteral("xl/styles.xml"), styles());
     for (qsizetype i = 0; i < sheets.size(); ++i)
-        zip.addEntry(QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1), worksheet(sheets[i].rows));
+        zip.addEntry(QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1),
+                     [&rows = sheets[i].rows](QByteArray &out) { appendWorksheet(out, rows); });
     return zip.finish();
 }
 

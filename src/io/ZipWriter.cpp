@@ -32,28 +32,48 @@ bool ZipWriter::addEntry(const QString &name, const QString &text)
 
 bool ZipWriter::addEntry(const QString &name, const QByteArray &data)
 {
+    return addEntry(name, [&data](QByteArray &out) { out.append(data); });
+}
+
+bool ZipWriter::addEntry(const QString &name, const std::function<void(QByteArray &)> &writeData)
+{
     const QByteArray nameBytes = name.toUtf8();
     const qint64 offset = m_archive.size();
-    if (m_entryCount == max16 || nameBytes.size() > max16 || data.size() > max32 || offset > max32) {
+    if (m_entryCount == max16 || nameBytes.size() > max16 || offset > max32) {
         m_overflow = true;
         return false;
     }
-    const quint32 crc = crc32(data);
-    const auto size = quint32(data.size());
-
+    // The local header goes first with its CRC and sizes left open; they are filled in once the
+    // data stands behind it.
     put32(m_archive, localHeaderSignature);
     put16(m_archive, versionNeeded);
     put16(m_archive, utf8NameFlag);
     put16(m_archive, methodStored);
     put16(m_archive, dosTime);
     put16(m_archive, dosDate);
-    put32(m_archive, crc);
-    put32(m_archive, size);
-    put32(m_archive, size);
+    put32(m_archive, 0); // CRC-32
+    put32(m_archive, 0); // compressed size
+    put32(m_archive, 0); // uncompressed size
     put16(m_archive, quint16(nameBytes.size()));
-    put16(m_archive, 0);
+    put16(m_archive, 0); // extra field length
     m_archive.append(nameBytes);
-    m_archive.append(data);
+
+    const qint64 dataStart = m_archive.size();
+    writeData(m_archive);
+    const qint64 dataSize = m_archive.size() - dataStart;
+    if (dataSize > max32) {
+        m_archive.truncate(offset);
+        m_overflow = true;
+        return false;
+    }
+    const quint32 crc = crc32(QByteArrayView(m_archive).sliced(dataStart));
+    const auto size = quint32(dataSize);
+    char *header = m_archive.data() + offset;
+    for (int i = 0; i < 4; ++i) {
+        header[14 + i] = char((crc >> (8 * i)) & 0xff);
+        header[18 + i] = char((size >> (8 * i)) & 0xff);
+        header[22 + i] = char((size >> (8 * i)) & 0xff);
+    }
 
     put32(m_centralDirectory, centralRecordSignature);
     put16(m_centralDirectory, versionNeeded); // made by

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Builds a ZIP archive of stored (uncompressed) entries in memory: create, add entries, finish.
@@ -15,6 +16,9 @@ public:
     bool addEntry(const QString &name, const QString &text);
     // Adds an entry with the given bytes as its data.
     bool addEntry(const QString &name, const QByteArray &data);
+    // Adds an entry whose data `writeData` appends to the buffer it is given, so large data is
+    // built in place rather than copied in. The callback must only append.
+    bool addEntry(const QString &name, const std::function<void(QByteArray &)> &writeData);
 
     // The whole archive: the entries, the central directory and the end record. Empty when an
     // entry could not be represented without ZIP64 (more than 65,535 entries, a name over

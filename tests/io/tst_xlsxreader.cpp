@@ -61,6 +61,17 @@ Table readTable(const QByteArray &bytes)
 
 const Table corrupt{{"<corrupt>"}};
 
+QByteArray columnLetters(int column)
+{
+    QByteArray text;
+    for (int n = column;; n = n / 26 - 1) {
+        text.prepend(char('A' + n % 26));
+        if (n <= 25)
+            break;
+    }
+    return text;
+}
+
 QByteArray laughsDoctype()
 {
     QByteArray dtd = "<!DOCTYPE worksheet [<!ENTITY l0 \"lol\">";
@@ -246,9 +257,11 @@ void TestXLSXReader::readsCells_data()
     QTest::newRow("shared index out of range or not a number")
             << workbookWithSheet(row("<c r=\"A1\" t=\"s\"><v>7</v></c><c r=\"B1\" t=\"s\"><v>-1</v></c>"
                                      "<c r=\"C1\" t=\"s\"><v>1.0</v></c><c r=\"D1\" t=\"s\"><v> 1</v></c>"
-                                     "<c r=\"E1\" t=\"s\"><v>99999999999999999999</v></c>"),
+                                     "<c r=\"E1\" t=\"s\"><v>99999999999999999999</v></c>"
+                                     "<c r=\"F1\" t=\"s\"><v>007</v></c><c r=\"G1\" t=\"s\"><v>+9</v></c>"
+                                     "<c r=\"H1\" t=\"s\"><v>-0</v></c><c r=\"I1\" t=\"s\"><v>003</v></c>"),
                                  five)
-            << Table{{"7", "-1", "1.0", " 1", "99999999999999999999"}};
+            << Table{{"7", "-1", "1.0", " 1", "99999999999999999999", "007", "+9", "zero", "three"}};
     QTest::newRow("rich shared string")
             << storedWorkbook({{"xl/worksheets/sheet1.xml", sheetXml(row("<c r=\"A1\" t=\"s\"><v>0</v></c>"))},
                                {"xl/sharedStrings.xml",
@@ -274,6 +287,20 @@ void TestXLSXReader::readsCells_data()
             << Table{{"new", "b"}};
     QTest::newRow("cells out of order") << workbookWithSheet(row(inl("C1", "c") + inl("a1", "a")))
                                         << Table{{"a", "", "c"}};
+    {
+        QByteArray descending;
+        for (int c = 16383; c >= 0; --c)
+            descending += "<c r=\"" + columnLetters(c) + "1\"><v>" + QByteArray::number(c) + "</v></c>";
+        QStringList all;
+        for (int c = 0; c < 1000; ++c)
+            all << QString::number(c);
+        QTest::newRow("a full row in descending order") << workbookWithSheet(row(descending)) << Table{all};
+    }
+    QTest::newRow("empty shared strings leave no text")
+            << workbookWithSheet(row("<c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>")
+                                         + row("<c r=\"A2\" t=\"s\"><v>0</v></c>") + row(inl("A3", "last")),
+                                 {"", "b"})
+            << Table{{"", "b"}, {"last"}};
     QTest::newRow("cells without r follow the previous cell")
             << workbookWithSheet(row("<c t=\"inlineStr\"><is><t>a</t></is></c><c><v>2</v></c>" + inl("E1", "e")
                                      + "<c t=\"b\"><v>1</v></c>")
