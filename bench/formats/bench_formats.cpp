@@ -17,6 +17,7 @@
 #include "XLSXWriter.h"
 #include "ZipReader.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,13 +25,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #ifdef HAVE_LIBXLSXWRITER
 #include <xlsxwriter.h>
 #endif
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -112,12 +111,18 @@ QByteArray load(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-qint64 residentKb()
+// A field of /proc/self/status in KB: VmRSS now, VmHWM the peak of this process image (unlike
+// getrusage, which after fork and exec still reports the parent's peak).
+qint64 statusKb(const QByteArray &field)
 {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
         return 0;
-    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE) / 1024;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
 }
 
 struct ReadRun
@@ -134,7 +139,7 @@ enum class ReadKind { Xlsx, XlsxWithoutCaps, Csv };
 int readChild(ReadKind kind, const QString &path)
 {
     ReadRun run;
-    const qint64 before = residentKb();
+    const qint64 before = statusKb("VmRSS");
     QElapsedTimer timer;
     timer.start();
     const QByteArray bytes = load(path);
@@ -155,9 +160,7 @@ int readChild(ReadKind kind, const QString &path)
         }
     }
     run.seconds = timer.nsecsElapsed() / 1e9;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    run.peakGrowthKb = usage.ru_maxrss - before;
+    run.peakGrowthKb = statusKb("VmHWM") - before;
     std::printf("%lld %lld %.6f %lld\n", run.rows, run.cells, run.seconds, run.peakGrowthKb);
     return 0;
 }
@@ -222,6 +225,20 @@ bool writeWithLibxlsxwriter(const Table &rows, const QString &path, bool constan
     return workbook_close(workbook) == LXW_NO_ERROR;
 }
 #endif
+
+// QXmlStreamReader alone reading a part already in memory, with no rows built: the floor under
+// any reader that uses it.
+double tokenizeSeconds(QByteArray xml)
+{
+    return bestSeconds([&] {
+        QBuffer buffer(&xml);
+        buffer.open(QIODevice::ReadOnly);
+        QXmlStreamReader reader(&buffer);
+        reader.setNamespaceProcessing(false);
+        while (!reader.atEnd())
+            reader.readNext();
+    });
+}
 
 QString bigWorkbook(const QString &given)
 {
@@ -321,11 +338,17 @@ int main(int argc, char **argv)
     }
     qint64 sheetBytes = 0;
     qint64 sharedBytes = 0;
+    double tokenizeSheet = 0;
+    double tokenizeShared = 0;
     {
         const auto zip = ZipReader::open(load(big));
         const QString sheet = XLSXReader::firstWorksheetName(zip.value().names());
-        sheetBytes = zip.value().read(sheet).value().size();
-        sharedBytes = zip.value().read(QStringLiteral("xl/sharedStrings.xml")).value().size();
+        const QByteArray sheetXml = zip.value().read(sheet).value();
+        const QByteArray sharedXml = zip.value().read(QStringLiteral("xl/sharedStrings.xml")).value();
+        sheetBytes = sheetXml.size();
+        sharedBytes = sharedXml.size();
+        tokenizeSheet = tokenizeSeconds(sheetXml);
+        tokenizeShared = tokenizeSeconds(sharedXml);
     }
     std::printf("  %s: %s on disk; sheet part %s, shared strings %s uncompressed\n", qPrintable(QFileInfo(big).fileName()),
                 qPrintable(mib(QFileInfo(big).size())), qPrintable(mib(sheetBytes)), qPrintable(mib(sharedBytes)));
@@ -340,9 +363,13 @@ int main(int argc, char **argv)
                  .arg(mib(bigRead.peakGrowthKb * 1024))
                  .arg(bigRead.peakGrowthKb * 1024.0 / sheetBytes, 0, 'f', 2)
                  .arg(bigRead.peakGrowthKb * 1024.0 / (sheetBytes + sharedBytes), 0, 'f', 2));
+    line("QXmlStreamReader alone: sheet part", bigRead.rows, tokenizeSheet, QStringLiteral("no inflating, no rows"));
+    line("QXmlStreamReader alone: shared strings", bigRead.rows, tokenizeShared, QStringLiteral("no inflating, no strings"));
     if (const auto openpyxl = readWithOpenpyxl(big)) {
         line("python3-openpyxl (read-only)", openpyxl->first, openpyxl->second,
-             QStringLiteral("ours is %1x as fast").arg(openpyxl->second / bigRead.seconds, 0, 'f', 1));
+             QStringLiteral("ours is %1x as fast; QXmlStreamReader alone on the sheet part is %2x")
+                     .arg(openpyxl->second / bigRead.seconds, 0, 'f', 1)
+                     .arg(openpyxl->second / tokenizeSheet, 0, 'f', 1));
     } else {
         std::printf("  python3-openpyxl: not available\n");
     }

@@ -1,6 +1,5 @@
 #include "XLSXReader.h"
 
-
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -38,7 +37,8 @@ bool parsedCompletely(const QXmlStreamReader &xml, ZipEntryStream &stream)
     return !xml.hasError() && xml.tokenType() == QXmlStreamReader::EndDocument && stream.finish();
 }
 
-// Whether `value` is an optional sign and digits only; its value, saturated above int's range.
+// The value of an optional sign and digits, nothing for any other text. Magnitudes past 2^40,
+// far beyond any shared-string index, read as 2^40.
 std::optional<qint64> wholeNumber(QStringView value)
 {
     qsizetype i = 0;
@@ -146,8 +146,8 @@ std::optional<QStringList> parseSharedStrings(ZipEntryStream &stream, const std:
 
 // Reads a worksheet part into rows. Memory is the main cost of a large sheet, so the current row
 // and cell value are built in buffers that are reused, and each row is stored at its exact size.
-// Shared-string cells keep their index text until `resolveShared`, so the shared strings can be
-// read at the same time as the sheet.
+// Shared-string cells keep their index until `resolveShared`, so the shared strings can be read
+// at the same time as the sheet.
 class SheetParser
 {
 public:
@@ -179,7 +179,7 @@ private:
 
     bool startCell(const QXmlStreamReader &xml);
     bool endCell();
-    void endRow();
+    bool endRow();
 
     bool m_hasShared;
     SparseTable m_rows;
@@ -232,7 +232,8 @@ std::optional<SparseTable> SheetParser::parse(ZipEntryStream &stream)
             } else if (name == u"v" || name == u"t") {
                 m_capturing = false;
             } else if (name == u"row") {
-                endRow();
+                if (!endRow())
+                    return std::nullopt;
             }
             break;
         }
@@ -302,11 +303,11 @@ bool SheetParser::endCell()
     return true;
 }
 
-void SheetParser::endRow()
+bool SheetParser::endRow()
 {
     m_inRow = false;
     if (m_pending.isEmpty())
-        return;
+        return true;
     // Cells out of column order, or a column written twice, are rare; one sort per such row
     // keeps them cheap, and the last cell of a column wins.
     if (!m_pendingInOrder) {
@@ -324,10 +325,10 @@ void SheetParser::endRow()
     auto hasText = [](const PendingCell &cell) { return cell.sharedIndex >= 0 || !cell.text.isEmpty(); };
     const qsizetype textCells = std::count_if(m_pending.cbegin(), m_pending.cend(), hasText);
     if (textCells == 0)
-        return;
-    // Positions are kept in 32 bits: a sheet part of at most 64 MiB cannot hold more rows.
+        return true;
+    // Positions are kept in 32 bits; no sheet part the reader accepts comes near that many rows.
     if (m_rows.size() >= std::numeric_limits<qint32>::max())
-        return;
+        return false;
 
     SparseRow row;
     row.m_columnCount = m_pending.constLast().column + 1;
@@ -340,6 +341,7 @@ void SheetParser::endRow()
         row.m_cells.append(SheetCell{cell.column, std::move(cell.text)});
     }
     m_rows.append(std::move(row));
+    return true;
 }
 
 void SheetParser::resolveShared(SparseTable &rows, const QStringList &shared) const
