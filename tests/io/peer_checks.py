@@ -4,7 +4,6 @@ Run with the Debian Python (/usr/bin/python3), whose openpyxl and xlsxwriter are
 Every subcommand prints what differs and exits non-zero on the first mismatch.
 """
 import csv
-import datetime
 import io
 import json
 import subprocess
