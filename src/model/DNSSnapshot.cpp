@@ -1,0 +1,210 @@
+#include "DNSSnapshot.h"
+
+#include "JsonDate.h"
+
+#include <QJsonArray>
+
+QString DNSRecordRow::id() const
+{
+    return type + u'|' + name + u'|' + value;
+}
+
+QJsonObject DNSRecordRow::toJson() const
+{
+    return QJsonObject{
+        {QStringLiteral("type"), type},
+        {QStringLiteral("name"), name},
+        {QStringLiteral("value"), value},
+    };
+}
+
+std::optional<DNSRecordRow> DNSRecordRow::fromJson(const QJsonValue &json)
+{
+    if (!json.isObject())
+        return std::nullopt;
+    JsonReader r(json.toObject());
+    DNSRecordRow row;
+    row.type = r.string(QStringLiteral("type"));
+    row.name = r.string(QStringLiteral("name"));
+    row.value = r.string(QStringLiteral("value"));
+    if (!r.ok())
+        return std::nullopt;
+    return row;
+}
+
+size_t qHash(const DNSRecordRow &row, size_t seed)
+{
+    return qHashMulti(seed, row.type, row.name, row.value);
+}
+
+namespace {
+const QList<std::pair<DNSSnapshot::Status, QString>> &statusTexts()
+{
+    static const QList<std::pair<DNSSnapshot::Status, QString>> texts = {
+        {DNSSnapshot::Status::ok, QStringLiteral("ok")},
+        {DNSSnapshot::Status::nxdomain, QStringLiteral("nxdomain")},
+        {DNSSnapshot::Status::error, QStringLiteral("error")},
+    };
+    return texts;
+}
+
+const QList<std::pair<DNSSnapshot::Question, QString>> &questionTexts()
+{
+    static const QList<std::pair<DNSSnapshot::Question, QString>> texts = {
+        {DNSSnapshot::Question::ns, QStringLiteral("ns")},
+        {DNSSnapshot::Question::a, QStringLiteral("a")},
+        {DNSSnapshot::Question::aaaa, QStringLiteral("aaaa")},
+        {DNSSnapshot::Question::mx, QStringLiteral("mx")},
+        {DNSSnapshot::Question::txt, QStringLiteral("txt")},
+        {DNSSnapshot::Question::wwwCname, QStringLiteral("wwwCname")},
+        {DNSSnapshot::Question::dmarc, QStringLiteral("dmarc")},
+        {DNSSnapshot::Question::dkim, QStringLiteral("dkim")},
+    };
+    return texts;
+}
+
+template<typename E>
+QString textOf(const QList<std::pair<E, QString>> &texts, E value)
+{
+    for (const auto &[v, text] : texts) {
+        if (v == value)
+            return text;
+    }
+    return {};
+}
+
+template<typename E>
+std::optional<E> valueOf(const QList<std::pair<E, QString>> &texts, const QString &text)
+{
+    for (const auto &[v, t] : texts) {
+        if (t == text)
+            return v;
+    }
+    return std::nullopt;
+}
+} // namespace
+
+QString toText(DNSSnapshot::Status status)
+{
+    return textOf(statusTexts(), status);
+}
+
+QString toText(DNSSnapshot::Question question)
+{
+    return textOf(questionTexts(), question);
+}
+
+std::optional<DNSSnapshot::Status> DNSSnapshot::statusFromText(const QString &text)
+{
+    return valueOf(statusTexts(), text);
+}
+
+std::optional<DNSSnapshot::Question> DNSSnapshot::questionFromText(const QString &text)
+{
+    return valueOf(questionTexts(), text);
+}
+
+QList<DNSSnapshot::Question> DNSSnapshot::allQuestions()
+{
+    QList<Question> all;
+    for (const auto &entry : questionTexts())
+        all.append(entry.first);
+    return all;
+}
+
+QJsonObject DNSSnapshot::toJson() const
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("status"), toText(status));
+    o.insert(QStringLiteral("nameservers"), QJsonArray::fromStringList(nameservers));
+    o.insert(QStringLiteral("addresses"), QJsonArray::fromStringList(addresses));
+    o.insert(QStringLiteral("ipv6"), QJsonArray::fromStringList(ipv6));
+    o.insert(QStringLiteral("mx"), QJsonArray::fromStringList(mx));
+    o.insert(QStringLiteral("txt"), QJsonArray::fromStringList(txt));
+    o.insert(QStringLiteral("wwwCNAME"), QJsonArray::fromStringList(wwwCNAME));
+    if (spf)
+        o.insert(QStringLiteral("spf"), *spf);
+    if (dmarc)
+        o.insert(QStringLiteral("dmarc"), *dmarc);
+    o.insert(QStringLiteral("dkimSelectors"), QJsonArray::fromStringList(dkimSelectors));
+    if (!failed.isEmpty()) {
+        QStringList names;
+        for (Question question : allQuestions()) {
+            if (failed.contains(question))
+                names.append(toText(question));
+        }
+        o.insert(QStringLiteral("failed"), QJsonArray::fromStringList(names));
+    }
+    return o;
+}
+
+std::optional<DNSSnapshot> DNSSnapshot::fromJson(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    JsonReader r(value.toObject());
+    DNSSnapshot s;
+    s.status = r.text(QStringLiteral("status"), statusFromText);
+    s.nameservers = r.stringList(QStringLiteral("nameservers"));
+    s.addresses = r.stringList(QStringLiteral("addresses"));
+    s.ipv6 = r.stringList(QStringLiteral("ipv6"));
+    s.mx = r.stringList(QStringLiteral("mx"));
+    s.txt = r.stringList(QStringLiteral("txt"));
+    s.wwwCNAME = r.stringList(QStringLiteral("wwwCNAME"));
+    s.spf = r.optionalString(QStringLiteral("spf"));
+    s.dmarc = r.optionalString(QStringLiteral("dmarc"));
+    s.dkimSelectors = r.stringList(QStringLiteral("dkimSelectors"));
+    // Snapshots stored before failed questions were recorded have no "failed" key.
+    for (const QString &name : r.optionalStringList(QStringLiteral("failed")).value_or(QStringList())) {
+        if (const auto question = questionFromText(name))
+            s.failed.insert(*question);
+        else
+            r.fail();
+    }
+    if (!r.ok())
+        return std::nullopt;
+    return s;
+}
+
+QList<DNSRecordRow> DNSSnapshot::recordRows(const DNSSnapshot &snapshot, const QString &domain)
+{
+    QList<DNSRecordRow> rows;
+    const auto add = [&rows](const QString &type, const QString &name, const QStringList &values) {
+        for (const QString &value : values)
+            rows.append({type, name, value});
+    };
+    add(QStringLiteral("NS"), domain, snapshot.nameservers);
+    add(QStringLiteral("A"), domain, snapshot.addresses);
+    add(QStringLiteral("AAAA"), domain, snapshot.ipv6);
+    add(QStringLiteral("CNAME"), QStringLiteral("www.") + domain, snapshot.wwwCNAME);
+    add(QStringLiteral("MX"), domain, snapshot.mx);
+    add(QStringLiteral("TXT"), domain, snapshot.txt);
+    if (snapshot.dmarc)
+        rows.append({QStringLiteral("TXT"), QStringLiteral("_dmarc.") + domain, *snapshot.dmarc});
+    return rows;
+}
+
+size_t qHash(DNSSnapshot::Question question, size_t seed)
+{
+    return qHash(int(question), seed);
+}
+
+size_t qHash(const DNSSnapshot &s, size_t seed)
+{
+    seed = qHashMulti(seed, int(s.status), s.nameservers, s.addresses, s.ipv6, s.mx, s.txt, s.wwwCNAME);
+    seed = qHashOptional(s.spf, seed);
+    seed = qHashOptional(s.dmarc, seed);
+    return qHashMulti(seed, s.dkimSelectors, s.failed);
+}
+
+const QStringList &dkimProbeSelectors()
+{
+    static const QStringList selectors = {
+        QStringLiteral("default"), QStringLiteral("google"), QStringLiteral("selector1"),
+        QStringLiteral("selector2"), QStringLiteral("k1"), QStringLiteral("k2"),
+        QStringLiteral("s1"), QStringLiteral("s2"), QStringLiteral("mail"),
+        QStringLiteral("dkim"), QStringLiteral("fm1"), QStringLiteral("protonmail"),
+        QStringLiteral("mandrill"), QStringLiteral("smtp"),
+    };
+    return selectors;
+}
