@@ -1,0 +1,70 @@
+#include "BadgeTone.h"
+
+#include "ColorTokens.h"
+
+namespace {
+
+struct ToneSpec
+{
+    ColorPair text;
+    ColorPair base;
+    double fillOpacity;
+    double strokeOpacity;
+};
+
+ToneSpec specOf(BadgeTone::Kind kind)
+{
+    switch (kind) {
+    case BadgeTone::Kind::Green:
+        return {Tokens::appGreenText, Tokens::appGreen, 0.10, 0.25};
+    case BadgeTone::Kind::Orange:
+        return {Tokens::appOrangeText, Tokens::appOrangeFixed, 0.10, 0.25};
+    case BadgeTone::Kind::Amber:
+        return {Tokens::appAmberText, Tokens::appAmberFixed, 0.12, 0.25};
+    case BadgeTone::Kind::Accent:
+        return {Tokens::appAccentText, Tokens::appAccent, 0.10, 0.25};
+    case BadgeTone::Kind::Neutral:
+        break;
+    }
+    return {Tokens::neutralText, Tokens::neutralInk, 0.05, 0.10};
+}
+
+} // namespace
+
+BadgeTone BadgeTone::of(Kind kind, bool dark)
+{
+    const ToneSpec spec = specOf(kind);
+    BadgeTone tone;
+    tone.text = spec.text.resolve(dark);
+    tone.fill = spec.base.resolve(dark);
+    tone.fill.setAlphaF(float(spec.fillOpacity));
+    tone.stroke = spec.base.resolve(dark);
+    tone.stroke.setAlphaF(float(spec.strokeOpacity));
+    return tone;
+}
+
+QString BadgeTone::name(Kind kind)
+{
+    switch (kind) {
+    case Kind::Green:
+        return QStringLiteral("green");
+    case Kind::Orange:
+        return QStringLiteral("orange");
+    case Kind::Amber:
+        return QStringLiteral("amber");
+    case Kind::Accent:
+        return QStringLiteral("accent");
+    case Kind::Neutral:
+        break;
+    }
+    return QStringLiteral("neutral");
+}
+
+std::optional<BadgeTone::Kind> BadgeTone::kindFromName(QStringView name)
+{
+    for (Kind kind : {Kind::Green, Kind::Orange, Kind::Amber, Kind::Accent, Kind::Neutral}) {
+        if (name == BadgeTone::name(kind))
+            return kind;
+    }
+    return std::nullopt;
+}
