@@ -7,6 +7,16 @@
 
 #include <QQmlEngine>
 
+namespace {
+
+// The desktop symbols the interface names, drawn by the kit.
+QStringList symbols()
+{
+    return {"magnifyingglass", "xmark.circle.fill", "checkmark", "plus", "chevron.down", "ellipsis", "line.3.horizontal.decrease", "line.3.horizontal.decrease.circle.fill", "safari", "menubar.rectangle", "doc.on.doc", "checkmark.circle", "checkmark.circle.fill", "checkmark.seal", "bolt", "bell.badge", "xmark", "tray", "trash", "timer", "square.and.arrow.up", "square.and.arrow.down", "power", "paperplane", "lock", "lightbulb", "hourglass", "clock", "calendar", "binoculars", "circle.lefthalf.filled", "arrow.down.circle", "arrow.down.app", "arrow.clockwise"};
+}
+
+} // namespace
+
 class TestIcons : public QObject
 {
     Q_OBJECT
@@ -87,11 +97,22 @@ private slots:
     {
         for (HIcon icon : HIcons::all())
             QVERIFY2(IconImageProvider::hasImage(HIcons::imageName(icon)), qPrintable(HIcons::imageName(icon)));
-        for (const char *symbol : {"magnifyingglass", "xmark.circle.fill", "checkmark", "plus", "ellipsis",
-                                   "chevron.down", "line.3.horizontal.decrease",
-                                   "line.3.horizontal.decrease.circle.fill"}) {
-            const QString name = QStringLiteral("sym-") + QLatin1String(symbol);
+        for (const QString &symbol : symbols()) {
+            const QString name = QStringLiteral("sym-") + symbol;
             QVERIFY2(IconImageProvider::hasImage(name), qPrintable(name));
+            // Each one draws something in the colour asked for.
+            const QImage image = IconImageProvider::render(name, QSize(48, 48), QColor(0, 0, 255));
+            int drawn = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    if (pixel.alpha() > 0) {
+                        ++drawn;
+                        QCOMPARE(pixel.red(), 0);
+                    }
+                }
+            }
+            QVERIFY2(drawn > 48, qPrintable(name));
         }
         QVERIFY(IconImageProvider::hasImage(QStringLiteral("app-icon")));
     }

@@ -130,12 +130,12 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, tone);
         QFETCH(bool, loading);
-        const KitText::StatusBadgeSpec spec = KitText::statusBadge(availability);
-        QCOMPARE(spec.text, text);
-        QCOMPARE(spec.tone, tone);
-        QCOMPARE(spec.loading, loading);
+        const KitText::StatusBadgeLook look = KitText::statusBadge(availability);
+        QCOMPARE(look.text, text);
+        QCOMPARE(look.tone, tone);
+        QCOMPARE(look.loading, loading);
         if (const std::optional<Availability> value = availabilityFromText(availability))
-            QCOMPARE(KitText::statusBadge(*value), spec);
+            QCOMPARE(KitText::statusBadge(*value), look);
     }
 
     void pillButtonStates_data()

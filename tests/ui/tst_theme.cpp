@@ -119,6 +119,10 @@ private slots:
         theme->setAppearance(QStringLiteral("dark"));
         QCOMPARE(rgbHex(theme->primaryButtonTop()), QStringLiteral("8B8CF8"));
         QCOMPARE(rgbHex(theme->primaryButtonBottom()), QStringLiteral("6F71E6"));
+        QCOMPARE(theme->primaryButtonGradient(), (QList<QColor>{theme->primaryButtonTop(), theme->primaryButtonBottom()}));
+        theme->setAppearance(QStringLiteral("light"));
+        QCOMPARE(rgbHex(theme->primaryButtonGradient().first()), QStringLiteral("6C6CE0"));
+        QCOMPARE(rgbHex(theme->primaryButtonGradient().last()), QStringLiteral("5B5BD6"));
     }
 
     void appearanceDecidesDark_data()

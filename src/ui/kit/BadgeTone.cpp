@@ -4,7 +4,7 @@
 
 namespace {
 
-struct ToneSpec
+struct ToneRecipe
 {
     ColorPair text;
     ColorPair base;
@@ -12,7 +12,7 @@ struct ToneSpec
     double strokeOpacity;
 };
 
-ToneSpec specOf(BadgeTone::Kind kind)
+ToneRecipe recipeOf(BadgeTone::Kind kind)
 {
     switch (kind) {
     case BadgeTone::Kind::Green:
@@ -33,13 +33,13 @@ ToneSpec specOf(BadgeTone::Kind kind)
 
 BadgeTone BadgeTone::of(Kind kind, bool dark)
 {
-    const ToneSpec spec = specOf(kind);
+    const ToneRecipe recipe = recipeOf(kind);
     BadgeTone tone;
-    tone.text = spec.text.resolve(dark);
-    tone.fill = spec.base.resolve(dark);
-    tone.fill.setAlphaF(float(spec.fillOpacity));
-    tone.stroke = spec.base.resolve(dark);
-    tone.stroke.setAlphaF(float(spec.strokeOpacity));
+    tone.text = recipe.text.resolve(dark);
+    tone.fill = recipe.base.resolve(dark);
+    tone.fill.setAlphaF(float(recipe.fillOpacity));
+    tone.stroke = recipe.base.resolve(dark);
+    tone.stroke.setAlphaF(float(recipe.strokeOpacity));
     return tone;
 }
 

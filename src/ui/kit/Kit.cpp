@@ -69,9 +69,9 @@ QString Kit::leadingLetter(const QString &text) const
 
 QVariantMap Kit::statusBadge(const QString &availability) const
 {
-    const KitText::StatusBadgeSpec spec = KitText::statusBadge(availability);
-    return {{QStringLiteral("text"), spec.text}, {QStringLiteral("tone"), spec.tone},
-            {QStringLiteral("loading"), spec.loading}};
+    const KitText::StatusBadgeLook look = KitText::statusBadge(availability);
+    return {{QStringLiteral("text"), look.text}, {QStringLiteral("tone"), look.tone},
+            {QStringLiteral("loading"), look.loading}};
 }
 
 bool Kit::isIconKey(const QString &key) const

@@ -33,7 +33,7 @@ QString leadingLetter(const QString &text)
     return text.left(end < 0 ? text.size() : end).toUpper();
 }
 
-StatusBadgeSpec statusBadge(Availability availability)
+StatusBadgeLook statusBadge(Availability availability)
 {
     switch (availability) {
     case Availability::available:
@@ -50,7 +50,7 @@ StatusBadgeSpec statusBadge(Availability availability)
     return {QStringLiteral("Unable to check"), QStringLiteral("neutral"), false};
 }
 
-StatusBadgeSpec statusBadge(const QString &availability)
+StatusBadgeLook statusBadge(const QString &availability)
 {
     return statusBadge(availabilityFromText(availability).value_or(Availability::error));
 }

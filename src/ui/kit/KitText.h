@@ -27,16 +27,16 @@ DomainParts domainParts(const QString &domain);
 QString leadingLetter(const QString &text);
 
 // The pill a lookup's availability shows.
-struct StatusBadgeSpec
+struct StatusBadgeLook
 {
     QString text;
     QString tone; // a BadgeTone name
     bool loading = false;
 
-    friend bool operator==(const StatusBadgeSpec &, const StatusBadgeSpec &) = default;
+    friend bool operator==(const StatusBadgeLook &, const StatusBadgeLook &) = default;
 };
-StatusBadgeSpec statusBadge(Availability availability);
+StatusBadgeLook statusBadge(Availability availability);
 // By the availability's raw value; a text that names no availability shows as an error.
-StatusBadgeSpec statusBadge(const QString &availability);
+StatusBadgeLook statusBadge(const QString &availability);
 
 } // namespace KitText

@@ -95,7 +95,7 @@ T.Button {
             anchors.fill: parent
             radius: height / 2
             color: Theme.controlFill
-            colors: control.primary ? [Theme.primaryButtonTop, Theme.primaryButtonBottom] : []
+            colors: control.primary ? Theme.primaryButtonGradient : []
             start: Qt.point(0, 0)
             end: Qt.point(0, 1)
             borderWidth: 0.5

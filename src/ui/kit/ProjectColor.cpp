@@ -17,7 +17,7 @@ constexpr ColorPair fixed(quint32 value)
     return ColorPair{value, value};
 }
 
-constexpr std::array<GradientPair, ProjectColor::paletteSize> paletteSpec{{
+constexpr std::array<GradientPair, ProjectColor::paletteSize> paletteStops{{
     {fixed(0xA9ABFF), fixed(0x6F71E6)},
     {fixed(0x9CC6FF), fixed(0x4D8BE8)},
     {fixed(0xFFD48A), fixed(0xE39A2E)},
@@ -32,7 +32,7 @@ constexpr std::array<GradientPair, ProjectColor::paletteSize> paletteSpec{{
     {ColorPair{0x4A4A58, 0x6A6A78}, ColorPair{0x16161C, 0x3A3A44}},
 }};
 
-constexpr GradientPair neutralSpec{ColorPair{0xB9BCC9, 0x8A8D9A}, ColorPair{0x717586, 0x5A5D6A}};
+constexpr GradientPair neutralStops{ColorPair{0xB9BCC9, 0x8A8D9A}, ColorPair{0x717586, 0x5A5D6A}};
 
 ProjectColor resolve(const GradientPair &pair, bool dark)
 {
@@ -82,14 +82,14 @@ QList<ProjectColor> ProjectColor::palette(bool dark)
 {
     QList<ProjectColor> colors;
     colors.reserve(paletteSize);
-    for (const GradientPair &pair : paletteSpec)
+    for (const GradientPair &pair : paletteStops)
         colors.append(resolve(pair, dark));
     return colors;
 }
 
 ProjectColor ProjectColor::neutral(bool dark)
 {
-    return resolve(neutralSpec, dark);
+    return resolve(neutralStops, dark);
 }
 
 std::optional<ProjectColor> ProjectColor::fromHex(QStringView text)
@@ -120,5 +120,5 @@ ProjectColor ProjectColor::of(const std::optional<Source> &project, bool dark)
         if (const std::optional<ProjectColor> custom = fromHex(*project->colorHex))
             return *custom;
     }
-    return resolve(paletteSpec[size_t(paletteIndex(project->colorIndex))], dark);
+    return resolve(paletteStops[size_t(paletteIndex(project->colorIndex))], dark);
 }

@@ -7,10 +7,10 @@ DotPill {
     id: root
 
     property string availability: "checking"
-    readonly property var spec: Kit.statusBadge(availability)
+    readonly property var look: Kit.statusBadge(availability)
 
-    text: spec.text
-    tone: Theme.tones[spec.tone]
-    loading: spec.loading
+    text: look.text
+    tone: Theme.tones[look.tone]
+    loading: look.loading
     truncates: false
 }

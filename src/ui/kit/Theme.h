@@ -66,6 +66,8 @@ class Theme : public QObject
     Q_PROPERTY(QColor systemGray READ systemGray NOTIFY darkChanged FINAL)
     Q_PROPERTY(QColor appGold READ appGold CONSTANT FINAL)
     Q_PROPERTY(QColor appBackgroundBase READ appBackgroundBase NOTIFY darkChanged FINAL)
+    // The fill of primary pill buttons, top stop first.
+    Q_PROPERTY(QList<QColor> primaryButtonGradient READ primaryButtonGradient NOTIFY darkChanged FINAL)
 
     Q_PROPERTY(BadgeTone toneGreen READ toneGreen NOTIFY darkChanged FINAL)
     Q_PROPERTY(BadgeTone toneOrange READ toneOrange NOTIFY darkChanged FINAL)
@@ -141,6 +143,7 @@ public:
     QColor systemGray() const { return resolve(Tokens::systemGray); }
     QColor appGold() const { return Tokens::appGold(); }
     QColor appBackgroundBase() const;
+    QList<QColor> primaryButtonGradient() const { return {primaryButtonTop(), primaryButtonBottom()}; }
 
     BadgeTone toneGreen() const { return BadgeTone::green(m_dark); }
     BadgeTone toneOrange() const { return BadgeTone::orange(m_dark); }

@@ -158,11 +158,11 @@ Item {
                         }
                     }
                 }
-                Row {
+                Flow {
+                    Layout.fillWidth: true
                     spacing: 14
                     Repeater {
-                        model: ["magnifyingglass", "xmark.circle.fill", "checkmark", "plus", "chevron.down",
-                            "ellipsis", "line.3.horizontal.decrease", "line.3.horizontal.decrease.circle.fill"]
+                        model: ["magnifyingglass", "xmark.circle.fill", "checkmark", "plus", "chevron.down", "ellipsis", "line.3.horizontal.decrease", "line.3.horizontal.decrease.circle.fill", "safari", "menubar.rectangle", "doc.on.doc", "checkmark.circle", "checkmark.circle.fill", "checkmark.seal", "bolt", "bell.badge", "xmark", "tray", "trash", "timer", "square.and.arrow.up", "square.and.arrow.down", "power", "paperplane", "lock", "lightbulb", "hourglass", "clock", "calendar", "binoculars", "circle.lefthalf.filled", "arrow.down.circle", "arrow.down.app", "arrow.clockwise"]
                         Symbol {
                             required property string modelData
                             name: modelData
@@ -362,6 +362,7 @@ Item {
                             font.pixelSize: 13
                             text: Kit.formatCurrency(1234.5)
                         }
+                        IconLabel { title: "Quick Capture"; icon: "capture" }
                         ToastView { toast: ({ message: "Saved acme.com to Ideas", icon: "idea", tint: Theme.appAccent }) }
                         ToastView { toast: ({ message: "Couldn\u2019t export: disk full", icon: "warning", tint: Theme.appOrange }) }
                     }

@@ -24,6 +24,13 @@ Item {
         }
     }
 
+    IconLabel {
+        id: label
+        y: 200
+        title: "<b>Quick</b> Capture"
+        icon: "capture"
+    }
+
     RowLayout {
         id: row
         spacing: 10
@@ -90,6 +97,12 @@ Item {
             fuzzyCompare(image.width, 49.72, 0.001)
             fuzzyCompare(image.x, -4.86, 0.001)
             verify(!mark.clip)
+        }
+
+        function test_iconLabelShowsItsTitleAsText() {
+            compare(label.children[0].icon, "capture")
+            compare(label.children[1].text, "<b>Quick</b> Capture")
+            compare(label.children[1].textFormat, Text.PlainText)
         }
 
         function test_letterTileIsPainted() {
