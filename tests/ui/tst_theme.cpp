@@ -265,7 +265,6 @@ private slots:
         Theme::instance()->setAppearance(dark ? QStringLiteral("dark") : QStringLiteral("light"));
         const QString name = BadgeTone::name(BadgeTone::Kind(kind));
         QCOMPARE(Theme::instance()->tones().value(name).value<BadgeTone>(), tone);
-        QCOMPARE(BadgeTone::kindFromName(name), std::optional<BadgeTone::Kind>(BadgeTone::Kind(kind)));
     }
 
     void projectColorFromHex_data()

@@ -59,12 +59,3 @@ QString BadgeTone::name(Kind kind)
     }
     return QStringLiteral("neutral");
 }
-
-std::optional<BadgeTone::Kind> BadgeTone::kindFromName(QStringView name)
-{
-    for (Kind kind : {Kind::Green, Kind::Orange, Kind::Amber, Kind::Accent, Kind::Neutral}) {
-        if (name == BadgeTone::name(kind))
-            return kind;
-    }
-    return std::nullopt;
-}

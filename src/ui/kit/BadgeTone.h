@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-#include <optional>
 
 // The three colours of a status pill, badge or stat card: strong text over a faint fill with a
 // slightly stronger outline. Resolved for one appearance.
@@ -33,7 +32,6 @@ public:
 
     // "green", "orange", "amber", "accent", "neutral".
     static QString name(Kind kind);
-    static std::optional<Kind> kindFromName(QStringView name);
 
     friend bool operator==(const BadgeTone &, const BadgeTone &) = default;
 };

@@ -13,10 +13,7 @@ struct ColorPair
     quint32 dark = 0;
     double opacity = 1.0;
 
-    constexpr bool isFixed() const { return light == dark; }
     QColor resolve(bool dark) const;
-    QColor lightColor() const { return resolve(false); }
-    QColor darkColor() const { return resolve(true); }
 
     friend constexpr bool operator==(const ColorPair &, const ColorPair &) = default;
 };

@@ -74,11 +74,6 @@ QVariantMap Kit::statusBadge(const QString &availability) const
             {QStringLiteral("loading"), look.loading}};
 }
 
-bool Kit::isIconKey(const QString &key) const
-{
-    return HIcons::fromRawValue(key).has_value();
-}
-
 QString Kit::iconSource(const QString &key, const QColor &tint) const
 {
     const std::optional<HIcon> icon = HIcons::fromRawValue(key);

@@ -38,8 +38,6 @@ public:
     // {text, tone, loading} of the status badge for an availability's raw value.
     Q_INVOKABLE QVariantMap statusBadge(const QString &availability) const;
 
-    // Whether the text names one of the 47 icon keys.
-    Q_INVOKABLE bool isIconKey(const QString &key) const;
     // The image source of an icon key drawn in a colour ("" when the key is unknown, so nothing
     // is drawn but the frame stays).
     Q_INVOKABLE QString iconSource(const QString &key, const QColor &tint) const;
