@@ -52,6 +52,17 @@ T.Button {
         enabled: true
     }
 
+    // Clicks land on the capsule, not on the corners outside it.
+    containmentMask: QtObject {
+        function contains(point: point): bool {
+            const r = control.height / 2
+            const nearest = Math.max(r, Math.min(control.width - r, point.x))
+            const dx = point.x - nearest
+            const dy = point.y - r
+            return dx * dx + dy * dy <= r * r
+        }
+    }
+
     contentItem: Item {
         implicitWidth: labelRow.implicitWidth
         implicitHeight: labelRow.implicitHeight

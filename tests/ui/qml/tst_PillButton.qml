@@ -103,6 +103,15 @@ Item {
             compare(disabled.opacity, 0.45)
         }
 
+        function test_cornersOutsideTheCapsuleDoNotClick() {
+            mouseClick(primary, 1, 1)
+            compare(clicks.count, 0)
+            mouseClick(primary, primary.width - 1, primary.height - 1)
+            compare(clicks.count, 0)
+            mouseClick(primary, 3, primary.height / 2)
+            compare(clicks.count, 1)
+        }
+
         function test_iconAndWordStay32High() {
             compare(secondary.height, 32)
             compare(secondary.implicitHeight, 32)
