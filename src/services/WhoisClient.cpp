@@ -200,7 +200,8 @@ QCoro::Task<ServiceResult<DomainLookup>> WhoisClient::lookup(QString domain, Can
     const WhoisClient self = *this; // the frame keeps its own copy past the first wait
 
     const auto parts = DomainName::split(domain);
-    const auto host = co_await self.server(parts ? parts->extension : QString(), cancel);
+    const QString extension = parts ? parts->extension : QString();
+    const auto host = co_await self.server(extension, cancel);
     if (!host)
         co_return host.error();
     const auto reply = co_await self.query(domain, host.value(), self.m_config.serverPort, std::move(cancel));
