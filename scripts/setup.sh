@@ -6,7 +6,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 BUILD="g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-declarative-dev qt6-svg-dev qt6-5compat-dev qcoro-qt6-dev
-  libsqlite3-dev zlib1g-dev libxcb1-dev libxcb-keysyms1-dev"
+  libsqlite3-dev zlib1g-dev libxcb1-dev libxcb-keysyms1-dev libssl-dev"
 # QML modules are separate packages with no dependencies between them:
 # every `import` used at run time needs its own package.
 QML="qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
