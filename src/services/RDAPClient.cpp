@@ -230,7 +230,7 @@ std::optional<QString> RDAPClient::registrarName(const QJsonObject &entity)
     }
     for (const QJsonValue &value : properties) {
         const QJsonArray property = value.toArray();
-        if (property.isEmpty() || property.first().toString() != QLatin1String("fn") || !property.first().isString())
+        if (property.isEmpty() || !property.first().isString() || property.first().toString() != QLatin1String("fn"))
             continue;
         const QJsonValue last = property.last();
         if (last.isString() && !last.toString().isEmpty())
