@@ -268,13 +268,13 @@ int measure(const QString &path)
     std::printf("insert + save: one event          %8.2f ms median, %.2f ms worst\n", median(eventSaves), worst(eventSaves));
     std::printf("resident memory: start %.1f MB, after the four lists %.1f MB  (target < 200 MB)\n",
                 rssBefore / 1024.0, rssLists / 1024.0);
-    std::printf("   of which heap %.1f MB, mapped store file %.1f MB\n", anonLists / 1024.0, fileLists / 1024.0);
+    std::printf("   of which heap %.1f MB, file-backed (mapped store and libraries) %.1f MB\n", anonLists / 1024.0, fileLists / 1024.0);
     std::printf("idea saves in order:");
     for (double t : ideaSaves)
         std::printf(" %.2f", t);
     std::printf("\n");
-    std::printf("extra: fetching all %lld events   %8.1f ms, resident then %.1f MB (peak %.1f MB)\n",
-                qlonglong(allEvents.size()), allEventsMs, rssAllEvents / 1024.0, statusKiB("VmHWM:") / 1024.0);
+    std::printf("extra: fetching all %lld events   %8.1f ms, resident then %.1f MB, of which heap %.1f MB\n",
+                qlonglong(allEvents.size()), allEventsMs, rssAllEvents / 1024.0, statusKiB("RssAnon:") / 1024.0);
     return 0;
 }
 

@@ -202,6 +202,7 @@ void ModelContext::insert(PersistentModel *object)
         Registry<T> &reg = registry<T>();
         typed->m_context = this;
         typed->m_id = reg.nextId++;
+        typed->m_pendingInsert = true;
         typed->setParent(this);
         reg.live.insert(typed->m_id, typed);
         reg.inserted.append(typed);
@@ -235,7 +236,10 @@ void ModelContext::remove(PersistentModel *object)
         using T = std::remove_pointer_t<decltype(typed)>;
         Registry<T> &reg = registry<T>();
         reg.live.remove(typed->m_id);
-        if (!reg.inserted.removeOne(typed)) {
+        if (typed->m_pendingInsert) {
+            reg.inserted.removeOne(typed);
+            typed->m_pendingInsert = false;
+        } else {
             reg.removed.append(typed);
             reg.removedIds.insert(typed->m_id);
         }
@@ -282,7 +286,9 @@ void ModelContext::loadEncoded(PersistentModel *object)
 void ModelContext::objectChanged(PersistentModel *object)
 {
     Q_ASSERT(QThread::currentThread() == thread());
-    m_dirty.insert(object);
+    // A pending insert writes its current values anyway.
+    if (!object->m_pendingInsert)
+        m_dirty.insert(object);
     scheduleAutosave();
 }
 
@@ -358,7 +364,7 @@ bool ModelContext::writeUpdates(ModelEntities *touched, QList<PersistentModel *>
     const int idParameter = int(T::columns().columns.size()) + 1;
     for (PersistentModel *changed : std::as_const(m_dirty)) {
         T *object = qobject_cast<T *>(changed);
-        if (!object || object->m_deleted || registry<T>().inserted.contains(object))
+        if (!object || object->m_deleted || object->m_pendingInsert)
             continue;
         Statement &stmt = m_store->cached(Sql<T>::updatePlain());
         object->bindRow(stmt, 1);
@@ -408,8 +414,10 @@ template<typename T>
 void ModelContext::commitRegistry()
 {
     Registry<T> &reg = registry<T>();
-    for (T *object : std::as_const(reg.inserted))
+    for (T *object : std::as_const(reg.inserted)) {
         object->m_encodedChanged = false;
+        object->m_pendingInsert = false;
+    }
     reg.inserted.clear();
     reg.removed.clear();
     reg.removedIds.clear();
@@ -445,8 +453,8 @@ bool ModelContext::save()
         }
         for (PersistentModel *changed : std::as_const(m_dirty)) {
             auto *idea = qobject_cast<Idea *>(changed);
-            if (idea && idea->m_collectionsChanged && !idea->m_deleted && !vanished.contains(idea)
-                && !m_ideas->inserted.contains(idea))
+            if (idea && idea->m_collectionsChanged && !idea->m_deleted && !idea->m_pendingInsert
+                && !vanished.contains(idea))
                 linked.append(idea);
         }
         for (Idea *idea : std::as_const(linked)) {

@@ -77,6 +77,8 @@ private:
     ModelContext *m_context = nullptr;
     qint64 m_id = 0;
     bool m_deleted = false;
+    // Inserted and not saved yet: the whole row is written at the next save.
+    bool m_pendingInsert = false;
     // Loaded from a row whose encoded columns have not been read yet.
     mutable bool m_encodedPending = false;
     // An encoded member differs from the stored one.

@@ -2,9 +2,9 @@
 
 #include <QTimer>
 
-#include <QCoro/QCoroSignal>
-
 #include <algorithm>
+#include <coroutine>
+#include <vector>
 
 // The producer side of a stream. It lives as long as anything still needs it: the stream, each
 // lookup in flight and each next() waiting, so a stream may be dropped at any moment without
@@ -47,7 +47,7 @@ public:
         if (inFlight == 0 && !finished) {
             finished = true;
             emit finishedSignal();
-            emit changed();
+            wakeReaders();
         }
     }
 
@@ -57,7 +57,7 @@ public:
         if (!stopped) {
             buffer.append(std::move(result));
             emit resultAvailable();
-            emit changed();
+            wakeReaders();
         }
         ++credits;
         pump();
@@ -73,7 +73,7 @@ public:
         // loop, so the consumer never runs again from inside its own cancel() call.
         QTimer::singleShot(0, this, [this] {
             token->cancel();
-            emit changed();
+            wakeReaders();
         });
     }
 
@@ -92,8 +92,24 @@ public:
                 co_return self->buffer.takeFirst();
             if (self->finished)
                 co_return std::nullopt;
-            co_await qCoro(self.get(), &LookupStreamWorker::changed);
+            co_await Wake{self.get()};
         }
+    }
+
+    // Suspends a reader until the next change of the stream. Resumed directly (not through a
+    // queued signal, which could fire twice into one waiting frame).
+    struct Wake
+    {
+        LookupStreamWorker *worker;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> reader) { worker->readers.push_back(reader); }
+        void await_resume() const noexcept {}
+    };
+
+    void wakeReaders()
+    {
+        for (std::coroutine_handle<> reader : std::exchange(readers, {}))
+            reader.resume();
     }
 
     const QStringList domains;
@@ -109,11 +125,11 @@ public:
     bool stopped = false;
     bool finished = false;
     QList<DomainLookup> buffer;
+    std::vector<std::coroutine_handle<>> readers;
 
 signals:
     void resultAvailable();
     void finishedSignal();
-    void changed();
 };
 
 LookupStream::LookupStream(QStringList domains, int width, Lookup lookup, QObject *parent)
