@@ -185,6 +185,7 @@ private slots:
 
         QVERIFY(!f->context().hasChanges());
         QCOMPARE(f->saves, 0);
+        QVERIFY(!idea->lookups().contains(io));
         QVERIFY(f->monitor->inFlight().isEmpty());
         QCOMPARE(f->services->abandonedStreams, 1);
         QCOMPARE(f->services->lookupCount(dev), 0);
@@ -202,11 +203,13 @@ private slots:
         f->context().remove(idea);
         QVERIFY(f->context().save());
         f->saves = 0;
+        const QDateTime lastChecked = idea->lastCheckedAt();
         f->services->releaseStreamEnd();
         QVERIFY(f->run(std::move(running)));
 
         QVERIFY(!f->context().hasChanges());
         QCOMPARE(f->saves, 0);
+        QCOMPARE(idea->lastCheckedAt(), lastChecked); // not even the object in memory
         QVERIFY(f->monitor->inFlight().isEmpty());
     }
 
