@@ -588,6 +588,7 @@ private slots:
     {
         OwnedDomain *item = checkedBefore();
         f->services->setLookup(lookupWith(Availability::available));
+        const QDateTime lastChecked = item->lastCheckedAt();
         f->services->hold(acme);
         QCoro::Task<> running = f->monitor->checkOwned(item);
         QVERIFY(f->monitor->inFlight().contains(acme));
@@ -600,6 +601,8 @@ private slots:
 
         QVERIFY(!f->context().hasChanges());
         QCOMPARE(f->saves, 0);
+        QCOMPARE(item->lastCheckedAt(), lastChecked); // not even the object in memory
+        QVERIFY(item->notifiedKeys().isEmpty());
         QVERIFY(f->monitor->inFlight().isEmpty());
         QVERIFY(f->events().isEmpty());
         QVERIFY(f->notifier.posts.isEmpty());
