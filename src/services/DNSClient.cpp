@@ -175,9 +175,8 @@ QCoro::Task<DNSAnswer> DNSClient::query(QString name, DNSRecordType type, Cancel
 
     QNetworkRequest request(requestURL(name, type));
     request.setRawHeader("Accept", "application/dns-json");
-    const auto response = co_await NetworkUtil::get(m_manager, request,
-                                                    {m_config.timeout, m_config.maxBodyBytes},
-                                                    std::move(cancel));
+    const NetworkUtil::HttpOptions options{m_config.timeout, m_config.maxBodyBytes};
+    const auto response = co_await NetworkUtil::get(m_manager, request, options, std::move(cancel));
     // The HTTP status is not looked at: an error page that happens to carry a valid answer is
     // still an answer, anything else fails to decode.
     if (!response)

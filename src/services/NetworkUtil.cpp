@@ -72,11 +72,14 @@ struct ReplyDeleter
     }
 };
 
+// The errors Qt raises for an HTTP error status (4xx, 5xx): a response did arrive. Anything else
+// (a reset, a truncated body, TLS) is a transport failure even after the status line came.
 bool isHttpStatusError(QNetworkReply::NetworkError error)
 {
-    // Content (4xx) and server (5xx) errors: an HTTP response did arrive.
     return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
-        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError)
+        || error == QNetworkReply::ProtocolInvalidOperationError // 400
+        || error == QNetworkReply::ProxyAuthenticationRequiredError; // 407
 }
 
 ServiceError transportError(const QNetworkReply &reply)

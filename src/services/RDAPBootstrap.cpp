@@ -70,8 +70,10 @@ QCoro::Task<QSet<QString>> RDAPBootstrap::supportedTLDs(CancelTokenPtr cancel)
 
 QCoro::Task<ServiceResult<RDAPBootstrap::ServerMap>> RDAPBootstrap::ensureLoaded(CancelTokenPtr cancel)
 {
+    // Copies: QCoro's co_return moves from a named object it is handed, which would empty the
+    // table (or the shared result) for everyone else.
     if (m_servers)
-        co_return *m_servers;
+        co_return ServerMap(*m_servers);
     std::shared_ptr<Load> load = m_loading;
     if (!load) {
         load = std::make_shared<Load>();
@@ -82,12 +84,13 @@ QCoro::Task<ServiceResult<RDAPBootstrap::ServerMap>> RDAPBootstrap::ensureLoaded
     }
     if (!co_await load->done.wait(cancel))
         co_return NetworkUtil::cancelledError();
-    co_return *load->result;
+    co_return ServiceResult<ServerMap>(*load->result);
 }
 
 QCoro::Task<> RDAPBootstrap::runLoad(std::shared_ptr<Load> load)
 {
-    auto result = co_await loadServers(cacheURL());
+    const QUrl cache = cacheURL();
+    auto result = co_await loadServers(cache);
     if (result)
         m_servers = result.value();
     m_loading.reset();
@@ -121,8 +124,8 @@ QCoro::Task<ServiceResult<RDAPBootstrap::ServerMap>> RDAPBootstrap::loadServers(
     }
 
     QNetworkRequest request(m_config.downloadURL);
-    const auto download = co_await NetworkUtil::get(m_manager, request,
-                                                    {m_config.downloadTimeout, m_config.maxBodyBytes});
+    const NetworkUtil::HttpOptions options{m_config.downloadTimeout, m_config.maxBodyBytes};
+    const auto download = co_await NetworkUtil::get(m_manager, request, options);
     // Only a complete 200 answer that lists services may replace the copy we have: an error
     // page, even one that happens to decode, must not become the table for a whole run.
     std::optional<ServiceError> failure;

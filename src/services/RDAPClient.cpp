@@ -230,7 +230,7 @@ std::optional<QString> RDAPClient::registrarName(const QJsonObject &entity)
     }
     for (const QJsonValue &value : properties) {
         const QJsonArray property = value.toArray();
-        if (property.isEmpty() || property.first().toString() != QLatin1String("fn") || !property.first().isString())
+        if (property.isEmpty() || !property.first().isString() || property.first().toString() != QLatin1String("fn"))
             continue;
         const QJsonValue last = property.last();
         if (last.isString() && !last.toString().isEmpty())
@@ -313,8 +313,8 @@ QCoro::Task<ServiceResult<DomainLookup>> RDAPClient::query(QString domain, Cance
 
     QNetworkRequest request(domainURL(*base.value(), domain));
     request.setRawHeader("Accept", "application/rdap+json");
-    const auto response = co_await NetworkUtil::get(manager, request, {config.timeout, config.maxBodyBytes},
-                                                    std::move(cancel));
+    const NetworkUtil::HttpOptions options{config.timeout, config.maxBodyBytes};
+    const auto response = co_await NetworkUtil::get(manager, request, options, std::move(cancel));
     if (!response)
         co_return response.error();
 

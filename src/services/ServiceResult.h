@@ -34,6 +34,8 @@ template<typename T>
 class ServiceResult
 {
 public:
+    // Empty error; only there because QCoro::waitFor needs a default value.
+    ServiceResult() : m_data(std::in_place_index<1>) {}
     ServiceResult(T value) : m_data(std::in_place_index<0>, std::move(value)) {}
     ServiceResult(ServiceError error) : m_data(std::in_place_index<1>, std::move(error)) {}
 

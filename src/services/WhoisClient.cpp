@@ -58,6 +58,12 @@ QStringList replyLines(const QString &text)
     return lines;
 }
 
+// Invalid UTF-8 becomes U+FFFD; decoding never fails.
+QString decoded(const QByteArray &bytes)
+{
+    return QString::fromUtf8(bytes);
+}
+
 ServiceError noServerError()
 {
     return {ServiceError::Kind::hostNotFound, QStringLiteral("No WHOIS server is known for this extension")};
@@ -200,7 +206,8 @@ QCoro::Task<ServiceResult<DomainLookup>> WhoisClient::lookup(QString domain, Can
     const WhoisClient self = *this; // the frame keeps its own copy past the first wait
 
     const auto parts = DomainName::split(domain);
-    const auto host = co_await self.server(parts ? parts->extension : QString(), cancel);
+    const QString extension = parts ? parts->extension : QString();
+    const auto host = co_await self.server(extension, cancel);
     if (!host)
         co_return host.error();
     const auto reply = co_await self.query(domain, host.value(), self.m_config.serverPort, std::move(cancel));
@@ -264,17 +271,16 @@ QCoro::Task<ServiceResult<QString>> WhoisClient::query(QString text, QString hos
         socket.abort();
         delivered.release();
     };
-    const auto text_ = [](const QByteArray &bytes) { return QString::fromUtf8(bytes); };
     const auto take = [&] {
         while (!outcome && socket.bytesAvailable() > 0) {
             buffer += socket.read(readChunkBytes);
             if (buffer.size() > maxReplyBytes)
-                deliver(text_(buffer.left(maxReplyBytes)));
+                deliver(decoded(buffer.left(maxReplyBytes)));
         }
     };
     const auto finish = [&] {
         take();
-        deliver(text_(buffer));
+        deliver(decoded(buffer));
     };
 
     QObject::connect(&socket, &QTcpSocket::connected, &context, [&] {
@@ -288,7 +294,7 @@ QCoro::Task<ServiceResult<QString>> WhoisClient::query(QString text, QString hos
             return;
         // Bytes that came before an error are the reply; the peer closing is the normal end.
         if (error == QAbstractSocket::RemoteHostClosedError || !buffer.isEmpty()) {
-            deliver(text_(buffer));
+            deliver(decoded(buffer));
             return;
         }
         const ServiceError::Kind kind = error == QAbstractSocket::HostNotFoundError ? ServiceError::Kind::hostNotFound
