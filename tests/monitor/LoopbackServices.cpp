@@ -1,0 +1,108 @@
+#include "LoopbackServices.h"
+
+#include "ServiceMonitorServices.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+QByteArray compact(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QByteArray domainRecord(const QString &domain)
+{
+    const QJsonArray vcard{QStringLiteral("vcard"),
+                           QJsonArray{QJsonArray{"version", QJsonObject{}, "text", "4.0"},
+                                      QJsonArray{"fn", QJsonObject{}, "text", "Loopback Registrar"}}};
+    return compact(QJsonObject{
+        {"objectClassName", "domain"},
+        {"ldhName", domain},
+        {"status", QJsonArray{"client transfer prohibited"}},
+        {"events", QJsonArray{QJsonObject{{"eventAction", "registration"}, {"eventDate", "2015-06-01T00:00:00Z"}},
+                              QJsonObject{{"eventAction", "expiration"}, {"eventDate", "2030-01-01T00:00:00Z"}}}},
+        {"nameservers", QJsonArray{QJsonObject{{"objectClassName", "nameserver"}, {"ldhName", "ns1.loop.example"}},
+                                   QJsonObject{{"objectClassName", "nameserver"}, {"ldhName", "ns2.loop.example"}}}},
+        {"entities", QJsonArray{QJsonObject{{"objectClassName", "entity"}, {"roles", QJsonArray{"registrar"}},
+                                            {"vcardArray", vcard}}}},
+    });
+}
+
+FakeHttpResponse dnsAnswer(const QString &name, const QString &type)
+{
+    static const QHash<QString, int> numbers{{"A", 1}, {"NS", 2}, {"CNAME", 5}, {"MX", 15}, {"TXT", 16}, {"AAAA", 28}};
+    QStringList data;
+    if (name.contains(QLatin1String("._domainkey."))) {
+        if (type == QLatin1String("TXT") && name.startsWith(QLatin1String("default.")))
+            data = {QStringLiteral("\"v=DKIM1; k=rsa; p=MIGfMA0\"")};
+    } else if (name.startsWith(QLatin1String("_dmarc."))) {
+        if (type == QLatin1String("TXT"))
+            data = {QStringLiteral("\"v=DMARC1; p=reject\"")};
+    } else if (name.startsWith(QLatin1String("www."))) {
+        if (type == QLatin1String("CNAME"))
+            data = {name.mid(4) + QLatin1Char('.')};
+    } else if (type == QLatin1String("NS")) {
+        data = {QStringLiteral("ns1.loop.example."), QStringLiteral("ns2.loop.example.")};
+    } else if (type == QLatin1String("A")) {
+        data = {QStringLiteral("192.0.2.10")};
+    } else if (type == QLatin1String("AAAA")) {
+        data = {QStringLiteral("2001:db8::10")};
+    } else if (type == QLatin1String("MX")) {
+        data = {QStringLiteral("10 mx.") + name + QLatin1Char('.')};
+    } else if (type == QLatin1String("TXT")) {
+        data = {QStringLiteral("\"v=spf1 -all\"")};
+    }
+    if (data.isEmpty())
+        return FakeHttpResponse::json(R"({"Status":3})");
+    QJsonArray answer;
+    for (const QString &value : std::as_const(data))
+        answer.append(QJsonObject{{"name", name}, {"type", numbers.value(type)}, {"TTL", 300}, {"data", value}});
+    return FakeHttpResponse::json(compact(QJsonObject{{"Status", 0}, {"Answer", answer}}));
+}
+
+} // namespace
+
+LoopbackServices::LoopbackServices() = default;
+LoopbackServices::~LoopbackServices() = default;
+
+bool LoopbackServices::start()
+{
+    if (!rdap.listen() || !doh.listen() || !http.listen() || !https.listenTls(ca.issue()) || !m_cacheDir.isValid())
+        return false;
+
+    const QString base = rdap.url("/rdap/").toString();
+    const QJsonArray service{QJsonArray{"com", "net", "org", "io", "dev", "app", "co", "ai"}, QJsonArray{base}};
+    rdap.route("GET", "/rdap/dns.json",
+               FakeHttpResponse::json(compact(QJsonObject{{"version", "1.0"}, {"services", QJsonArray{service}}})));
+    rdap.route("GET", "/rdap/domain/*", [](const FakeHttpRequest &request) {
+        const QString domain = request.path.section(QLatin1Char('/'), -1);
+        if (domain.startsWith(QLatin1String("free")))
+            return FakeHttpResponse::status(404);
+        return FakeHttpResponse::json(domainRecord(domain)).withHeader("Content-Type", "application/rdap+json");
+    });
+    doh.setFallback([](const FakeHttpRequest &request) {
+        return dnsAnswer(request.query.queryItemValue(QStringLiteral("name")),
+                         request.query.queryItemValue(QStringLiteral("type")));
+    });
+    https.setFallback([](const FakeHttpRequest &) { return FakeHttpResponse::ok(); });
+    http.setFallback([this](const FakeHttpRequest &) { return FakeHttpResponse::redirect(https.url("/"), 301); });
+
+    NetworkLookupService::Config config;
+    config.bootstrap.downloadURL = rdap.url("/rdap/dns.json");
+    config.bootstrap.cacheDirectory = m_cacheDir.path();
+    config.dns.resolverURL = doh.url("/dns-query");
+    m_lookup = std::make_unique<NetworkLookupService>(config);
+
+    WebInspectorOptions probe;
+    probe.caCertificates = {ca.certificate()};
+    const QUrl secure = QUrl(QStringLiteral("https://localhost:%1/").arg(https.port()));
+    const QUrl plain = http.url("/");
+    probe.siteAddress = [secure, plain](const QString &scheme, const QString &) {
+        return scheme == QLatin1String("https") ? secure : plain;
+    };
+    m_services = std::make_shared<ServiceMonitorServices>(m_lookup.get(), probe);
+    return true;
+}
