@@ -11,44 +11,54 @@
 
 namespace {
 
-// Lookups that finish when the test says so, and report cancellation as an error result.
+// Lookups that finish when the test says so, and report cancellation as an error result. The
+// state is shared with the lookups themselves, so one still suspended when a test ends touches
+// nothing freed.
 class ScriptedLookups
 {
 public:
-    QStringList startedDomains;
-    QStringList cancelledDomains;
+    struct State
+    {
+        QStringList started;
+        QStringList cancelled;
+        std::map<QString, std::shared_ptr<Latch>> gates;
+
+        std::shared_ptr<Latch> gate(const QString &domain)
+        {
+            auto &latch = gates[domain];
+            if (!latch)
+                latch = std::make_shared<Latch>();
+            return latch;
+        }
+    };
+
+    const std::shared_ptr<State> state = std::make_shared<State>();
+    const QStringList &startedDomains = state->started;
+    const QStringList &cancelledDomains = state->cancelled;
 
     LookupStream::Lookup function()
     {
-        return [this](QString domain, CancelTokenPtr cancel) { return run(domain, cancel); };
+        return [state = state](QString domain, CancelTokenPtr cancel) { return run(state, domain, cancel); };
     }
 
-    void finish(const QString &domain) { gate(domain).release(); }
+    void finish(const QString &domain) { state->gate(domain)->release(); }
 
 private:
-    Latch &gate(const QString &domain)
+    static QCoro::Task<DomainLookup> run(std::shared_ptr<State> state, QString domain, CancelTokenPtr cancel)
     {
-        auto &latch = m_gates[domain];
-        if (!latch)
-            latch = std::make_unique<Latch>();
-        return *latch;
-    }
-
-    QCoro::Task<DomainLookup> run(QString domain, CancelTokenPtr cancel)
-    {
-        startedDomains.append(domain);
+        state->started.append(domain);
+        const std::shared_ptr<Latch> gate = state->gate(domain);
+        const bool opened = co_await gate->wait(cancel);
         DomainLookup result;
         result.domain = domain;
-        if (co_await gate(domain).wait(cancel)) {
+        if (opened) {
             result.availability = Availability::available;
         } else {
-            cancelledDomains.append(domain);
+            state->cancelled.append(domain);
             result.availability = Availability::error;
         }
         co_return result;
     }
-
-    std::map<QString, std::unique_ptr<Latch>> m_gates;
 };
 
 QStringList domainsOf(const QList<DomainLookup> &lookups)
@@ -258,10 +268,10 @@ private slots:
         QCOMPARE(deliveredWhenRequested.mid(0, 6), QList<int>(6, 0));
         QVERIFY(deliveredWhenRequested.at(6) >= 1);
         QVERIFY(deliveredWhenRequested.at(7) >= 2);
-        QVERIFY(domainsOf(delivered).first() != "d1.com");
-        QCOMPARE(domainsOf(delivered).last(), QStringLiteral("d1.com"));
-        QCOMPARE(QSet<QString>(domainsOf(delivered).begin(), domainsOf(delivered).end()),
-                 QSet<QString>(domains.begin(), domains.end()));
+        const QStringList order = domainsOf(delivered);
+        QVERIFY(order.first() != "d1.com");
+        QCOMPARE(order.last(), QStringLiteral("d1.com"));
+        QCOMPARE(QSet<QString>(order.begin(), order.end()), QSet<QString>(domains.begin(), domains.end()));
     }
 
     // Cancelling reaches the network: requests in flight are aborted, not left to run until
