@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EventKind.h"
+#include "Idea.h"
 #include "ModelContext.h"
 #include "MonitorServices.h"
 #include "Notifier.h"
@@ -17,7 +18,6 @@
 #include <chrono>
 #include <memory>
 
-class Idea;
 class OwnedDomain;
 class WatchedDomain;
 
@@ -79,7 +79,7 @@ public:
     QDateTime lastSweep() const { return m_lastSweep; }
 
     // True while the idea's check runs.
-    Q_INVOKABLE bool isChecking(const Idea *idea) const;
+    Q_INVOKABLE bool isChecking(Idea *idea) const;
     static QString ideaKey(const Idea *idea);
 
     // Stores an event of a kind with its own switch. It is an unread alert when the kind's switch

@@ -65,12 +65,29 @@ FakeHttpResponse dnsAnswer(const QString &name, const QString &type)
 
 } // namespace
 
-LoopbackServices::LoopbackServices() = default;
-LoopbackServices::~LoopbackServices() = default;
-
-bool LoopbackServices::start()
+QByteArray LoopbackEndpoints::toText() const
 {
-    if (!rdap.listen() || !doh.listen() || !http.listen() || !https.listenTls(ca.issue()) || !m_cacheDir.isValid())
+    return bootstrap.toEncoded() + '\n' + resolver.toEncoded() + '\n' + secureSite.toEncoded() + '\n'
+        + plainSite.toEncoded() + '\n' + ca.toDer().toBase64() + '\n';
+}
+
+LoopbackEndpoints LoopbackEndpoints::fromText(const QByteArray &text)
+{
+    const QList<QByteArray> lines = text.trimmed().split('\n');
+    LoopbackEndpoints endpoints;
+    if (lines.size() < 5)
+        return endpoints;
+    endpoints.bootstrap = QUrl::fromEncoded(lines[0].trimmed());
+    endpoints.resolver = QUrl::fromEncoded(lines[1].trimmed());
+    endpoints.secureSite = QUrl::fromEncoded(lines[2].trimmed());
+    endpoints.plainSite = QUrl::fromEncoded(lines[3].trimmed());
+    endpoints.ca = QSslCertificate(QByteArray::fromBase64(lines[4].trimmed()), QSsl::Der);
+    return endpoints;
+}
+
+bool LoopbackFakes::start()
+{
+    if (!rdap.listen() || !doh.listen() || !http.listen() || !https.listenTls(ca.issue()))
         return false;
 
     const QString base = rdap.url("/rdap/").toString();
@@ -88,21 +105,38 @@ bool LoopbackServices::start()
                          request.query.queryItemValue(QStringLiteral("type")));
     });
     https.setFallback([](const FakeHttpRequest &) { return FakeHttpResponse::ok(); });
-    http.setFallback([this](const FakeHttpRequest &) { return FakeHttpResponse::redirect(https.url("/"), 301); });
+    const QUrl secure = endpoints().secureSite;
+    http.setFallback([secure](const FakeHttpRequest &) { return FakeHttpResponse::redirect(secure, 301); });
+    return true;
+}
 
+LoopbackEndpoints LoopbackFakes::endpoints() const
+{
+    LoopbackEndpoints endpoints;
+    endpoints.bootstrap = rdap.url("/rdap/dns.json");
+    endpoints.resolver = doh.url("/dns-query");
+    endpoints.secureSite = QUrl(QStringLiteral("https://localhost:%1/").arg(https.port()));
+    endpoints.plainSite = http.url("/");
+    endpoints.ca = ca.certificate();
+    return endpoints;
+}
+
+LoopbackServices::LoopbackServices(const LoopbackEndpoints &endpoints)
+{
     NetworkLookupService::Config config;
-    config.bootstrap.downloadURL = rdap.url("/rdap/dns.json");
+    config.bootstrap.downloadURL = endpoints.bootstrap;
     config.bootstrap.cacheDirectory = m_cacheDir.path();
-    config.dns.resolverURL = doh.url("/dns-query");
+    config.dns.resolverURL = endpoints.resolver;
     m_lookup = std::make_unique<NetworkLookupService>(config);
 
     WebInspectorOptions probe;
-    probe.caCertificates = {ca.certificate()};
-    const QUrl secure = QUrl(QStringLiteral("https://localhost:%1/").arg(https.port()));
-    const QUrl plain = http.url("/");
+    probe.caCertificates = {endpoints.ca};
+    const QUrl secure = endpoints.secureSite;
+    const QUrl plain = endpoints.plainSite;
     probe.siteAddress = [secure, plain](const QString &scheme, const QString &) {
         return scheme == QLatin1String("https") ? secure : plain;
     };
     m_services = std::make_shared<ServiceMonitorServices>(m_lookup.get(), probe);
-    return true;
 }
+
+LoopbackServices::~LoopbackServices() = default;

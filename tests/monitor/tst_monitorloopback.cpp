@@ -16,9 +16,10 @@ private slots:
     void sweepOverRealServices()
     {
         MonitorFixture f;
-        LoopbackServices loop;
+        LoopbackFakes loop;
         QVERIFY(loop.start());
-        Monitor monitor(&f.context(), loop.services(), &f.notifier);
+        LoopbackServices services(loop.endpoints());
+        Monitor monitor(&f.context(), services.services(), &f.notifier);
         WatchedDomain *watched = f.addWatched(QStringLiteral("acme.com"));
         OwnedDomain *owned = f.addOwned(QStringLiteral("portfolio.com"));
         Idea *idea = f.addIdea(QStringLiteral("free-idea"), QStringList{QStringLiteral("com"), QStringLiteral("io")});
