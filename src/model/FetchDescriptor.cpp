@@ -8,6 +8,10 @@ QString EntityColumns::column(const QByteArray &property) const
         if (name == property)
             return column;
     }
+    for (const auto &[name, column] : encoded) {
+        if (name == property)
+            return column;
+    }
     return {};
 }
 

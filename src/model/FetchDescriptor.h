@@ -13,7 +13,9 @@
 struct EntityColumns
 {
     QString table;
-    QList<std::pair<QByteArray, QString>> columns; // property name -> column name, schema order
+    QList<std::pair<QByteArray, QString>> columns; // property name -> column name
+    // The encoded records (BLOBs): read on first use, not with the rest of the row.
+    QList<std::pair<QByteArray, QString>> encoded = {};
 
     // The column of a property ("id" included), or an empty string for an unknown name.
     QString column(const QByteArray &property) const;

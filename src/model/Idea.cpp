@@ -80,12 +80,19 @@ void Idea::setIsArchived(bool archived)
         emit collection->activeIdeaCountChanged();
 }
 
+std::optional<QByteArray> Idea::lookupsData() const
+{
+    loadEncoded();
+    return m_lookupsData;
+}
+
 void Idea::setLookupsData(const std::optional<QByteArray> &data)
 {
+    loadEncoded();
     if (m_lookupsData == data)
         return;
     m_decodedLookups.reset();
-    assign(m_lookupsData, data, &Idea::lookupsDataChanged);
+    assignEncoded(m_lookupsData, data, &Idea::lookupsDataChanged);
 }
 
 void Idea::setLastCheckedAt(const QDateTime &date)
@@ -168,6 +175,7 @@ void Idea::loadRelations(Project *project, const QList<Project *> &collections)
 
 QMap<QString, DomainLookup> Idea::lookups() const
 {
+    loadEncoded();
     if (m_decodedLookups)
         return *m_decodedLookups;
     QMap<QString, DomainLookup> map;
@@ -198,12 +206,60 @@ void Idea::setLookups(const QMap<QString, DomainLookup> &lookups)
     setLookupsData(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-QString Idea::primaryDomain() const
+// The default extensions are a setting, read afresh by every derived value; a derived value
+// that needs them several times reads them once.
+class Idea::Defaults
+{
+public:
+    const QStringList &get()
+    {
+        if (!m_list)
+            m_list = defaultExtensions();
+        return *m_list;
+    }
+
+private:
+    std::optional<QStringList> m_list;
+};
+
+QString Idea::primaryDomain(Defaults &defaults) const
 {
     if (const std::optional<QString> full = DomainName::fullDomain(m_name))
         return *full;
     // The first default extension, even when the idea has its own extensions.
-    return DomainName::label(m_name) + QLatin1Char('.') + defaultExtensions().constFirst();
+    return DomainName::label(m_name) + QLatin1Char('.') + defaults.get().constFirst();
+}
+
+QStringList Idea::otherDomains(Defaults &defaults) const
+{
+    const std::optional<DomainName::Parts> parts = DomainName::split(primaryDomain(defaults));
+    const QString primaryExtension = parts ? parts->extension : QString();
+    const QString label = DomainName::label(m_name);
+    QStringList domains;
+    for (const QString &extension : m_usesCustomExtensions ? m_customExtensions : defaults.get()) {
+        if (extension == primaryExtension)
+            continue;
+        domains.append(label + QLatin1Char('.') + extension);
+    }
+    return domains;
+}
+
+QList<DomainLookup> Idea::lookupsFor(const QStringList &domains) const
+{
+    const QMap<QString, DomainLookup> stored = lookups();
+    QList<DomainLookup> list;
+    list.reserve(domains.size());
+    for (const QString &domain : domains) {
+        const auto it = stored.constFind(domain);
+        list.append(it != stored.constEnd() ? *it : DomainLookup::pending(domain));
+    }
+    return list;
+}
+
+QString Idea::primaryDomain() const
+{
+    Defaults defaults;
+    return primaryDomain(defaults);
 }
 
 QStringList Idea::effectiveExtensions() const
@@ -213,43 +269,24 @@ QStringList Idea::effectiveExtensions() const
 
 QStringList Idea::otherDomains() const
 {
-    const std::optional<DomainName::Parts> parts = DomainName::split(primaryDomain());
-    const QString primaryExtension = parts ? parts->extension : QString();
-    const QString label = DomainName::label(m_name);
-    QStringList domains;
-    for (const QString &extension : effectiveExtensions()) {
-        if (extension == primaryExtension)
-            continue;
-        domains.append(label + QLatin1Char('.') + extension);
-    }
-    return domains;
+    Defaults defaults;
+    return otherDomains(defaults);
 }
 
 QList<DomainLookup> Idea::allLookups() const
 {
-    QList<DomainLookup> list;
-    list.append(primaryLookup());
-    list.append(otherLookups());
-    return list;
+    Defaults defaults;
+    return lookupsFor(QStringList{primaryDomain(defaults)} + otherDomains(defaults));
 }
 
 DomainLookup Idea::primaryLookup() const
 {
-    const QString domain = primaryDomain();
-    const QMap<QString, DomainLookup> stored = lookups();
-    const auto it = stored.constFind(domain);
-    return it != stored.constEnd() ? *it : DomainLookup::pending(domain);
+    return lookupsFor({primaryDomain()}).constFirst();
 }
 
 QList<DomainLookup> Idea::otherLookups() const
 {
-    const QMap<QString, DomainLookup> stored = lookups();
-    QList<DomainLookup> list;
-    for (const QString &domain : otherDomains()) {
-        const auto it = stored.constFind(domain);
-        list.append(it != stored.constEnd() ? *it : DomainLookup::pending(domain));
-    }
-    return list;
+    return lookupsFor(otherDomains());
 }
 
 int Idea::availableCount() const
@@ -291,7 +328,8 @@ QList<Project *> Idea::sortedCollections() const
 
 QVariant Idea::lookupsDataValue() const
 {
-    return m_lookupsData ? QVariant(*m_lookupsData) : QVariant();
+    const std::optional<QByteArray> data = lookupsData();
+    return data ? QVariant(*data) : QVariant();
 }
 
 void Idea::setLookupsDataValue(const QVariant &value)
@@ -312,9 +350,11 @@ const EntityColumns &Idea::columns()
             {"customExtensions", QStringLiteral("custom_extensions")},
             {"isFavorite", QStringLiteral("is_favorite")},
             {"isArchived", QStringLiteral("is_archived")},
-            {"lookupsData", QStringLiteral("lookups_data")},
             {"lastCheckedAt", QStringLiteral("last_checked_at")},
             {"project", QStringLiteral("project_id")},
+        },
+        {
+            {"lookupsData", QStringLiteral("lookups_data")},
         },
     };
     return columns;
@@ -330,10 +370,8 @@ void Idea::readRow(const Statement &row, int first)
     m_customExtensions = row.textList(first + 5);
     m_isFavorite = row.boolean(first + 6);
     m_isArchived = row.boolean(first + 7);
-    m_lookupsData = row.blob(first + 8);
-    m_decodedLookups.reset();
-    m_lastCheckedAt = row.date(first + 9);
-    m_loadedProjectId = row.isNull(first + 10) ? 0 : row.integer(first + 10);
+    m_lastCheckedAt = row.date(first + 8);
+    m_loadedProjectId = row.isNull(first + 9) ? 0 : row.integer(first + 9);
 }
 
 void Idea::bindRow(Statement &statement, int first) const
@@ -346,11 +384,21 @@ void Idea::bindRow(Statement &statement, int first) const
     statement.bindTextList(first + 5, m_customExtensions);
     statement.bindBool(first + 6, m_isFavorite);
     statement.bindBool(first + 7, m_isArchived);
-    statement.bindBlob(first + 8, m_lookupsData);
-    statement.bindDate(first + 9, m_lastCheckedAt);
+    statement.bindDate(first + 8, m_lastCheckedAt);
     const Project *project = m_project.data();
     if (project && project->id() > 0 && !project->isDeleted())
-        statement.bindInt(first + 10, project->id());
+        statement.bindInt(first + 9, project->id());
     else
-        statement.bindNull(first + 10);
+        statement.bindNull(first + 9);
+}
+
+void Idea::readEncoded(const Statement &row, int first)
+{
+    m_lookupsData = row.blob(first);
+    m_decodedLookups.reset();
+}
+
+void Idea::bindEncoded(Statement &statement, int first) const
+{
+    statement.bindBlob(first, m_lookupsData);
 }

@@ -63,7 +63,7 @@ public:
     void setIsFavorite(bool favorite);
     bool isArchived() const { return m_isArchived; }
     void setIsArchived(bool archived);
-    std::optional<QByteArray> lookupsData() const { return m_lookupsData; }
+    std::optional<QByteArray> lookupsData() const;
     void setLookupsData(const std::optional<QByteArray> &data);
     QDateTime lastCheckedAt() const { return m_lastCheckedAt; }
     void setLastCheckedAt(const QDateTime &date);
@@ -97,6 +97,8 @@ public:
     static const EntityColumns &columns();
     void readRow(const Statement &row, int first);
     void bindRow(Statement &statement, int first) const;
+    void readEncoded(const Statement &row, int first);
+    void bindEncoded(Statement &statement, int first) const;
 
 signals:
     void nameChanged();
@@ -114,6 +116,10 @@ signals:
 
 private:
     friend class ModelContext;
+    class Defaults;
+    QString primaryDomain(Defaults &defaults) const;
+    QStringList otherDomains(Defaults &defaults) const;
+    QList<DomainLookup> lookupsFor(const QStringList &domains) const;
     // Relationship changes made by the context while loading or nullifying.
     void loadRelations(Project *project, const QList<Project *> &collections);
     void replaceCollections(const QList<Project *> &collections);

@@ -9,6 +9,8 @@
 #include <QMap>
 #include <QThread>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 template<typename T>
@@ -39,44 +41,59 @@ ModelEntity entityOf<OwnedDomain>() { return ModelEntity::OwnedDomain; }
 template<>
 ModelEntity entityOf<DomainEvent>() { return ModelEntity::DomainEvent; }
 
-// The SQL of each model class, built once from its column list.
+// The SQL of each model class, built once from its column lists.
 template<typename T>
 struct Sql
 {
+    static QStringList names(const QList<std::pair<QByteArray, QString>> &columns)
+    {
+        QStringList list;
+        for (const auto &column : columns)
+            list.append(column.second);
+        return list;
+    }
+    static bool hasEncoded() { return !T::columns().encoded.isEmpty(); }
+    // The plain columns, id first.
     static const QString &select()
     {
-        static const QString sql = [] {
-            QStringList columns{QStringLiteral("id")};
-            for (const auto &column : T::columns().columns)
-                columns.append(column.second);
-            return QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1String(", ")), T::columns().table);
-        }();
+        static const QString sql = QStringLiteral("SELECT id, %1 FROM %2")
+                                       .arg(names(T::columns().columns).join(QLatin1String(", ")), T::columns().table);
         return sql;
     }
+    static const QString &selectEncoded()
+    {
+        static const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
+                                       .arg(names(T::columns().encoded).join(QLatin1String(", ")), T::columns().table);
+        return sql;
+    }
+    // Plain columns, then encoded ones.
     static const QString &insert()
     {
         static const QString sql = [] {
-            QStringList columns{QStringLiteral("id")};
-            QStringList marks{QStringLiteral("?")};
-            for (const auto &column : T::columns().columns) {
-                columns.append(column.second);
-                marks.append(QStringLiteral("?"));
-            }
+            const QStringList columns = QStringList{QStringLiteral("id")} + names(T::columns().columns)
+                + names(T::columns().encoded);
             return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(T::columns().table, columns.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+                .arg(T::columns().table, columns.join(QLatin1String(", ")),
+                     QStringList(columns.size(), QStringLiteral("?")).join(QLatin1String(", ")));
         }();
         return sql;
     }
     // Never an upsert: a row that is gone stays gone.
-    static const QString &update()
+    static QString update(const QList<std::pair<QByteArray, QString>> &columns)
     {
-        static const QString sql = [] {
-            QStringList assignments;
-            for (const auto &column : T::columns().columns)
-                assignments.append(column.second + QLatin1String(" = ?"));
-            return QStringLiteral("UPDATE %1 SET %2 WHERE id = ?")
-                .arg(T::columns().table, assignments.join(QLatin1String(", ")));
-        }();
+        QStringList assignments;
+        for (const QString &column : names(columns))
+            assignments.append(column + QLatin1String(" = ?"));
+        return QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(T::columns().table, assignments.join(QLatin1String(", ")));
+    }
+    static const QString &updatePlain()
+    {
+        static const QString sql = update(T::columns().columns);
+        return sql;
+    }
+    static const QString &updateEncoded()
+    {
+        static const QString sql = update(T::columns().encoded);
         return sql;
     }
     static const QString &remove()
@@ -84,6 +101,12 @@ struct Sql
         static const QString sql = QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(T::columns().table);
         return sql;
     }
+};
+
+template<typename T>
+constexpr bool hasEncodedColumns = requires(T *object, const Statement &row, Statement &stmt) {
+    object->readEncoded(row, 0);
+    object->bindEncoded(stmt, 1);
 };
 } // namespace
 
@@ -179,6 +202,7 @@ void ModelContext::insert(PersistentModel *object)
         Registry<T> &reg = registry<T>();
         typed->m_context = this;
         typed->m_id = reg.nextId++;
+        typed->m_pendingInsert = true;
         typed->setParent(this);
         reg.live.insert(typed->m_id, typed);
         reg.inserted.append(typed);
@@ -212,7 +236,10 @@ void ModelContext::remove(PersistentModel *object)
         using T = std::remove_pointer_t<decltype(typed)>;
         Registry<T> &reg = registry<T>();
         reg.live.remove(typed->m_id);
-        if (!reg.inserted.removeOne(typed)) {
+        if (typed->m_pendingInsert) {
+            reg.inserted.removeOne(typed);
+            typed->m_pendingInsert = false;
+        } else {
             reg.removed.append(typed);
             reg.removedIds.insert(typed->m_id);
         }
@@ -240,10 +267,28 @@ void ModelContext::remove(PersistentModel *object)
     scheduleAutosave();
 }
 
+void ModelContext::loadEncoded(PersistentModel *object)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    dispatch(object, [this](auto *typed) {
+        using T = std::remove_pointer_t<decltype(typed)>;
+        if constexpr (hasEncodedColumns<T>) {
+            Statement &stmt = m_store->cached(Sql<T>::selectEncoded());
+            stmt.bindInt(1, typed->m_id);
+            // A row deleted meanwhile has nothing to give: the fields stay absent.
+            if (stmt.step() == SQLITE_ROW)
+                typed->readEncoded(stmt, 0);
+            stmt.reset();
+        }
+    });
+}
+
 void ModelContext::objectChanged(PersistentModel *object)
 {
     Q_ASSERT(QThread::currentThread() == thread());
-    m_dirty.insert(object);
+    // A pending insert writes its current values anyway.
+    if (!object->m_pendingInsert)
+        m_dirty.insert(object);
     scheduleAutosave();
 }
 
@@ -304,6 +349,8 @@ bool ModelContext::writeInserts(ModelEntities *touched)
         Statement &stmt = m_store->cached(Sql<T>::insert());
         stmt.bindInt(1, object->m_id);
         object->bindRow(stmt, 2);
+        if constexpr (hasEncodedColumns<T>)
+            object->bindEncoded(stmt, 2 + int(T::columns().columns.size()));
         if (stmt.step() != SQLITE_DONE)
             return false;
         *touched |= entityOf<T>();
@@ -317,17 +364,29 @@ bool ModelContext::writeUpdates(ModelEntities *touched, QList<PersistentModel *>
     const int idParameter = int(T::columns().columns.size()) + 1;
     for (PersistentModel *changed : std::as_const(m_dirty)) {
         T *object = qobject_cast<T *>(changed);
-        if (!object || object->m_deleted || registry<T>().inserted.contains(object))
+        if (!object || object->m_deleted || object->m_pendingInsert)
             continue;
-        Statement &stmt = m_store->cached(Sql<T>::update());
+        Statement &stmt = m_store->cached(Sql<T>::updatePlain());
         object->bindRow(stmt, 1);
         stmt.bindInt(idParameter, object->m_id);
         if (stmt.step() != SQLITE_DONE)
             return false;
-        if (sqlite3_changes(m_store->handle()) == 0)
+        if (sqlite3_changes(m_store->handle()) == 0) {
             vanished->append(object); // deleted behind our back: nothing is written for it
-        else
-            *touched |= entityOf<T>();
+            continue;
+        }
+        *touched |= entityOf<T>();
+        if constexpr (hasEncodedColumns<T>) {
+            // The encoded records are written only when they changed: an edited note must not
+            // rewrite a long history.
+            if (object->m_encodedChanged) {
+                Statement &encoded = m_store->cached(Sql<T>::updateEncoded());
+                object->bindEncoded(encoded, 1);
+                encoded.bindInt(int(T::columns().encoded.size()) + 1, object->m_id);
+                if (encoded.step() != SQLITE_DONE)
+                    return false;
+            }
+        }
     }
     return true;
 }
@@ -355,6 +414,10 @@ template<typename T>
 void ModelContext::commitRegistry()
 {
     Registry<T> &reg = registry<T>();
+    for (T *object : std::as_const(reg.inserted)) {
+        object->m_encodedChanged = false;
+        object->m_pendingInsert = false;
+    }
     reg.inserted.clear();
     reg.removed.clear();
     reg.removedIds.clear();
@@ -390,8 +453,8 @@ bool ModelContext::save()
         }
         for (PersistentModel *changed : std::as_const(m_dirty)) {
             auto *idea = qobject_cast<Idea *>(changed);
-            if (idea && idea->m_collectionsChanged && !idea->m_deleted && !vanished.contains(idea)
-                && !m_ideas->inserted.contains(idea))
+            if (idea && idea->m_collectionsChanged && !idea->m_deleted && !idea->m_pendingInsert
+                && !vanished.contains(idea))
                 linked.append(idea);
         }
         for (Idea *idea : std::as_const(linked)) {
@@ -414,6 +477,8 @@ bool ModelContext::save()
 
     for (Idea *idea : std::as_const(linked))
         idea->m_collectionsChanged = false;
+    for (PersistentModel *object : std::as_const(m_dirty))
+        object->m_encodedChanged = false;
     commitRegistry<Idea>();
     commitRegistry<Project>();
     commitRegistry<WatchedDomain>();
@@ -457,6 +522,7 @@ T *ModelContext::materialize(const Statement &row, QList<T *> *created)
     object->readRow(row, 1);
     object->m_context = this;
     object->m_id = id;
+    object->m_encodedPending = hasEncodedColumns<T>;
     reg.live.insert(id, object);
     created->append(object);
     return object;
@@ -518,14 +584,43 @@ void ModelContext::ensureAllLoaded()
 }
 
 template<typename T>
+void ModelContext::loadRows(QList<qint64> ids)
+{
+    // In id order, so SQLite walks the table forwards; in batches of one statement shape, so
+    // the statement stays prepared.
+    constexpr int batch = 128;
+    std::sort(ids.begin(), ids.end());
+    static const QString batchSql = [] {
+        QStringList marks;
+        for (int i = 0; i < batch; ++i)
+            marks.append(QStringLiteral("?"));
+        return Sql<T>::select() + QStringLiteral(" WHERE id IN (%1)").arg(marks.join(QLatin1Char(',')));
+    }();
+    QList<T *> created;
+    created.reserve(ids.size());
+    for (qsizetype first = 0; first < ids.size(); first += batch) {
+        Statement &stmt = m_store->cached(batchSql);
+        // A short last batch repeats its last id; the identity map ignores the repeat.
+        for (int i = 0; i < batch; ++i)
+            stmt.bindInt(i + 1, ids.at(qMin(first + i, ids.size() - 1)));
+        while (stmt.step() == SQLITE_ROW)
+            materialize<T>(stmt, &created);
+    }
+    if constexpr (std::is_same_v<T, Idea>)
+        resolveIdeaRelations(created);
+}
+
+template<typename T>
 QList<T *> ModelContext::fetch(const FetchDescriptor &descriptor)
 {
     Q_ASSERT(QThread::currentThread() == thread());
     // The predicate and the order are evaluated by SQLite, so what is pending goes first.
     flush();
 
+    // Two steps: filter, sort and limit on ids alone (the sort then carries no blobs), and
+    // read only the rows that are not in memory yet, so fetching a list again is cheap.
     const EntityColumns &entity = T::columns();
-    QString sql = Sql<T>::select();
+    QString sql = QStringLiteral("SELECT id FROM %1").arg(entity.table);
     QVariantList bindings;
     if (!descriptor.predicate.matchesAll()) {
         sql.append(QLatin1String(" WHERE "));
@@ -555,18 +650,27 @@ QList<T *> ModelContext::fetch(const FetchDescriptor &descriptor)
     Statement &stmt = m_store->cached(sql);
     for (int i = 0; i < bindings.size(); ++i)
         stmt.bindVariant(i + 1, bindings.at(i));
-
-    QList<T *> result;
-    QList<T *> created;
+    QList<qint64> ids;
+    QList<qint64> missing;
+    Registry<T> &reg = registry<T>();
     int rc;
     while ((rc = stmt.step()) == SQLITE_ROW) {
-        if (T *object = materialize<T>(stmt, &created))
-            result.append(object);
+        const qint64 id = stmt.integer(0);
+        ids.append(id);
+        if (!reg.live.contains(id) && !reg.removedIds.contains(id))
+            missing.append(id);
     }
     if (rc != SQLITE_DONE)
         qWarning("ModelContext: fetching %s failed: %s", qPrintable(entity.table), qPrintable(m_store->lastErrorText()));
-    if constexpr (std::is_same_v<T, Idea>)
-        resolveIdeaRelations(created);
+    if (!missing.isEmpty())
+        loadRows<T>(missing);
+
+    QList<T *> result;
+    result.reserve(ids.size());
+    for (qint64 id : std::as_const(ids)) {
+        if (T *object = reg.live.value(id))
+            result.append(object);
+    }
     return result;
 }
 

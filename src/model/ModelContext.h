@@ -118,6 +118,7 @@ private:
     explicit ModelContext(std::unique_ptr<Store> store);
 
     void objectChanged(PersistentModel *object);
+    void loadEncoded(PersistentModel *object);
     void scheduleAutosave();
     template<typename T>
     Registry<T> &registry();
@@ -125,6 +126,8 @@ private:
     T *materialize(const Statement &row, QList<T *> *created);
     template<typename T>
     void ensureAllLoaded();
+    template<typename T>
+    void loadRows(QList<qint64> ids);
     void resolveIdeaRelations(const QList<Idea *> &ideas);
     template<typename T>
     bool writeDeletes(ModelEntities *touched);

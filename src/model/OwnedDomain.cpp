@@ -91,9 +91,15 @@ void OwnedDomain::setNameservers(const QStringList &nameservers)
     assign(m_nameservers, nameservers, &OwnedDomain::nameserversChanged);
 }
 
+std::optional<QByteArray> OwnedDomain::snapshotData() const
+{
+    loadEncoded();
+    return m_snapshotData;
+}
+
 void OwnedDomain::setSnapshotData(const std::optional<QByteArray> &data)
 {
-    assign(m_snapshotData, data, &OwnedDomain::snapshotDataChanged);
+    assignEncoded(m_snapshotData, data, &OwnedDomain::snapshotDataChanged);
 }
 
 void OwnedDomain::setLastCheckedAt(const QDateTime &date)
@@ -108,10 +114,11 @@ void OwnedDomain::setNotifiedKeys(const QStringList &keys)
 
 std::optional<HealthSnapshot> OwnedDomain::snapshot() const
 {
-    if (!m_snapshotData)
+    const std::optional<QByteArray> data = snapshotData();
+    if (!data)
         return std::nullopt;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(*m_snapshotData, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(*data, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     return HealthSnapshot::fromJson(document.object());
@@ -179,7 +186,8 @@ bool OwnedDomain::hasHealthProblem() const
 
 QVariant OwnedDomain::snapshotDataValue() const
 {
-    return m_snapshotData ? QVariant(*m_snapshotData) : QVariant();
+    const std::optional<QByteArray> data = snapshotData();
+    return data ? QVariant(*data) : QVariant();
 }
 
 void OwnedDomain::setSnapshotDataValue(const QVariant &value)
@@ -203,9 +211,11 @@ const EntityColumns &OwnedDomain::columns()
             {"tags", QStringLiteral("tags")},
             {"statuses", QStringLiteral("statuses")},
             {"nameservers", QStringLiteral("nameservers")},
-            {"snapshotData", QStringLiteral("snapshot_data")},
             {"lastCheckedAt", QStringLiteral("last_checked_at")},
             {"notifiedKeys", QStringLiteral("notified_keys")},
+        },
+        {
+            {"snapshotData", QStringLiteral("snapshot_data")},
         },
     };
     return columns;
@@ -224,9 +234,8 @@ void OwnedDomain::readRow(const Statement &row, int first)
     m_tags = row.textList(first + 8);
     m_statuses = row.textList(first + 9);
     m_nameservers = row.textList(first + 10);
-    m_snapshotData = row.blob(first + 11);
-    m_lastCheckedAt = row.date(first + 12);
-    m_notifiedKeys = row.textList(first + 13);
+    m_lastCheckedAt = row.date(first + 11);
+    m_notifiedKeys = row.textList(first + 12);
 }
 
 void OwnedDomain::bindRow(Statement &statement, int first) const
@@ -242,7 +251,16 @@ void OwnedDomain::bindRow(Statement &statement, int first) const
     statement.bindTextList(first + 8, m_tags);
     statement.bindTextList(first + 9, m_statuses);
     statement.bindTextList(first + 10, m_nameservers);
-    statement.bindBlob(first + 11, m_snapshotData);
-    statement.bindDate(first + 12, m_lastCheckedAt);
-    statement.bindTextList(first + 13, m_notifiedKeys);
+    statement.bindDate(first + 11, m_lastCheckedAt);
+    statement.bindTextList(first + 12, m_notifiedKeys);
+}
+
+void OwnedDomain::readEncoded(const Statement &row, int first)
+{
+    m_snapshotData = row.blob(first);
+}
+
+void OwnedDomain::bindEncoded(Statement &statement, int first) const
+{
+    statement.bindBlob(first, m_snapshotData);
 }

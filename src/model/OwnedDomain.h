@@ -66,7 +66,7 @@ public:
     void setStatuses(const QStringList &statuses);
     QStringList nameservers() const { return m_nameservers; }
     void setNameservers(const QStringList &nameservers);
-    std::optional<QByteArray> snapshotData() const { return m_snapshotData; }
+    std::optional<QByteArray> snapshotData() const;
     void setSnapshotData(const std::optional<QByteArray> &data);
     QDateTime lastCheckedAt() const { return m_lastCheckedAt; }
     void setLastCheckedAt(const QDateTime &date);
@@ -90,6 +90,8 @@ public:
     static const EntityColumns &columns();
     void readRow(const Statement &row, int first);
     void bindRow(Statement &statement, int first) const;
+    void readEncoded(const Statement &row, int first);
+    void bindEncoded(Statement &statement, int first) const;
 
 signals:
     void domainChanged();

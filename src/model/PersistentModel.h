@@ -53,10 +53,34 @@ protected:
         return true;
     }
 
+    // Encoded records (lookups, history, health snapshot) stay on disk until first used: a list
+    // needs the plain columns of thousands of rows but the encoded ones of the few it shows.
+    // Every reader and writer of an encoded member calls this first.
+    void loadEncoded() const;
+    // The setter pattern for encoded members.
+    template<typename Self, typename T, typename U>
+    bool assignEncoded(T &member, U &&value, void (Self::*notify)())
+    {
+        loadEncoded();
+        if (member == value)
+            return false;
+        member = std::forward<U>(value);
+        m_encodedChanged = true;
+        didChange();
+        (static_cast<Self *>(this)->*notify)();
+        return true;
+    }
+
 private:
     friend class ModelContext;
 
     ModelContext *m_context = nullptr;
     qint64 m_id = 0;
     bool m_deleted = false;
+    // Inserted and not saved yet: the whole row is written at the next save.
+    bool m_pendingInsert = false;
+    // Loaded from a row whose encoded columns have not been read yet.
+    mutable bool m_encodedPending = false;
+    // An encoded member differs from the stored one.
+    bool m_encodedChanged = false;
 };

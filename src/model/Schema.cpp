@@ -1,7 +1,9 @@
 #include "Schema.h"
 
 // Dates are INTEGER milliseconds since 1970-01-01 UTC, lists of texts are JSON arrays in TEXT
-// columns, encoded records are BLOBs. NULL means "absent" for every optional column.
+// columns, encoded records are BLOBs. NULL means "absent" for every optional column. The BLOBs
+// come last in their tables: a list reads the other columns without walking a row's overflow
+// pages.
 // AUTOINCREMENT keeps a deleted row's id from ever being handed out again, so an id held by
 // a caller across a network wait can only ever name that one object.
 const QList<QStringList> &schemaMigrations()
@@ -27,9 +29,9 @@ const QList<QStringList> &schemaMigrations()
                 " custom_extensions TEXT NOT NULL DEFAULT '[]',"
                 " is_favorite INTEGER NOT NULL DEFAULT 0,"
                 " is_archived INTEGER NOT NULL DEFAULT 0,"
-                " lookups_data BLOB,"
                 " last_checked_at INTEGER,"
-                " project_id INTEGER REFERENCES project(id) ON DELETE SET NULL)"),
+                " project_id INTEGER REFERENCES project(id) ON DELETE SET NULL,"
+                " lookups_data BLOB)"),
             QStringLiteral("CREATE INDEX idea_project ON idea(project_id)"),
             QStringLiteral("CREATE INDEX idea_created_at ON idea(created_at)"),
             // The ordered idea-collection link. Duplicates are allowed, so the key is the
@@ -47,7 +49,6 @@ const QList<QStringList> &schemaMigrations()
                 " id INTEGER PRIMARY KEY AUTOINCREMENT,"
                 " domain TEXT NOT NULL DEFAULT '',"
                 " added_at INTEGER NOT NULL,"
-                " lookup_data BLOB,"
                 " stage_raw TEXT NOT NULL DEFAULT 'unknown',"
                 " stage_entered_at INTEGER,"
                 " estimated_available_at INTEGER,"
@@ -57,6 +58,7 @@ const QList<QStringList> &schemaMigrations()
                 " last_checked_at INTEGER,"
                 " last_error TEXT,"
                 " notified_keys TEXT NOT NULL DEFAULT '[]',"
+                " lookup_data BLOB,"
                 " history_data BLOB)"),
             QStringLiteral("CREATE INDEX watched_domain_domain ON watched_domain(domain)"),
             QStringLiteral(
@@ -73,9 +75,9 @@ const QList<QStringList> &schemaMigrations()
                 " tags TEXT NOT NULL DEFAULT '[]',"
                 " statuses TEXT NOT NULL DEFAULT '[]',"
                 " nameservers TEXT NOT NULL DEFAULT '[]',"
-                " snapshot_data BLOB,"
                 " last_checked_at INTEGER,"
-                " notified_keys TEXT NOT NULL DEFAULT '[]')"),
+                " notified_keys TEXT NOT NULL DEFAULT '[]',"
+                " snapshot_data BLOB)"),
             QStringLiteral("CREATE INDEX owned_domain_domain ON owned_domain(domain)"),
             QStringLiteral("CREATE INDEX owned_domain_renewal ON owned_domain(renewal_date)"),
             QStringLiteral(

@@ -12,6 +12,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class Checkpointer;
 
 // One prepared SQLite statement. Values are always bound, never spliced into the SQL text.
 // Column and parameter indexes are 0-based for columns and 1-based for parameters, as in SQLite.
@@ -110,6 +111,7 @@ private:
 
     sqlite3 *m_db = nullptr;
     QString m_path;
+    std::unique_ptr<Checkpointer> m_checkpointer;
     QHash<QString, Statement *> m_cache;
     Statement m_invalid;
 };

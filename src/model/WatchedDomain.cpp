@@ -34,9 +34,15 @@ void WatchedDomain::setAddedAt(const QDateTime &addedAt)
     assign(m_addedAt, addedAt, &WatchedDomain::addedAtChanged);
 }
 
+std::optional<QByteArray> WatchedDomain::lookupData() const
+{
+    loadEncoded();
+    return m_lookupData;
+}
+
 void WatchedDomain::setLookupData(const std::optional<QByteArray> &data)
 {
-    assign(m_lookupData, data, &WatchedDomain::lookupDataChanged);
+    assignEncoded(m_lookupData, data, &WatchedDomain::lookupDataChanged);
 }
 
 void WatchedDomain::setStageRaw(const QString &stageRaw)
@@ -84,17 +90,24 @@ void WatchedDomain::setNotifiedKeys(const QStringList &keys)
     assign(m_notifiedKeys, keys, &WatchedDomain::notifiedKeysChanged);
 }
 
+std::optional<QByteArray> WatchedDomain::historyData() const
+{
+    loadEncoded();
+    return m_historyData;
+}
+
 void WatchedDomain::setHistoryData(const std::optional<QByteArray> &data)
 {
-    assign(m_historyData, data, &WatchedDomain::historyDataChanged);
+    assignEncoded(m_historyData, data, &WatchedDomain::historyDataChanged);
 }
 
 std::optional<DomainLookup> WatchedDomain::lookup() const
 {
-    if (!m_lookupData)
+    const std::optional<QByteArray> data = lookupData();
+    if (!data)
         return std::nullopt;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(*m_lookupData, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(*data, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     return DomainLookup::fromJson(document.object());
@@ -120,9 +133,10 @@ void WatchedDomain::setStage(LifecycleStage stage)
 
 QList<CheckEntry> WatchedDomain::history() const
 {
-    if (!m_historyData)
+    const std::optional<QByteArray> data = historyData();
+    if (!data)
         return {};
-    return decodeHistory(*m_historyData);
+    return decodeHistory(*data);
 }
 
 void WatchedDomain::setHistory(const QList<CheckEntry> &history)
@@ -139,7 +153,8 @@ std::optional<int> WatchedDomain::daysUntilAvailable() const
 
 QVariant WatchedDomain::lookupDataValue() const
 {
-    return m_lookupData ? QVariant(*m_lookupData) : QVariant();
+    const std::optional<QByteArray> data = lookupData();
+    return data ? QVariant(*data) : QVariant();
 }
 
 void WatchedDomain::setLookupDataValue(const QVariant &value)
@@ -169,7 +184,8 @@ void WatchedDomain::setLastErrorValue(const QVariant &value)
 
 QVariant WatchedDomain::historyDataValue() const
 {
-    return m_historyData ? QVariant(*m_historyData) : QVariant();
+    const std::optional<QByteArray> data = historyData();
+    return data ? QVariant(*data) : QVariant();
 }
 
 void WatchedDomain::setHistoryDataValue(const QVariant &value)
@@ -184,7 +200,6 @@ const EntityColumns &WatchedDomain::columns()
         {
             {"domain", QStringLiteral("domain")},
             {"addedAt", QStringLiteral("added_at")},
-            {"lookupData", QStringLiteral("lookup_data")},
             {"stageRaw", QStringLiteral("stage_raw")},
             {"stageEnteredAt", QStringLiteral("stage_entered_at")},
             {"estimatedAvailableAt", QStringLiteral("estimated_available_at")},
@@ -194,6 +209,9 @@ const EntityColumns &WatchedDomain::columns()
             {"lastCheckedAt", QStringLiteral("last_checked_at")},
             {"lastError", QStringLiteral("last_error")},
             {"notifiedKeys", QStringLiteral("notified_keys")},
+        },
+        {
+            {"lookupData", QStringLiteral("lookup_data")},
             {"historyData", QStringLiteral("history_data")},
         },
     };
@@ -204,32 +222,40 @@ void WatchedDomain::readRow(const Statement &row, int first)
 {
     m_domain = row.text(first);
     m_addedAt = row.date(first + 1);
-    m_lookupData = row.blob(first + 2);
-    m_stageRaw = row.text(first + 3);
-    m_stageEnteredAt = row.date(first + 4);
-    m_estimatedAvailableAt = row.date(first + 5);
-    m_dnsResolves = row.optionalBool(first + 6);
-    m_dnsNameservers = row.textList(first + 7);
-    m_dnsAddresses = row.textList(first + 8);
-    m_lastCheckedAt = row.date(first + 9);
-    m_lastError = row.optionalText(first + 10);
-    m_notifiedKeys = row.textList(first + 11);
-    m_historyData = row.blob(first + 12);
+    m_stageRaw = row.text(first + 2);
+    m_stageEnteredAt = row.date(first + 3);
+    m_estimatedAvailableAt = row.date(first + 4);
+    m_dnsResolves = row.optionalBool(first + 5);
+    m_dnsNameservers = row.textList(first + 6);
+    m_dnsAddresses = row.textList(first + 7);
+    m_lastCheckedAt = row.date(first + 8);
+    m_lastError = row.optionalText(first + 9);
+    m_notifiedKeys = row.textList(first + 10);
 }
 
 void WatchedDomain::bindRow(Statement &statement, int first) const
 {
     statement.bindText(first, m_domain);
     statement.bindDate(first + 1, m_addedAt);
-    statement.bindBlob(first + 2, m_lookupData);
-    statement.bindText(first + 3, m_stageRaw);
-    statement.bindDate(first + 4, m_stageEnteredAt);
-    statement.bindDate(first + 5, m_estimatedAvailableAt);
-    statement.bindOptionalBool(first + 6, m_dnsResolves);
-    statement.bindTextList(first + 7, m_dnsNameservers);
-    statement.bindTextList(first + 8, m_dnsAddresses);
-    statement.bindDate(first + 9, m_lastCheckedAt);
-    statement.bindText(first + 10, m_lastError);
-    statement.bindTextList(first + 11, m_notifiedKeys);
-    statement.bindBlob(first + 12, m_historyData);
+    statement.bindText(first + 2, m_stageRaw);
+    statement.bindDate(first + 3, m_stageEnteredAt);
+    statement.bindDate(first + 4, m_estimatedAvailableAt);
+    statement.bindOptionalBool(first + 5, m_dnsResolves);
+    statement.bindTextList(first + 6, m_dnsNameservers);
+    statement.bindTextList(first + 7, m_dnsAddresses);
+    statement.bindDate(first + 8, m_lastCheckedAt);
+    statement.bindText(first + 9, m_lastError);
+    statement.bindTextList(first + 10, m_notifiedKeys);
+}
+
+void WatchedDomain::readEncoded(const Statement &row, int first)
+{
+    m_lookupData = row.blob(first);
+    m_historyData = row.blob(first + 1);
+}
+
+void WatchedDomain::bindEncoded(Statement &statement, int first) const
+{
+    statement.bindBlob(first, m_lookupData);
+    statement.bindBlob(first + 1, m_historyData);
 }

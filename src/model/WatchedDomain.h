@@ -47,7 +47,7 @@ public:
     void setDomain(const QString &domain);
     QDateTime addedAt() const { return m_addedAt; }
     void setAddedAt(const QDateTime &addedAt);
-    std::optional<QByteArray> lookupData() const { return m_lookupData; }
+    std::optional<QByteArray> lookupData() const;
     void setLookupData(const std::optional<QByteArray> &data);
     QString stageRaw() const { return m_stageRaw; }
     void setStageRaw(const QString &stageRaw);
@@ -67,7 +67,7 @@ public:
     void setLastError(const std::optional<QString> &error);
     QStringList notifiedKeys() const { return m_notifiedKeys; }
     void setNotifiedKeys(const QStringList &keys);
-    std::optional<QByteArray> historyData() const { return m_historyData; }
+    std::optional<QByteArray> historyData() const;
     void setHistoryData(const std::optional<QByteArray> &data);
 
     // The last stored lookup; none when absent or unreadable. Writing none stores JSON null.
@@ -94,6 +94,8 @@ public:
     static const EntityColumns &columns();
     void readRow(const Statement &row, int first);
     void bindRow(Statement &statement, int first) const;
+    void readEncoded(const Statement &row, int first);
+    void bindEncoded(Statement &statement, int first) const;
 
 signals:
     void domainChanged();

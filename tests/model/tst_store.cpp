@@ -329,6 +329,31 @@ private slots:
         QCOMPARE(reopened.store().integrityCheck(), QStringLiteral("ok"));
     }
 
+    void plainEditKeepsUnreadEncodedFields()
+    {
+        TempStore store;
+        auto *watched = store->insert(new WatchedDomain(QStringLiteral("w.example")));
+        const QList<CheckEntry> history{CheckEntry{t0, Availability::registered, LifecycleStage::active, true, {}}};
+        watched->setHistory(history);
+        watched->setLookup(sampleLookup(QStringLiteral("w.example")));
+        auto *idea = store->insert(new Idea(QStringLiteral("i"), {}, {}));
+        idea->setLookups({{QStringLiteral("i.com"), sampleLookup(QStringLiteral("i.com"))}});
+        QVERIFY(store->save());
+        const qint64 watchedId = watched->id(), ideaId = idea->id();
+
+        // Edited without anyone having read the encoded records since loading.
+        ModelContext &context = store.reopen();
+        context.watchedDomainById(watchedId)->setLastError(QStringLiteral("edited"));
+        context.ideaById(ideaId)->setNotes(QStringLiteral("edited"));
+        QVERIFY(context.save());
+
+        ModelContext &after = store.reopen();
+        QCOMPARE(after.watchedDomainById(watchedId)->history(), history);
+        QCOMPARE(after.watchedDomainById(watchedId)->lookup(), std::optional(sampleLookup(QStringLiteral("w.example"))));
+        QCOMPARE(after.ideaById(ideaId)->lookups().size(), 1);
+        QCOMPARE(after.ideaById(ideaId)->notes(), QStringLiteral("edited"));
+    }
+
     void identityMapGivesOneObjectPerRow()
     {
         TempStore store;
