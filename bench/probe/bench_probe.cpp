@@ -1,9 +1,10 @@
 // Measures the website probe and the site-icon loader against loopback fakes.
 //
-//   bench_probe [probes] [width] [latencyMs] [parts]      defaults: 200 6 50 1234
+//   bench_probe [probes] [width] [latencyMs] [parts]      defaults: 200 6 50 12345
 //
-// `parts` picks the measurements to run (1: full probes, 2: probes without TLS, 3: bare
-// handshakes, 4: icons from endless bodies), e.g. "1" to profile the full probe alone.
+// `parts` picks the measurements to run (1: full probes, 2: probes without TLS, 3: bare HEAD
+// exchanges with and without TLS, 4: icons from endless bodies on one fake, 5: the same with a
+// fake per host), e.g. "1" to profile the full probe alone.
 //
 // The fake servers run on a thread of their own, so their CPU time (the server side of every
 // TLS handshake included) can be taken out of the figures; what remains is the client's: the
@@ -169,7 +170,7 @@ int main(int argc, char **argv)
     const int probes = argc > 1 ? std::atoi(argv[1]) : 200;
     const int width = argc > 2 ? std::atoi(argv[2]) : 6;
     const int latency = argc > 3 ? std::atoi(argv[3]) : 50;
-    const QByteArray parts = argc > 4 ? QByteArray(argv[4]) : QByteArray("1234");
+    const QByteArray parts = argc > 4 ? QByteArray(argv[4]) : QByteArray("12345");
 
     TestCa ca;
     const TestIdentity identity = ca.issue();
@@ -242,22 +243,42 @@ int main(int argc, char **argv)
             });
         });
         report("probe: http only, https refused (no TLS)", noTls, probes);
+        std::printf("client CPU per probe without TLS: %.3f ms\n", noTls.clientCpuMs / probes);
     }
 
-    // 3. Bare TLS handshakes of the same kind, for calibration.
+    // 3. Calibration without any probe code: one HEAD exchange over a bare QSslSocket, with and
+    // without TLS. Their difference is what a TLS handshake (with its per-connection set-up in Qt
+    // and OpenSSL) costs the client.
+    Figures plainExchanges;
     if (parts.contains('3')) {
-        handshakes = measure(servers, [&]() {
-            return runPool(probes, width, [&](int) -> QCoro::Task<> {
-                QSslSocket socket;
+        auto exchange = [&](bool secure) -> QCoro::Task<> {
+            QSslSocket socket;
+            if (secure) {
                 QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
                 tls.setCaCertificates({ca.certificate()});
                 socket.setSslConfiguration(tls);
                 socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), httpsPort);
                 co_await qCoro(&socket, &QSslSocket::encrypted);
-                socket.disconnectFromHost();
-            });
+            } else {
+                socket.connectToHost(QStringLiteral("127.0.0.1"), plainPort);
+                co_await qCoro(&socket, &QAbstractSocket::connected);
+            }
+            socket.write("HEAD / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+            QByteArray answer;
+            while (!answer.contains("\r\n\r\n") && socket.state() == QAbstractSocket::ConnectedState) {
+                co_await qCoro(&socket, &QIODevice::readyRead);
+                answer += socket.readAll();
+            }
+            socket.abort();
+        };
+        handshakes = measure(servers, [&]() {
+            return runPool(probes, width, [&](int) { return exchange(true); });
         });
-        report("bare TLS handshake (QSslSocket)", handshakes, probes);
+        report("bare HEAD exchange over TLS (QSslSocket)", handshakes, probes);
+        plainExchanges = measure(servers, [&]() {
+            return runPool(probes, width, [&](int) { return exchange(false); });
+        });
+        report("bare HEAD exchange, plain", plainExchanges, probes);
     }
 
     if (parts.contains('1')) {
@@ -265,38 +286,44 @@ int main(int argc, char **argv)
         std::printf("\nvalid probes: %d of %d\n", valid, probes);
         std::printf("client CPU per full probe: %.3f ms\n", perProbe);
         if (parts.contains('3')) {
-            const double perHandshake = handshakes.clientCpuMs / probes;
-            std::printf("  of which its 2 handshakes ~ %.3f ms; the rest ~ %.3f ms\n", 2 * perHandshake,
-                        perProbe - 2 * perHandshake);
+            const double perHandshake = (handshakes.clientCpuMs - plainExchanges.clientCpuMs) / probes;
+            std::printf("  TLS handshake ~ %.3f ms each; the probe's 2 handshakes ~ %.3f ms; the rest ~ %.3f ms\n",
+                        perHandshake, 2 * perHandshake, perProbe - 2 * perHandshake);
         }
         std::printf("peak resident growth during the full probes: %.1f MB\n\n", probePeakGrowth / 1024.0);
     }
 
-    // 4. Site icons while the fake serves endless icon bodies: every candidate of every site
-    // streams for ever, so every download is cut off at its limit.
-    if (parts.contains('4')) {
-        FakeHttpServer *icons = servers.make();
-        quint16 iconPort = 0;
-        servers.run([&] {
-            icons->listenTls(identity);
-            icons->route("GET", "/", FakeHttpResponse::ok(R"(<link rel="apple-touch-icon" href="/touch.png">)"
-                                                          R"(<link rel="icon" href="/icon.png">)",
-                                                          "text/html"));
-            const QByteArray png("\x89PNG\r\n\x1a\n");
-            icons->route("GET", "/touch.png", FakeHttpResponse::endlessBody("image/png", png));
-            icons->route("GET", "/icon.png", FakeHttpResponse::endlessBody("image/png", png));
-            icons->route("GET", "/favicon.ico", FakeHttpResponse::endlessBody("image/x-icon", png));
-            iconPort = icons->port();
-        });
+    // 4 and 5. Site icons while the fakes serve endless icon bodies: every candidate of every
+    // site streams for ever, so every download is cut off at its limit. With one fake for all
+    // hosts, Qt opens at most 6 connections to it, so at most 6 downloads run at once; with a
+    // fake per host, every host downloads at the same time.
+    auto iconRun = [&](const char *name, int hosts, int fakes) {
+        std::vector<quint16> ports;
+        const QByteArray png("\x89PNG\r\n\x1a\n");
+        for (int f = 0; f < fakes; ++f) {
+            FakeHttpServer *icons = servers.make();
+            servers.run([&] {
+                icons->listenTls(identity);
+                icons->route("GET", "/", FakeHttpResponse::ok(R"(<link rel="apple-touch-icon" href="/touch.png">)"
+                                                              R"(<link rel="icon" href="/icon.png">)",
+                                                              "text/html"));
+                icons->route("GET", "/touch.png", FakeHttpResponse::endlessBody("image/png", png));
+                icons->route("GET", "/icon.png", FakeHttpResponse::endlessBody("image/png", png));
+                icons->route("GET", "/favicon.ico", FakeHttpResponse::endlessBody("image/x-icon", png));
+                ports.push_back(icons->port());
+            });
+        }
         QTemporaryDir cache;
         FaviconLoaderOptions iconOptions;
         iconOptions.directory = cache.path();
         iconOptions.caCertificates = {ca.certificate()};
-        iconOptions.siteAddress = [&](const QString &scheme, const QString &) { return loopback(scheme, iconPort); };
+        iconOptions.siteAddress = [&](const QString &scheme, const QString &host) {
+            const int index = host.mid(4, host.indexOf(QLatin1Char('.')) - 4).toInt();
+            return loopback(scheme, ports[size_t(index) % ports.size()]);
+        };
         FaviconLoader loader(iconOptions);
 
-        const int hosts = 60;
-        const qint64 rssBeforeIcons = statusKb("VmRSS:");
+        const qint64 rssBefore = statusKb("VmRSS:");
         resetPeak();
         int found = 0;
         const Figures endless = measure(servers, [&]() -> QCoro::Task<> {
@@ -309,12 +336,15 @@ int main(int argc, char **argv)
                     ++found;
             }
         });
-        const qint64 iconPeakGrowth = statusKb("VmHWM:") - rssBeforeIcons;
-        report("icons: endless bodies, all hosts at once", endless, hosts);
-        std::printf("icons found: %d of %d (every candidate refused at 1 MiB)\n", found, hosts);
-        std::printf("peak resident growth while loading icons from endless bodies: %.1f MB\n",
-                    iconPeakGrowth / 1024.0);
-    }
+        const qint64 peakGrowth = statusKb("VmHWM:") - rssBefore;
+        report(name, endless, hosts);
+        std::printf("  icons found: %d of %d (every candidate refused at 1 MiB); peak resident growth %.1f MB\n",
+                    found, hosts, peakGrowth / 1024.0);
+    };
+    if (parts.contains('4'))
+        iconRun("icons: endless bodies, 60 hosts on 1 fake", 60, 1);
+    if (parts.contains('5'))
+        iconRun("icons: endless bodies, 20 hosts, 20 fakes", 20, 20);
     std::printf("resident now: %.1f MB (start %.1f MB)\n", statusKb("VmRSS:") / 1024.0, rssStart / 1024.0);
     return 0;
 }
