@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
+#include <QMetaType>
 #include <QList>
 
 #include <optional>
@@ -12,11 +13,11 @@
 // One check of a watched domain, as kept in its history.
 struct CheckEntry
 {
-    QDateTime date;
+    QDateTime date{};
     Availability availability = Availability::checking;
     LifecycleStage stage = LifecycleStage::unknown;
-    std::optional<bool> dnsResolves; // absent when the DNS reading failed
-    std::optional<QString> note;     // the lookup's message when it failed
+    std::optional<bool> dnsResolves{}; // absent when the DNS reading failed
+    std::optional<QString> note{};     // the lookup's message when it failed
 
     // Identity in lists.
     const QDateTime &id() const { return date; }
@@ -37,3 +38,5 @@ QByteArray encodeHistory(const QList<CheckEntry> &history);
 // Reads entry by entry: an unreadable entry is skipped and the others are kept. A blob that is
 // not a JSON array reads as an empty history.
 QList<CheckEntry> decodeHistory(const QByteArray &data);
+
+Q_DECLARE_METATYPE(CheckEntry)

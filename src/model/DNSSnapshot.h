@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QMetaType>
 #include <QJsonValue>
 #include <QList>
 #include <QSet>
@@ -12,9 +13,9 @@
 // One displayable DNS record.
 struct DNSRecordRow
 {
-    QString type;
-    QString name;
-    QString value;
+    QString type{};
+    QString name{};
+    QString value{};
 
     // "type|name|value"; two identical records share it.
     QString id() const;
@@ -37,16 +38,16 @@ struct DNSSnapshot
     enum class Question { ns, a, aaaa, mx, txt, wwwCname, dmarc, dkim };
 
     Status status = Status::ok;
-    QStringList nameservers;   // ascending
-    QStringList addresses;     // IPv4, ascending
-    QStringList ipv6;          // ascending
-    QStringList mx;            // "preference host", ascending
-    QStringList txt;           // answer order
-    QStringList wwwCNAME;      // answer order
-    std::optional<QString> spf;
-    std::optional<QString> dmarc;
-    QStringList dkimSelectors; // ascending
-    QSet<Question> failed;
+    QStringList nameservers{};   // ascending
+    QStringList addresses{};     // IPv4, ascending
+    QStringList ipv6{};          // ascending
+    QStringList mx{};            // "preference host", ascending
+    QStringList txt{};           // answer order
+    QStringList wwwCNAME{};      // answer order
+    std::optional<QString> spf{};
+    std::optional<QString> dmarc{};
+    QStringList dkimSelectors{}; // ascending
+    QSet<Question> failed{};
 
     bool answered(Question question) const { return !failed.contains(question); }
 
@@ -70,3 +71,6 @@ size_t qHash(const DNSSnapshot &snapshot, size_t seed = 0);
 
 // The DKIM selectors probed, in probing order.
 const QStringList &dkimProbeSelectors();
+
+Q_DECLARE_METATYPE(DNSSnapshot)
+Q_DECLARE_METATYPE(DNSRecordRow)

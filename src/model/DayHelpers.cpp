@@ -19,6 +19,8 @@ int Date::daysFromToday(const QDateTime &date)
 
 QString Date::isoDayString(const QDateTime &date)
 {
+    if (!date.isValid())
+        return {};
     const QDate day = date.toUTC().date();
     return QStringLiteral("%1-%2-%3")
         .arg(day.year(), 4, 10, QLatin1Char('0'))

@@ -11,7 +11,8 @@ namespace Date {
 // negative for earlier days. A daylight-saving day still counts as one. 0 for an invalid date.
 int daysFromToday(const QDateTime &date);
 
-// The UTC day of `date` as YYYY-MM-DD (not the user's day: see the notified keys).
+// The UTC day of `date` as YYYY-MM-DD, not the user's day, so a key made from it names the
+// same day wherever the user is. Empty for an invalid date.
 QString isoDayString(const QDateTime &date);
 
 } // namespace Date

@@ -30,16 +30,16 @@ std::optional<LifecycleStage> lifecycleStageFromText(const QString &text);
 // so the names and the encoding are part of the store format.
 struct DomainLookup
 {
-    QString domain;
+    QString domain{};
     Availability availability = Availability::checking;
-    std::optional<QString> registrar;
-    std::optional<QDateTime> createdAt;
-    std::optional<QDateTime> expiresAt;
-    std::optional<QDateTime> updatedAt;
-    QStringList statuses;    // as the registry reported them, in its order
-    QStringList nameservers; // as reported
-    QString source;          // "RDAP", "WHOIS", "DNS", "Rules" or empty
-    std::optional<QString> message;
+    std::optional<QString> registrar{};
+    std::optional<QDateTime> createdAt{};
+    std::optional<QDateTime> expiresAt{};
+    std::optional<QDateTime> updatedAt{};
+    QStringList statuses{};    // as the registry reported them, in its order
+    QStringList nameservers{}; // as reported
+    QString source{};          // "RDAP", "WHOIS", "DNS", "Rules" or empty
+    std::optional<QString> message{};
     QDateTime checkedAt = Clock::now();
 
     // Identity in lists.

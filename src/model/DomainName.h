@@ -14,8 +14,8 @@ namespace DomainName {
 
 struct Parts
 {
-    QString label;
-    QString extension; // may hold a dot: "co.uk"
+    QString label{};
+    QString extension{}; // may hold a dot: "co.uk"
     friend bool operator==(const Parts &, const Parts &) = default;
 };
 

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QMetaType>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,7 +28,7 @@ struct HealthCheck
 
     Kind kind = Kind::dns;
     HealthState state = HealthState::unknown;
-    QString detail; // the sentence shown to the user
+    QString detail{}; // the sentence shown to the user
 
     // Identity in lists.
     Kind id() const { return kind; }
@@ -45,11 +46,11 @@ size_t qHash(const HealthCheck &check, size_t seed = 0);
 // The record of one full inspection of an owned domain: the facts and the checks made of them.
 struct HealthSnapshot
 {
-    QDateTime checkedAt;
-    DNSSnapshot dns;
-    std::optional<SSLInfo> ssl; // absent when no certificate could be read
-    HTTPInfo http;
-    QList<HealthCheck> checks;
+    QDateTime checkedAt{};
+    DNSSnapshot dns{};
+    std::optional<SSLInfo> ssl{}; // absent when no certificate could be read
+    HTTPInfo http{};
+    QList<HealthCheck> checks{};
 
     QJsonObject toJson() const;
     static std::optional<HealthSnapshot> fromJson(const QJsonValue &value);
@@ -66,3 +67,6 @@ struct HealthSnapshot
 };
 
 size_t qHash(const HealthSnapshot &snapshot, size_t seed = 0);
+
+Q_DECLARE_METATYPE(HealthCheck)
+Q_DECLARE_METATYPE(HealthSnapshot)

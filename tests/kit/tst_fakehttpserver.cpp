@@ -130,6 +130,8 @@ void TestFakeHttpServer::logsWhatTheClientSent()
     QCOMPARE(server.requestCount("/submit"), 1);
     QCOMPARE(server.requestCount("POST", "/submit"), 1);
     QCOMPARE(server.requestCount("GET", "/submit"), 0);
+    QCOMPARE(server.requestCount("POST", "/submit", QUrlQuery("flag")), 1);
+    QCOMPARE(server.requestCount("POST", "/submit", QUrlQuery("name=other")), 0);
     const FakeHttpRequest first = server.requests().first();
     QCOMPARE(first.method, QByteArray("POST"));
     QCOMPARE(first.path, QString("/submit"));

@@ -57,6 +57,7 @@ private slots:
     void closesOnAccept();
     void sendsLargeRepliesWhole();
     void boundedWaitForCoroutines();
+    void closedPortRefuses();
 };
 
 void TestFakeTcpServer::repliesPerQuery_data()
@@ -166,6 +167,16 @@ void TestFakeTcpServer::boundedWaitForCoroutines()
     QCOMPARE(Wait::forTask(coroutineExchange(server.port(), "hang.example"), 100), std::nullopt);
     QCOMPARE(server.peakOpenConnections(), 1);
     QVERIFY(Wait::until([&] { return server.openConnections() == 0; }, 4000));
+}
+
+void TestFakeTcpServer::closedPortRefuses()
+{
+    const quint16 port = FakeTcpServer::closedPort();
+    QVERIFY(port != 0);
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(Wait::forSignal(&socket, &QTcpSocket::errorOccurred, 3000));
+    QCOMPARE(socket.error(), QAbstractSocket::ConnectionRefusedError);
 }
 
 QTEST_GUILESS_MAIN(TestFakeTcpServer)

@@ -684,6 +684,13 @@ int FakeHttpServer::requestCount(const QByteArray &method, const QString &path) 
     }));
 }
 
+int FakeHttpServer::requestCount(const QByteArray &method, const QString &path, const QUrlQuery &query) const
+{
+    return int(std::count_if(m_log.begin(), m_log.end(), [&](const auto &r) {
+        return r.method == method.toUpper() && pathMatches(path, r.path) && queryMatches(query, r.query);
+    }));
+}
+
 void FakeHttpServer::resetCounters()
 {
     m_log.clear();

@@ -71,7 +71,11 @@ struct FakeHttpResponse
     static FakeHttpResponse redirect(const QUrl &location, int statusCode = 302);
     static FakeHttpResponse neverAnswer();
     static FakeHttpResponse dropConnection();
-    // Streams `prefix`, then filler, for ever; the stream stops when the client disconnects.
+    // Streams `prefix`, then filler bytes, until the client disconnects (streamEnded() tells).
+    // The filler is paced (at most 64 KiB per millisecond, and only once the socket has sent
+    // the last piece), so memory stays flat and the client gets to run. Note: Qt may keep an
+    // aborted reply's connection draining for a while; destroying the QNetworkAccessManager
+    // closes it for sure.
     static FakeHttpResponse endlessBody(const QByteArray &contentType = "application/octet-stream",
                                        const QByteArray &prefix = {});
 
@@ -89,10 +93,12 @@ Q_DECLARE_METATYPE(FakeHttpResponse)
 //
 // - Routes match the method and the decoded path exactly; a path ending in '*' matches every
 //   path with that prefix; the method "" or "*" matches any method. A GET route also answers
-//   HEAD (without a body) unless a HEAD route matches. Routes with a query condition are tried
-//   before those without; a query condition holds when each of its items is in the request's
-//   query with that value. Adding a route with the same method, path and query replaces it.
-//   Unmatched requests go to the fallback handler, or get 404 "not found".
+//   HEAD (without a body) unless a HEAD route matches. A query condition holds when each of
+//   its items is in the request's query with that value. When several routes match, one with
+//   a query condition wins over one without, then an exact path over a prefix, then the longer
+//   prefix. Adding a route with the same method, path and query replaces it. Unmatched
+//   requests go to the fallback handler, or get 404 "not found". Handlers run on the test's
+//   thread when the request's turn comes, so they may count, vary or inspect freely.
 // - Keep-alive aware: a connection carries any number of requests; pipelined requests are
 //   answered in order, one after the other.
 // - Counters: every received request is logged; inFlight() counts requests being answered at
@@ -148,6 +154,8 @@ public:
     // Requests received with that decoded path (a trailing '*' matches a prefix), by any method or one.
     int requestCount(const QString &path) const;
     int requestCount(const QByteArray &method, const QString &path) const;
+    // Requests a route with this method, path and query condition would match.
+    int requestCount(const QByteArray &method, const QString &path, const QUrlQuery &query) const;
     int inFlight() const { return m_inFlight; }
     int peakInFlight() const { return m_peakInFlight; }
     int connectionCount() const { return m_connectionCount; } // connections accepted so far

@@ -207,6 +207,16 @@ quint16 FakeTcpServer::port() const
     return m_server ? m_server->serverPort() : 0;
 }
 
+quint16 FakeTcpServer::closedPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
 void FakeTcpServer::setReply(const FakeTcpReply &reply)
 {
     m_defaultReply = reply;

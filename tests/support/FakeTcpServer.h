@@ -62,6 +62,8 @@ public:
     bool isListening() const;
     quint16 port() const;
     QString host() const { return QStringLiteral("127.0.0.1"); }
+    // A loopback port nothing listens on at the moment, for connection-refused tests.
+    static quint16 closedPort();
 
     void setReply(const FakeTcpReply &reply); // for every query without its own
     void setReply(const QString &query, const FakeTcpReply &reply);
