@@ -1,0 +1,275 @@
+// bench_clients: CPU time per query and wall time of the RDAP, DNS-over-HTTPS and WHOIS clients,
+// six queries at a time, against the loopback fakes with 0 ms and 50 ms of injected latency.
+//
+// The fakes run in a child process (this executable started with --serve), so the CPU time
+// measured here (user + system of this process, all threads) is the clients' alone. Two
+// baseline rows show the floor set by Qt itself: bare QNetworkAccessManager GETs of the same
+// RDAP answers, and bare QTcpSocket exchanges with the same WHOIS server, six at a time, with
+// no parsing, time-outs or cancellation.
+//
+// Usage: bench_clients [--rdap N] [--doh N] [--whois N] [--width W] [--latency MS ...]
+
+#include "DNSClient.h"
+#include "FakeHttpServer.h"
+#include "FakeTcpServer.h"
+#include "RDAPBootstrap.h"
+#include "RDAPClient.h"
+#include "WhoisClient.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTask>
+
+#include <sys/resource.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray rdapRecord()
+{
+    // About the size and shape of a real registry answer.
+    return R"({"objectClassName":"domain","handle":"2336799_DOMAIN_COM-VRSN","ldhName":"EXAMPLE.COM",
+      "links":[{"value":"https://rdap.example/domain/EXAMPLE.COM","rel":"self","href":"https://rdap.example/domain/EXAMPLE.COM","type":"application/rdap+json"}],
+      "status":["client delete prohibited","client transfer prohibited","client update prohibited"],
+      "entities":[{"objectClassName":"entity","handle":"376","roles":["registrar"],
+        "publicIds":[{"type":"IANA Registrar ID","identifier":"376"}],
+        "vcardArray":["vcard",[["version",{},"text","4.0"],["fn",{},"text","Example Registrar, Inc."]]],
+        "entities":[{"objectClassName":"entity","roles":["abuse"],"vcardArray":["vcard",[["version",{},"text","4.0"],["fn",{},"text",""],["tel",{"type":"voice"},"uri","tel:+1.0000000000"],["email",{},"text","abuse@example"]]]}]}],
+      "events":[{"eventAction":"registration","eventDate":"1995-08-14T04:00:00Z"},
+                {"eventAction":"expiration","eventDate":"2026-08-13T04:00:00Z"},
+                {"eventAction":"last changed","eventDate":"2025-08-14T07:01:39Z"},
+                {"eventAction":"last update of RDAP database","eventDate":"2025-06-01T08:00:00Z"}],
+      "secureDNS":{"delegationSigned":true,"dsData":[{"keyTag":370,"algorithm":13,"digestType":2,"digest":"BE74359954660069D5C63D200C39F5603827D7DD02B56F120EE9F3A86764247C"}]},
+      "nameservers":[{"objectClassName":"nameserver","ldhName":"A.IANA-SERVERS.NET"},{"objectClassName":"nameserver","ldhName":"B.IANA-SERVERS.NET"}],
+      "rdapConformance":["rdap_level_0","icann_rdap_technical_implementation_guide_1","icann_rdap_response_profile_1"],
+      "notices":[{"title":"Terms of Use","description":["Service subject to Terms of Use."],"links":[{"href":"https://www.example/terms","type":"text/html"}]}]})";
+}
+
+QByteArray dohAnswer()
+{
+    return R"({"Status":0,"TC":false,"RD":true,"RA":true,"AD":false,"CD":false,
+      "Question":[{"name":"www.example.com","type":1}],
+      "Answer":[{"name":"www.example.com","type":5,"TTL":300,"data":"www.example.com-v4.edgesuite.net."},
+                {"name":"www.example.com-v4.edgesuite.net","type":5,"TTL":300,"data":"a1422.dscr.akamai.net."},
+                {"name":"a1422.dscr.akamai.net","type":1,"TTL":20,"data":"192.0.2.10"},
+                {"name":"a1422.dscr.akamai.net","type":1,"TTL":20,"data":"192.0.2.11"}]})";
+}
+
+QByteArray whoisReply()
+{
+    QByteArray text = "   Domain Name: EXAMPLE.COM\r\n   Registry Domain ID: 2336799_DOMAIN_COM-VRSN\r\n"
+                      "   Registrar WHOIS Server: whois.example-registrar.test\r\n"
+                      "   Updated Date: 2024-08-14T07:01:34Z\r\n   Creation Date: 1995-08-14T04:00:00Z\r\n"
+                      "   Registry Expiry Date: 2026-08-13T04:00:00Z\r\n   Registrar: Example Registrar, Inc.\r\n"
+                      "   Registrar IANA ID: 376\r\n"
+                      "   Domain Status: clientDeleteProhibited https://icann.org/epp#clientDeleteProhibited\r\n"
+                      "   Domain Status: clientTransferProhibited https://icann.org/epp#clientTransferProhibited\r\n"
+                      "   Name Server: A.IANA-SERVERS.NET\r\n   Name Server: B.IANA-SERVERS.NET\r\n"
+                      "   DNSSEC: signedDelegation\r\n>>> Last update of whois database: 2025-06-01T08:00:00Z <<<\r\n\r\n";
+    for (int i = 0; i < 30; ++i)
+        text += "NOTICE: The expiration date displayed in this record is the date the registrar's sponsorship "
+                "of the domain name registration in the registry is currently set to expire.\r\n";
+    return text;
+}
+
+int serve(int latencyMs)
+{
+    FakeHttpServer http;
+    FakeTcpServer iana;
+    FakeTcpServer registry;
+    if (!http.listen() || !iana.listen() || !registry.listen())
+        return 1;
+    http.setLatency(latencyMs);
+    const QJsonObject bootstrap{
+        {QStringLiteral("services"),
+         QJsonArray{QJsonArray{QJsonArray{QStringLiteral("com")}, QJsonArray{http.url(QStringLiteral("/rdap/com/")).toString()}}}}};
+    http.route("GET", QStringLiteral("/rdap/dns.json"), FakeHttpResponse::json(QJsonDocument(bootstrap).toJson()));
+    http.route("GET", QStringLiteral("/rdap/com/*"), FakeHttpResponse::json(rdapRecord()).withHeader("Content-Type", "application/rdap+json"));
+    http.route("GET", QStringLiteral("/dns-query"), FakeHttpResponse::json(dohAnswer()).withHeader("Content-Type", "application/dns-json"));
+    iana.setReply(FakeTcpReply::text("domain: COM\r\nwhois: 127.0.0.1\r\n"));
+    registry.setReply(FakeTcpReply::text(whoisReply()).withDelay(latencyMs));
+
+    QTextStream(stdout) << "PORTS " << http.port() << ' ' << iana.port() << ' ' << registry.port() << Qt::endl;
+    return QCoreApplication::exec();
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+using Job = std::function<QCoro::Task<bool>(int)>;
+
+QCoro::Task<> worker(int &next, int count, const Job &job, int &failures)
+{
+    while (next < count) {
+        const int index = next++;
+        if (!co_await job(index))
+            ++failures;
+    }
+}
+
+QCoro::Task<int> runPool(int count, int width, Job job)
+{
+    int next = 0;
+    int failures = 0;
+    std::vector<QCoro::Task<>> workers;
+    for (int i = 0; i < width; ++i)
+        workers.push_back(worker(next, count, job, failures));
+    for (auto &w : workers)
+        co_await w;
+    co_return failures;
+}
+
+struct Row
+{
+    QString kind;
+    int latencyMs;
+    int count;
+    double wall;
+    double cpu;
+    int failures;
+};
+
+Row measure(const QString &kind, int latencyMs, int count, int width, const Job &job)
+{
+    const double cpuStart = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    const int failures = QCoro::waitFor(runPool(count, width, job));
+    return {kind, latencyMs, count, wall.nsecsElapsed() / 1e9, cpuSeconds() - cpuStart, failures};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 3 && args.at(1) == QLatin1String("--serve"))
+        return serve(args.at(2).toInt());
+
+    int rdapCount = 1000;
+    int dohCount = 1000;
+    int whoisCount = 200;
+    int width = 6;
+    QList<int> latencies;
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        const QString &flag = args.at(i);
+        const int value = args.at(i + 1).toInt();
+        if (flag == QLatin1String("--rdap")) rdapCount = value;
+        else if (flag == QLatin1String("--doh")) dohCount = value;
+        else if (flag == QLatin1String("--whois")) whoisCount = value;
+        else if (flag == QLatin1String("--width")) width = value;
+        else if (flag == QLatin1String("--latency")) latencies.append(value);
+    }
+    if (latencies.isEmpty())
+        latencies = {0, 50};
+
+    QList<Row> rows;
+    for (const int latency : latencies) {
+        QProcess fakes;
+        fakes.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        fakes.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve"), QString::number(latency)});
+        if (!fakes.waitForStarted() || !fakes.waitForReadyRead(10000)) {
+            std::fprintf(stderr, "the fake servers did not start\n");
+            return 1;
+        }
+        const QStringList ports = QString::fromUtf8(fakes.readLine()).trimmed().split(QLatin1Char(' '));
+        if (ports.size() != 4 || ports.at(0) != QLatin1String("PORTS")) {
+            std::fprintf(stderr, "unexpected answer from the fake servers\n");
+            return 1;
+        }
+        const auto httpPort = quint16(ports.at(1).toUInt());
+        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(httpPort);
+
+        QTemporaryDir cache;
+        QNetworkAccessManager manager;
+        RDAPBootstrap::Config bootstrapConfig;
+        bootstrapConfig.downloadURL = QUrl(base + QStringLiteral("/rdap/dns.json"));
+        bootstrapConfig.cacheDirectory = cache.path();
+        RDAPBootstrap bootstrap(&manager, bootstrapConfig);
+        const RDAPClient rdap(bootstrap, &manager);
+        DNSClient::Config dnsConfig;
+        dnsConfig.resolverURL = QUrl(base + QStringLiteral("/dns-query"));
+        const DNSClient dns(&manager, dnsConfig);
+        ServerCache servers;
+        WhoisClient::Config whoisConfig;
+        whoisConfig.referralHost = QStringLiteral("127.0.0.1");
+        whoisConfig.referralPort = quint16(ports.at(2).toUInt());
+        whoisConfig.serverPort = quint16(ports.at(3).toUInt());
+        const WhoisClient whois(servers, whoisConfig);
+
+        // Warm up: the bootstrap table, the WHOIS referral and the HTTP connections.
+        if (!QCoro::waitFor(bootstrap.ensureLoaded()) || !QCoro::waitFor(whois.server(QStringLiteral("com")))) {
+            std::fprintf(stderr, "warm-up failed\n");
+            return 1;
+        }
+        QCoro::waitFor(runPool(width, width, [&](int i) -> QCoro::Task<bool> {
+            co_return bool(co_await rdap.query(QStringLiteral("warm%1.com").arg(i)));
+        }));
+
+        rows.append(measure(QStringLiteral("RDAP"), latency, rdapCount, width, [&](int i) -> QCoro::Task<bool> {
+            const auto result = co_await rdap.query(QStringLiteral("name%1.com").arg(i));
+            co_return result && result->availability == Availability::registered;
+        }));
+        rows.append(measure(QStringLiteral("DoH"), latency, dohCount, width, [&](int i) -> QCoro::Task<bool> {
+            const DNSAnswer answer = co_await dns.query(QStringLiteral("name%1.example").arg(i), DNSRecordType::a);
+            co_return answer.status == DNSAnswer::Status::ok && answer.records.size() == 4;
+        }));
+        rows.append(measure(QStringLiteral("WHOIS"), latency, whoisCount, width, [&](int i) -> QCoro::Task<bool> {
+            const auto result = co_await whois.lookup(QStringLiteral("name%1.com").arg(i));
+            co_return result && result->availability == Availability::registered;
+        }));
+
+        rows.append(measure(QStringLiteral("QNAM"), latency, rdapCount, width, [&](int i) -> QCoro::Task<bool> {
+            std::unique_ptr<QNetworkReply> reply(
+                manager.get(QNetworkRequest(QUrl(base + QStringLiteral("/rdap/com/domain/bare%1.com").arg(i)))));
+            co_await qCoro(reply.get(), &QNetworkReply::finished);
+            co_return !reply->readAll().isEmpty();
+        }));
+        rows.append(measure(QStringLiteral("TCP"), latency, whoisCount, width, [&](int i) -> QCoro::Task<bool> {
+            QTcpSocket socket;
+            QByteArray reply;
+            QObject::connect(&socket, &QTcpSocket::connected, &socket,
+                             [&] { socket.write(QStringLiteral("bare%1.com\r\n").arg(i).toUtf8()); });
+            QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [&] { reply += socket.readAll(); });
+            socket.connectToHost(QStringLiteral("127.0.0.1"), whoisConfig.serverPort);
+            co_await qCoro(&socket, &QTcpSocket::disconnected);
+            co_return !reply.isEmpty();
+        }));
+
+        fakes.kill();
+        fakes.waitForFinished();
+    }
+
+    std::printf("%-6s %8s %8s %10s %10s %11s %14s %9s\n", "client", "latency", "queries", "wall (s)", "ideal (s)",
+                "wall/ideal", "CPU/query (ms)", "failures");
+    for (const Row &row : rows) {
+        const int rounds = (row.count + width - 1) / width;
+        const double ideal = row.latencyMs * rounds / 1000.0;
+        const QByteArray ratio = ideal > 0 ? QByteArray::number(row.wall / ideal, 'f', 3) : QByteArray("-");
+        std::printf("%-6s %6d ms %8d %10.3f %10.3f %11s %14.3f %9d\n", qPrintable(row.kind), row.latencyMs, row.count,
+                    row.wall, ideal, ratio.constData(), row.cpu * 1000.0 / row.count, row.failures);
+    }
+    return 0;
+}

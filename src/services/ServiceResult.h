@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+#include <utility>
+#include <variant>
+
+// Why a service call failed. Services never throw: they hand back a ServiceResult holding
+// either the value or one of these. The message is the user-visible description.
+struct ServiceError
+{
+    enum class Kind {
+        network,      // the connection or the transfer failed
+        timedOut,     // no complete answer within the allowed time
+        cancelled,    // the caller's CancelToken fired
+        hostNotFound, // the host name did not resolve, or no server is known
+        tooLarge,     // the body passed its size cap
+        invalidData,  // the body could not be decoded
+        invalidQuery, // the query text cannot be sent (control characters)
+        emptyReply,   // a WHOIS server closed without saying anything
+        badResponse,  // RDAP: unexpected HTTP status (code), or not an HTTP response (0)
+        unsupported,  // RDAP: the extension has no RDAP service
+        rateLimited,  // RDAP: HTTP 429
+    };
+
+    Kind kind = Kind::network;
+    QString message;
+    int code = 0; // the HTTP status for badResponse
+
+    friend bool operator==(const ServiceError &, const ServiceError &) = default;
+};
+
+template<typename T>
+class ServiceResult
+{
+public:
+    // Empty error; only there because QCoro::waitFor needs a default value.
+    ServiceResult() : m_data(std::in_place_index<1>) {}
+    ServiceResult(T value) : m_data(std::in_place_index<0>, std::move(value)) {}
+    ServiceResult(ServiceError error) : m_data(std::in_place_index<1>, std::move(error)) {}
+
+    bool ok() const { return m_data.index() == 0; }
+    explicit operator bool() const { return ok(); }
+
+    const T &value() const & { return std::get<0>(m_data); }
+    T &value() & { return std::get<0>(m_data); }
+    T &&value() && { return std::get<0>(std::move(m_data)); }
+    const T *operator->() const { return &std::get<0>(m_data); }
+    const T &operator*() const & { return std::get<0>(m_data); }
+
+    const ServiceError &error() const { return std::get<1>(m_data); }
+
+private:
+    std::variant<T, ServiceError> m_data;
+};
