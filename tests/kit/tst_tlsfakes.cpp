@@ -170,6 +170,8 @@ void TestTlsFakes::handshake()
         QCOMPARE(r.body, QByteArray("secure"));
         QVERIFY(r.sslErrors.isEmpty());
         QCOMPARE(server.requestCount(), 1);
+        // The client has gone (its manager with it); a closed session is no handshake failure.
+        QVERIFY(Wait::until([&] { return server.openConnections() == 0; }));
         QCOMPARE(server.tlsHandshakeFailures(), 0);
     } else {
         QCOMPARE(r.error, QNetworkReply::SslHandshakeFailedError);

@@ -1,0 +1,105 @@
+#include "CSVReader.h"
+
+#include <algorithm>
+
+namespace {
+
+bool anyNonEmpty(const QStringList &row)
+{
+    return std::any_of(row.cbegin(), row.cend(), [](const QString &cell) { return !cell.isEmpty(); });
+}
+
+} // namespace
+
+QChar CSVReader::delimiter(const QString &text)
+{
+    qsizetype commas = 0;
+    qsizetype semicolons = 0;
+    qsizetype tabs = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n' || u == u'\r')
+            break;
+        commas += u == u',';
+        semicolons += u == u';';
+        tabs += u == u'\t';
+    }
+    QChar choice = u',';
+    qsizetype best = commas;
+    if (semicolons > best) {
+        choice = u';';
+        best = semicolons;
+    }
+    if (tabs > best)
+        choice = u'\t';
+    return choice;
+}
+
+Table CSVReader::rows(const QString &text)
+{
+    const char16_t delimiter = CSVReader::delimiter(text).unicode();
+    const auto *s = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
+
+    // The current cell and row are built in buffers that are reused; what is kept is copied at
+    // its exact size, since memory is most of the cost of a large file.
+    Table rows;
+    QStringList row;
+    QString cell;
+    bool inQuotes = false;
+    auto endCell = [&] {
+        row.append(QString(cell.constData(), cell.size()));
+        cell.resize(0);
+    };
+    auto endRow = [&] {
+        endCell();
+        if (anyNonEmpty(row))
+            rows.append(QStringList(row.cbegin(), row.cend()));
+        row.resize(0);
+    };
+
+    qsizetype i = 0;
+    while (i < n) {
+        const char16_t c = s[i];
+        if (inQuotes) {
+            if (c != u'"') {
+                qsizetype j = i + 1;
+                while (j < n && s[j] != u'"')
+                    ++j;
+                cell.append(QStringView(s + i, j - i));
+                i = j;
+            } else if (i + 1 < n && s[i + 1] == u'"') {
+                cell.append(u'"');
+                i += 2;
+            } else {
+                // The character after a closing quote is read as outside quotes.
+                inQuotes = false;
+                ++i;
+            }
+            continue;
+        }
+        if (c == u'"' && cell.isEmpty()) {
+            inQuotes = true;
+        } else if (c == delimiter) {
+            endCell();
+        } else if (c == u'\n') {
+            endRow();
+        } else if (c == u'\r') {
+            endRow();
+            if (i + 1 < n && s[i + 1] == u'\n')
+                ++i;
+        } else {
+            // Everything up to the next delimiter, quote or line break is plain text; a quote
+            // inside a cell that already holds text is plain text too.
+            qsizetype j = i + 1;
+            while (j < n && s[j] != delimiter && s[j] != u'"' && s[j] != u'\n' && s[j] != u'\r')
+                ++j;
+            cell.append(QStringView(s + i, j - i));
+            i = j;
+            continue;
+        }
+        ++i;
+    }
+    endRow();
+    return rows;
+}

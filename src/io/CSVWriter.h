@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Table.h"
+
+#include <QString>
+
+// Comma-separated text in the RFC 4180 style: a cell holding a comma, a double quote, LF or CR is
+// enclosed in double quotes with its quotes doubled; every row, the last included, ends in CR LF.
+class CSVWriter
+{
+public:
+    static QString text(const Table &table);
+};

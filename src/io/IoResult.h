@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <utility>
+#include <variant>
+
+// Why reading a file failed. The import shows `description()` to the user.
+enum class FileReadError {
+    // The bytes are not a well-formed archive, workbook or part: truncated, damaged,
+    // hostile, or beyond the sizes the reader accepts.
+    CorruptFile,
+};
+
+QString fileReadErrorDescription(FileReadError error);
+
+// A value, or the reason it could not be produced.
+template <typename T>
+class IoResult
+{
+public:
+    IoResult(T value) : m_state(std::move(value)) { }
+    IoResult(FileReadError error) : m_state(error) { }
+
+    bool ok() const { return std::holds_alternative<T>(m_state); }
+    explicit operator bool() const { return ok(); }
+
+    const T &value() const & { return std::get<T>(m_state); }
+    T &value() & { return std::get<T>(m_state); }
+    T &&value() && { return std::get<T>(std::move(m_state)); }
+
+    FileReadError error() const { return std::get<FileReadError>(m_state); }
+
+private:
+    std::variant<T, FileReadError> m_state;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// Builds a ZIP archive of stored (uncompressed) entries in memory: create, add entries, finish.
+// Every entry has a UTF-8 name (flag bit 11) and the fixed time 1980-01-01 00:00:00.
+class ZipWriter
+{
+public:
+    // Adds an entry whose data is the UTF-8 encoding of `text`.
+    bool addEntry(const QString &name, const QString &text);
+    // Adds an entry with the given bytes as its data.
+    bool addEntry(const QString &name, const QByteArray &data);
+    // Adds an entry whose data `writeData` appends to the buffer it is given, so large data is
+    // built in place rather than copied in. The callback must only append.
+    bool addEntry(const QString &name, const std::function<void(QByteArray &)> &writeData);
+
+    // The whole archive: the entries, the central directory and the end record. Empty when an
+    // entry could not be represented without ZIP64 (more than 65,535 entries, a name over
+    // 65,535 bytes, or data, offsets or the directory at 4 GiB or beyond): a truncated 32-bit
+    // field would silently corrupt the file. Call once, after the last entry.
+    std::optional<QByteArray> finish();
+
+    // The CRC-32 of ZIP (reflected polynomial 0xEDB88320); 0 for empty data.
+    static quint32 crc32(QByteArrayView data);
+
+private:
+    QByteArray m_archive;
+    QByteArray m_centralDirectory;
+    quint16 m_entryCount = 0;
+    bool m_overflow = false;
+};

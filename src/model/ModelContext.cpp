@@ -1,0 +1,780 @@
+#include "ModelContext.h"
+
+#include "DomainEvent.h"
+#include "Idea.h"
+#include "OwnedDomain.h"
+#include "Project.h"
+#include "WatchedDomain.h"
+
+#include <QMap>
+#include <QThread>
+
+#include <algorithm>
+
+#include <sqlite3.h>
+
+template<typename T>
+struct ModelContext::Registry
+{
+    // Loaded or inserted and not removed, by id (ordered, so inverse lists come in id order).
+    QMap<qint64, T *> live;
+    // Pending inserts, in insertion order.
+    QList<T *> inserted;
+    // Stored objects removed since the last save.
+    QList<T *> removed;
+    QSet<qint64> removedIds;
+    qint64 nextId = 1;
+    bool allLoaded = false;
+};
+
+namespace {
+template<typename T>
+ModelEntity entityOf();
+template<>
+ModelEntity entityOf<Idea>() { return ModelEntity::Idea; }
+template<>
+ModelEntity entityOf<Project>() { return ModelEntity::Project; }
+template<>
+ModelEntity entityOf<WatchedDomain>() { return ModelEntity::WatchedDomain; }
+template<>
+ModelEntity entityOf<OwnedDomain>() { return ModelEntity::OwnedDomain; }
+template<>
+ModelEntity entityOf<DomainEvent>() { return ModelEntity::DomainEvent; }
+
+// The SQL of each model class, built once from its column lists.
+template<typename T>
+struct Sql
+{
+    static QStringList names(const QList<std::pair<QByteArray, QString>> &columns)
+    {
+        QStringList list;
+        for (const auto &column : columns)
+            list.append(column.second);
+        return list;
+    }
+    static bool hasEncoded() { return !T::columns().encoded.isEmpty(); }
+    // The plain columns, id first.
+    static const QString &select()
+    {
+        static const QString sql = QStringLiteral("SELECT id, %1 FROM %2")
+                                       .arg(names(T::columns().columns).join(QLatin1String(", ")), T::columns().table);
+        return sql;
+    }
+    static const QString &selectEncoded()
+    {
+        static const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
+                                       .arg(names(T::columns().encoded).join(QLatin1String(", ")), T::columns().table);
+        return sql;
+    }
+    // Plain columns, then encoded ones.
+    static const QString &insert()
+    {
+        static const QString sql = [] {
+            const QStringList columns = QStringList{QStringLiteral("id")} + names(T::columns().columns)
+                + names(T::columns().encoded);
+            return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(T::columns().table, columns.join(QLatin1String(", ")),
+                     QStringList(columns.size(), QStringLiteral("?")).join(QLatin1String(", ")));
+        }();
+        return sql;
+    }
+    // Never an upsert: a row that is gone stays gone.
+    static QString update(const QList<std::pair<QByteArray, QString>> &columns)
+    {
+        QStringList assignments;
+        for (const QString &column : names(columns))
+            assignments.append(column + QLatin1String(" = ?"));
+        return QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(T::columns().table, assignments.join(QLatin1String(", ")));
+    }
+    static const QString &updatePlain()
+    {
+        static const QString sql = update(T::columns().columns);
+        return sql;
+    }
+    static const QString &updateEncoded()
+    {
+        static const QString sql = update(T::columns().encoded);
+        return sql;
+    }
+    static const QString &remove()
+    {
+        static const QString sql = QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(T::columns().table);
+        return sql;
+    }
+};
+
+template<typename T>
+constexpr bool hasEncodedColumns = requires(T *object, const Statement &row, Statement &stmt) {
+    object->readEncoded(row, 0);
+    object->bindEncoded(stmt, 1);
+};
+} // namespace
+
+// ------------------------------------------------------------------------------ construction
+
+ModelContext::ModelContext(std::unique_ptr<Store> store)
+    : m_store(std::move(store)),
+      m_ideas(std::make_unique<Registry<Idea>>()),
+      m_projects(std::make_unique<Registry<Project>>()),
+      m_watched(std::make_unique<Registry<WatchedDomain>>()),
+      m_owned(std::make_unique<Registry<OwnedDomain>>()),
+      m_events(std::make_unique<Registry<DomainEvent>>())
+{
+    m_ideas->nextId = nextIdFor(Idea::columns().table);
+    m_projects->nextId = nextIdFor(Project::columns().table);
+    m_watched->nextId = nextIdFor(WatchedDomain::columns().table);
+    m_owned->nextId = nextIdFor(OwnedDomain::columns().table);
+    m_events->nextId = nextIdFor(DomainEvent::columns().table);
+
+    m_autosave.setSingleShot(true);
+    connect(&m_autosave, &QTimer::timeout, this, [this] {
+        if (!save())
+            emit autosaveFailed(m_lastError);
+    });
+}
+
+std::unique_ptr<ModelContext> ModelContext::open(const QString &path, QString *errorText)
+{
+    std::unique_ptr<Store> store = Store::open(path, errorText);
+    if (!store)
+        return nullptr;
+    return std::unique_ptr<ModelContext>(new ModelContext(std::move(store)));
+}
+
+ModelContext::~ModelContext()
+{
+    flush();
+}
+
+qint64 ModelContext::nextIdFor(const QString &table)
+{
+    // Ids are handed out at insert, before the row exists, so relationships and callers can
+    // use them at once. Starting above both the highest id ever given (AUTOINCREMENT's record)
+    // and the highest present keeps them unique for the life of the file.
+    Statement stmt = m_store->prepare(
+        QStringLiteral("SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = ?1), 0),"
+                       " COALESCE((SELECT MAX(id) FROM %1), 0))")
+            .arg(table));
+    stmt.bindText(1, table);
+    if (stmt.step() != SQLITE_ROW)
+        return 1;
+    return stmt.integer(0) + 1;
+}
+
+template<>
+ModelContext::Registry<Idea> &ModelContext::registry<Idea>() { return *m_ideas; }
+template<>
+ModelContext::Registry<Project> &ModelContext::registry<Project>() { return *m_projects; }
+template<>
+ModelContext::Registry<WatchedDomain> &ModelContext::registry<WatchedDomain>() { return *m_watched; }
+template<>
+ModelContext::Registry<OwnedDomain> &ModelContext::registry<OwnedDomain>() { return *m_owned; }
+template<>
+ModelContext::Registry<DomainEvent> &ModelContext::registry<DomainEvent>() { return *m_events; }
+
+// ------------------------------------------------------------------------- insert and remove
+
+namespace {
+// Calls f with the object cast to its model class.
+template<typename F>
+void dispatch(PersistentModel *object, F &&f)
+{
+    if (auto *idea = qobject_cast<Idea *>(object))
+        f(idea);
+    else if (auto *project = qobject_cast<Project *>(object))
+        f(project);
+    else if (auto *watched = qobject_cast<WatchedDomain *>(object))
+        f(watched);
+    else if (auto *owned = qobject_cast<OwnedDomain *>(object))
+        f(owned);
+    else if (auto *event = qobject_cast<DomainEvent *>(object))
+        f(event);
+}
+} // namespace
+
+void ModelContext::insert(PersistentModel *object)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    if (!object || object->m_deleted || object->m_context)
+        return;
+    dispatch(object, [this](auto *typed) {
+        using T = std::remove_pointer_t<decltype(typed)>;
+        Registry<T> &reg = registry<T>();
+        typed->m_context = this;
+        typed->m_id = reg.nextId++;
+        typed->m_pendingInsert = true;
+        typed->setParent(this);
+        reg.live.insert(typed->m_id, typed);
+        reg.inserted.append(typed);
+        emit typed->idChanged();
+    });
+
+    if (auto *idea = qobject_cast<Idea *>(object)) {
+        // The related collections go into the store with the idea.
+        const QList<Project *> collections = idea->collections();
+        for (Project *collection : collections) {
+            if (!collection->context())
+                insert(collection);
+        }
+        if (Project *legacy = idea->project()) {
+            if (!legacy->context())
+                insert(legacy);
+            emit legacy->ideasChanged();
+        }
+        for (Project *collection : QSet<Project *>(collections.cbegin(), collections.cend()))
+            collection->announceMembership();
+    }
+    scheduleAutosave();
+}
+
+void ModelContext::remove(PersistentModel *object)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    if (!object || object->m_context != this || object->m_deleted)
+        return;
+    dispatch(object, [this](auto *typed) {
+        using T = std::remove_pointer_t<decltype(typed)>;
+        Registry<T> &reg = registry<T>();
+        reg.live.remove(typed->m_id);
+        if (typed->m_pendingInsert) {
+            reg.inserted.removeOne(typed);
+            typed->m_pendingInsert = false;
+        } else {
+            reg.removed.append(typed);
+            reg.removedIds.insert(typed->m_id);
+        }
+    });
+    m_dirty.remove(object);
+    object->m_deleted = true;
+    emit object->isDeletedChanged();
+
+    if (auto *project = qobject_cast<Project *>(object)) {
+        // Nullify: loaded ideas let go of the collection now; the rows of ideas not loaded are
+        // cleared by the schema's ON DELETE rules when the removal is saved.
+        for (Idea *idea : std::as_const(m_ideas->live)) {
+            if (idea->m_project.data() == project)
+                idea->setProject(nullptr);
+            if (idea->m_collections.contains(project))
+                idea->setCollections(idea->collections());
+        }
+    } else if (auto *idea = qobject_cast<Idea *>(object)) {
+        if (Project *legacy = idea->project())
+            emit legacy->ideasChanged();
+        const QList<Project *> collections = idea->collections();
+        for (Project *collection : QSet<Project *>(collections.cbegin(), collections.cend()))
+            collection->announceMembership();
+    }
+    scheduleAutosave();
+}
+
+void ModelContext::loadEncoded(PersistentModel *object)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    dispatch(object, [this](auto *typed) {
+        using T = std::remove_pointer_t<decltype(typed)>;
+        if constexpr (hasEncodedColumns<T>) {
+            Statement &stmt = m_store->cached(Sql<T>::selectEncoded());
+            stmt.bindInt(1, typed->m_id);
+            // A row deleted meanwhile has nothing to give: the fields stay absent.
+            if (stmt.step() == SQLITE_ROW)
+                typed->readEncoded(stmt, 0);
+            stmt.reset();
+        }
+    });
+}
+
+void ModelContext::objectChanged(PersistentModel *object)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    // A pending insert writes its current values anyway.
+    if (!object->m_pendingInsert)
+        m_dirty.insert(object);
+    scheduleAutosave();
+}
+
+bool ModelContext::hasChanges() const
+{
+    return !m_dirty.isEmpty() || !m_ideas->inserted.isEmpty() || !m_ideas->removed.isEmpty()
+        || !m_projects->inserted.isEmpty() || !m_projects->removed.isEmpty()
+        || !m_watched->inserted.isEmpty() || !m_watched->removed.isEmpty()
+        || !m_owned->inserted.isEmpty() || !m_owned->removed.isEmpty()
+        || !m_events->inserted.isEmpty() || !m_events->removed.isEmpty();
+}
+
+// ---------------------------------------------------------------------------------- autosave
+
+void ModelContext::setAutosaveDelay(std::chrono::milliseconds delay)
+{
+    m_autosaveDelay = delay;
+}
+
+void ModelContext::setAutosaveEnabled(bool enabled)
+{
+    m_autosaveEnabled = enabled;
+    if (!enabled)
+        m_autosave.stop();
+    else if (hasChanges())
+        scheduleAutosave();
+}
+
+void ModelContext::scheduleAutosave()
+{
+    // Not restarted by later edits: a steady stream of edits still reaches the disk within
+    // one delay of the first.
+    if (m_autosaveEnabled && !m_autosave.isActive())
+        m_autosave.start(m_autosaveDelay);
+}
+
+// -------------------------------------------------------------------------------------- save
+
+template<typename T>
+bool ModelContext::writeDeletes(ModelEntities *touched)
+{
+    Registry<T> &reg = registry<T>();
+    for (T *object : std::as_const(reg.removed)) {
+        Statement &stmt = m_store->cached(Sql<T>::remove());
+        stmt.bindInt(1, object->m_id);
+        if (stmt.step() != SQLITE_DONE)
+            return false;
+        *touched |= entityOf<T>();
+    }
+    return true;
+}
+
+template<typename T>
+bool ModelContext::writeInserts(ModelEntities *touched)
+{
+    Registry<T> &reg = registry<T>();
+    for (T *object : std::as_const(reg.inserted)) {
+        Statement &stmt = m_store->cached(Sql<T>::insert());
+        stmt.bindInt(1, object->m_id);
+        object->bindRow(stmt, 2);
+        if constexpr (hasEncodedColumns<T>)
+            object->bindEncoded(stmt, 2 + int(T::columns().columns.size()));
+        if (stmt.step() != SQLITE_DONE)
+            return false;
+        *touched |= entityOf<T>();
+    }
+    return true;
+}
+
+template<typename T>
+bool ModelContext::writeUpdates(ModelEntities *touched, QList<PersistentModel *> *vanished)
+{
+    const int idParameter = int(T::columns().columns.size()) + 1;
+    for (PersistentModel *changed : std::as_const(m_dirty)) {
+        T *object = qobject_cast<T *>(changed);
+        if (!object || object->m_deleted || object->m_pendingInsert)
+            continue;
+        Statement &stmt = m_store->cached(Sql<T>::updatePlain());
+        object->bindRow(stmt, 1);
+        stmt.bindInt(idParameter, object->m_id);
+        if (stmt.step() != SQLITE_DONE)
+            return false;
+        if (sqlite3_changes(m_store->handle()) == 0) {
+            vanished->append(object); // deleted behind our back: nothing is written for it
+            continue;
+        }
+        *touched |= entityOf<T>();
+        if constexpr (hasEncodedColumns<T>) {
+            // The encoded records are written only when they changed: an edited note must not
+            // rewrite a long history.
+            if (object->m_encodedChanged) {
+                Statement &encoded = m_store->cached(Sql<T>::updateEncoded());
+                object->bindEncoded(encoded, 1);
+                encoded.bindInt(int(T::columns().encoded.size()) + 1, object->m_id);
+                if (encoded.step() != SQLITE_DONE)
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool ModelContext::writeCollections(Idea *idea)
+{
+    Statement &clear = m_store->cached(QStringLiteral("DELETE FROM idea_collection WHERE idea_id = ?"));
+    clear.bindInt(1, idea->m_id);
+    if (clear.step() != SQLITE_DONE)
+        return false;
+    const QList<Project *> collections = idea->collections();
+    for (int position = 0; position < collections.size(); ++position) {
+        Statement &link = m_store->cached(
+            QStringLiteral("INSERT INTO idea_collection (idea_id, position, project_id) VALUES (?, ?, ?)"));
+        link.bindInt(1, idea->m_id);
+        link.bindInt(2, position);
+        link.bindInt(3, collections.at(position)->m_id);
+        if (link.step() != SQLITE_DONE)
+            return false;
+    }
+    return true;
+}
+
+template<typename T>
+void ModelContext::commitRegistry()
+{
+    Registry<T> &reg = registry<T>();
+    for (T *object : std::as_const(reg.inserted)) {
+        object->m_encodedChanged = false;
+        object->m_pendingInsert = false;
+    }
+    reg.inserted.clear();
+    reg.removed.clear();
+    reg.removedIds.clear();
+}
+
+bool ModelContext::save()
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    if (m_saving || !hasChanges())
+        return !m_saving;
+    m_saving = true;
+    m_autosave.stop();
+
+    ModelEntities touched;
+    QList<PersistentModel *> vanished;
+    bool ok = m_store->begin();
+    ok = ok && writeDeletes<Idea>(&touched) && writeDeletes<Project>(&touched)
+        && writeDeletes<WatchedDomain>(&touched) && writeDeletes<OwnedDomain>(&touched)
+        && writeDeletes<DomainEvent>(&touched);
+    // Collections before ideas, so the ideas' references find their rows.
+    ok = ok && writeInserts<Project>(&touched) && writeInserts<Idea>(&touched)
+        && writeInserts<WatchedDomain>(&touched) && writeInserts<OwnedDomain>(&touched)
+        && writeInserts<DomainEvent>(&touched);
+    ok = ok && writeUpdates<Project>(&touched, &vanished) && writeUpdates<Idea>(&touched, &vanished)
+        && writeUpdates<WatchedDomain>(&touched, &vanished) && writeUpdates<OwnedDomain>(&touched, &vanished)
+        && writeUpdates<DomainEvent>(&touched, &vanished);
+
+    QList<Idea *> linked;
+    if (ok) {
+        for (Idea *idea : std::as_const(m_ideas->inserted)) {
+            if (!idea->m_collections.isEmpty() || idea->m_collectionsChanged)
+                linked.append(idea);
+        }
+        for (PersistentModel *changed : std::as_const(m_dirty)) {
+            auto *idea = qobject_cast<Idea *>(changed);
+            if (idea && idea->m_collectionsChanged && !idea->m_deleted && !idea->m_pendingInsert
+                && !vanished.contains(idea))
+                linked.append(idea);
+        }
+        for (Idea *idea : std::as_const(linked)) {
+            if (!writeCollections(idea)) {
+                ok = false;
+                break;
+            }
+        }
+        if (!linked.isEmpty())
+            touched |= ModelEntity::Idea;
+    }
+    ok = ok && m_store->commit();
+
+    if (!ok) {
+        m_lastError = m_store->lastErrorText();
+        m_store->rollback();
+        m_saving = false;
+        return false;
+    }
+
+    for (Idea *idea : std::as_const(linked))
+        idea->m_collectionsChanged = false;
+    for (PersistentModel *object : std::as_const(m_dirty))
+        object->m_encodedChanged = false;
+    commitRegistry<Idea>();
+    commitRegistry<Project>();
+    commitRegistry<WatchedDomain>();
+    commitRegistry<OwnedDomain>();
+    commitRegistry<DomainEvent>();
+    m_dirty.clear();
+    m_lastError.clear();
+    m_saving = false;
+
+    for (PersistentModel *object : std::as_const(vanished)) {
+        dispatch(object, [this](auto *typed) {
+            using T = std::remove_pointer_t<decltype(typed)>;
+            registry<T>().live.remove(typed->m_id);
+        });
+        object->m_deleted = true;
+        emit object->isDeletedChanged();
+    }
+
+    if (touched)
+        emit changed(touched);
+    return true;
+}
+
+bool ModelContext::flush()
+{
+    return hasChanges() ? save() : true;
+}
+
+// ------------------------------------------------------------------------------------- fetch
+
+template<typename T>
+T *ModelContext::materialize(const Statement &row, QList<T *> *created)
+{
+    Registry<T> &reg = registry<T>();
+    const qint64 id = row.integer(0);
+    if (T *known = reg.live.value(id))
+        return known; // the object in memory is the truth, pending edits included
+    if (reg.removedIds.contains(id))
+        return nullptr;
+    auto *object = new T(this);
+    object->readRow(row, 1);
+    object->m_context = this;
+    object->m_id = id;
+    object->m_encodedPending = hasEncodedColumns<T>;
+    reg.live.insert(id, object);
+    created->append(object);
+    return object;
+}
+
+void ModelContext::resolveIdeaRelations(const QList<Idea *> &ideas)
+{
+    if (ideas.isEmpty())
+        return;
+    ensureAllLoaded<Project>();
+
+    QHash<qint64, QList<Project *>> links;
+    auto addLink = [&](qint64 ideaId, qint64 projectId) {
+        if (Project *project = m_projects->live.value(projectId))
+            links[ideaId].append(project);
+    };
+    if (ideas.size() > 64) {
+        // One pass over the whole link table beats a query per idea for a big fetch.
+        QSet<qint64> wanted;
+        for (const Idea *idea : ideas)
+            wanted.insert(idea->m_id);
+        Statement &stmt = m_store->cached(
+            QStringLiteral("SELECT idea_id, project_id FROM idea_collection ORDER BY idea_id, position"));
+        while (stmt.step() == SQLITE_ROW) {
+            if (wanted.contains(stmt.integer(0)))
+                addLink(stmt.integer(0), stmt.integer(1));
+        }
+    } else {
+        for (const Idea *idea : ideas) {
+            Statement &stmt = m_store->cached(
+                QStringLiteral("SELECT project_id FROM idea_collection WHERE idea_id = ? ORDER BY position"));
+            stmt.bindInt(1, idea->m_id);
+            while (stmt.step() == SQLITE_ROW)
+                addLink(idea->m_id, stmt.integer(0));
+        }
+    }
+    for (Idea *idea : ideas) {
+        Project *legacy = idea->m_loadedProjectId ? m_projects->live.value(idea->m_loadedProjectId) : nullptr;
+        idea->loadRelations(legacy, links.value(idea->m_id));
+        idea->m_loadedProjectId = 0;
+    }
+}
+
+template<typename T>
+void ModelContext::ensureAllLoaded()
+{
+    Registry<T> &reg = registry<T>();
+    if (reg.allLoaded)
+        return;
+    // No save first: rows already in memory are taken from memory, pending removals are
+    // skipped, and pending inserts are in memory already.
+    QList<T *> created;
+    Statement &stmt = m_store->cached(Sql<T>::select());
+    while (stmt.step() == SQLITE_ROW)
+        materialize<T>(stmt, &created);
+    reg.allLoaded = true;
+    if constexpr (std::is_same_v<T, Idea>)
+        resolveIdeaRelations(created);
+}
+
+template<typename T>
+void ModelContext::loadRows(QList<qint64> ids)
+{
+    // In id order, so SQLite walks the table forwards; in batches of one statement shape, so
+    // the statement stays prepared.
+    constexpr int batch = 128;
+    std::sort(ids.begin(), ids.end());
+    static const QString batchSql = [] {
+        QStringList marks;
+        for (int i = 0; i < batch; ++i)
+            marks.append(QStringLiteral("?"));
+        return Sql<T>::select() + QStringLiteral(" WHERE id IN (%1)").arg(marks.join(QLatin1Char(',')));
+    }();
+    QList<T *> created;
+    created.reserve(ids.size());
+    for (qsizetype first = 0; first < ids.size(); first += batch) {
+        Statement &stmt = m_store->cached(batchSql);
+        // A short last batch repeats its last id; the identity map ignores the repeat.
+        for (int i = 0; i < batch; ++i)
+            stmt.bindInt(i + 1, ids.at(qMin(first + i, ids.size() - 1)));
+        while (stmt.step() == SQLITE_ROW)
+            materialize<T>(stmt, &created);
+    }
+    if constexpr (std::is_same_v<T, Idea>)
+        resolveIdeaRelations(created);
+}
+
+template<typename T>
+QList<T *> ModelContext::fetch(const FetchDescriptor &descriptor)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    // The predicate and the order are evaluated by SQLite, so what is pending goes first.
+    flush();
+
+    // Two steps: filter, sort and limit on ids alone (the sort then carries no blobs), and
+    // read only the rows that are not in memory yet, so fetching a list again is cheap.
+    const EntityColumns &entity = T::columns();
+    QString sql = QStringLiteral("SELECT id FROM %1").arg(entity.table);
+    QVariantList bindings;
+    if (!descriptor.predicate.matchesAll()) {
+        sql.append(QLatin1String(" WHERE "));
+        if (!descriptor.predicate.toSql(entity, &sql, &bindings)) {
+            qWarning("ModelContext: a predicate names a property %s does not have", qPrintable(entity.table));
+            return {};
+        }
+    }
+    QStringList order;
+    for (const SortDescriptor &sort : descriptor.sortBy) {
+        const QString column = entity.column(sort.property);
+        if (column.isEmpty()) {
+            qWarning("ModelContext: cannot sort %s by %s", qPrintable(entity.table), sort.property.constData());
+            return {};
+        }
+        order.append(column + (sort.caseInsensitive ? QLatin1String(" COLLATE NOCASE") : QLatin1String(""))
+                     + (sort.order == Qt::AscendingOrder ? QLatin1String(" ASC") : QLatin1String(" DESC")));
+    }
+    order.append(QStringLiteral("id ASC"));
+    sql.append(QLatin1String(" ORDER BY ")).append(order.join(QLatin1String(", ")));
+    if (descriptor.limit >= 0 || descriptor.offset > 0) {
+        sql.append(QLatin1String(" LIMIT ? OFFSET ?"));
+        bindings.append(descriptor.limit >= 0 ? descriptor.limit : -1);
+        bindings.append(qMax(0, descriptor.offset));
+    }
+
+    Statement &stmt = m_store->cached(sql);
+    for (int i = 0; i < bindings.size(); ++i)
+        stmt.bindVariant(i + 1, bindings.at(i));
+    QList<qint64> ids;
+    QList<qint64> missing;
+    Registry<T> &reg = registry<T>();
+    int rc;
+    while ((rc = stmt.step()) == SQLITE_ROW) {
+        const qint64 id = stmt.integer(0);
+        ids.append(id);
+        if (!reg.live.contains(id) && !reg.removedIds.contains(id))
+            missing.append(id);
+    }
+    if (rc != SQLITE_DONE)
+        qWarning("ModelContext: fetching %s failed: %s", qPrintable(entity.table), qPrintable(m_store->lastErrorText()));
+    if (!missing.isEmpty())
+        loadRows<T>(missing);
+
+    QList<T *> result;
+    result.reserve(ids.size());
+    for (qint64 id : std::as_const(ids)) {
+        if (T *object = reg.live.value(id))
+            result.append(object);
+    }
+    return result;
+}
+
+template<typename T>
+int ModelContext::fetchCount(const Predicate &predicate)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    flush();
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ").arg(T::columns().table);
+    QVariantList bindings;
+    if (!predicate.toSql(T::columns(), &sql, &bindings))
+        return 0;
+    Statement &stmt = m_store->cached(sql);
+    for (int i = 0; i < bindings.size(); ++i)
+        stmt.bindVariant(i + 1, bindings.at(i));
+    const int count = stmt.step() == SQLITE_ROW ? int(stmt.integer(0)) : 0;
+    stmt.reset();
+    return count;
+}
+
+template<typename T>
+T *ModelContext::byId(qint64 id)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    Registry<T> &reg = registry<T>();
+    if (T *known = reg.live.value(id))
+        return known;
+    if (id <= 0 || reg.removedIds.contains(id) || reg.allLoaded)
+        return nullptr;
+    Statement &stmt = m_store->cached(Sql<T>::select() + QLatin1String(" WHERE id = ?"));
+    stmt.bindInt(1, id);
+    if (stmt.step() != SQLITE_ROW)
+        return nullptr;
+    QList<T *> created;
+    T *object = materialize<T>(stmt, &created);
+    stmt.reset();
+    if constexpr (std::is_same_v<T, Idea>)
+        resolveIdeaRelations(created);
+    return object;
+}
+
+Idea *ModelContext::ideaById(qint64 id)
+{
+    return byId<Idea>(id);
+}
+
+Project *ModelContext::projectById(qint64 id)
+{
+    return byId<Project>(id);
+}
+
+WatchedDomain *ModelContext::watchedDomainById(qint64 id)
+{
+    return byId<WatchedDomain>(id);
+}
+
+OwnedDomain *ModelContext::ownedDomainById(qint64 id)
+{
+    return byId<OwnedDomain>(id);
+}
+
+DomainEvent *ModelContext::eventById(qint64 id)
+{
+    return byId<DomainEvent>(id);
+}
+
+QList<Idea *> ModelContext::membersOf(const Project *project)
+{
+    ensureAllLoaded<Idea>();
+    QList<Idea *> members;
+    for (Idea *idea : std::as_const(m_ideas->live)) {
+        for (const QPointer<Project> &collection : std::as_const(idea->m_collections)) {
+            if (collection.data() == project) {
+                members.append(idea);
+                break;
+            }
+        }
+    }
+    return members;
+}
+
+QList<Idea *> ModelContext::legacyIdeasOf(const Project *project)
+{
+    ensureAllLoaded<Idea>();
+    QList<Idea *> ideas;
+    for (Idea *idea : std::as_const(m_ideas->live)) {
+        if (idea->m_project.data() == project)
+            ideas.append(idea);
+    }
+    return ideas;
+}
+
+template QList<Idea *> ModelContext::fetch<Idea>(const FetchDescriptor &);
+template QList<Project *> ModelContext::fetch<Project>(const FetchDescriptor &);
+template QList<WatchedDomain *> ModelContext::fetch<WatchedDomain>(const FetchDescriptor &);
+template QList<OwnedDomain *> ModelContext::fetch<OwnedDomain>(const FetchDescriptor &);
+template QList<DomainEvent *> ModelContext::fetch<DomainEvent>(const FetchDescriptor &);
+template int ModelContext::fetchCount<Idea>(const Predicate &);
+template int ModelContext::fetchCount<Project>(const Predicate &);
+template int ModelContext::fetchCount<WatchedDomain>(const Predicate &);
+template int ModelContext::fetchCount<OwnedDomain>(const Predicate &);
+template int ModelContext::fetchCount<DomainEvent>(const Predicate &);
+template Idea *ModelContext::byId<Idea>(qint64);
+template Project *ModelContext::byId<Project>(qint64);
+template WatchedDomain *ModelContext::byId<WatchedDomain>(qint64);
+template OwnedDomain *ModelContext::byId<OwnedDomain>(qint64);
+template DomainEvent *ModelContext::byId<DomainEvent>(qint64);

@@ -1,0 +1,521 @@
+#include "Store.h"
+
+#include "Schema.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStandardPaths>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+// ---------------------------------------------------------------------------------- Statement
+
+Statement::~Statement()
+{
+    if (m_stmt)
+        sqlite3_finalize(m_stmt);
+}
+
+Statement::Statement(Statement &&other) noexcept
+    : m_db(other.m_db), m_stmt(other.m_stmt)
+{
+    other.m_stmt = nullptr;
+}
+
+Statement &Statement::operator=(Statement &&other) noexcept
+{
+    if (this != &other) {
+        if (m_stmt)
+            sqlite3_finalize(m_stmt);
+        m_db = other.m_db;
+        m_stmt = other.m_stmt;
+        other.m_stmt = nullptr;
+    }
+    return *this;
+}
+
+void Statement::bindNull(int index)
+{
+    sqlite3_bind_null(m_stmt, index);
+}
+
+void Statement::bindInt(int index, qint64 value)
+{
+    sqlite3_bind_int64(m_stmt, index, value);
+}
+
+void Statement::bindDouble(int index, double value)
+{
+    sqlite3_bind_double(m_stmt, index, value);
+}
+
+void Statement::bindText(int index, const QString &value)
+{
+    const QByteArray utf8 = value.toUtf8();
+    sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void Statement::bindText(int index, const std::optional<QString> &value)
+{
+    if (value)
+        bindText(index, *value);
+    else
+        bindNull(index);
+}
+
+void Statement::bindBlob(int index, const std::optional<QByteArray> &value)
+{
+    if (!value) {
+        bindNull(index);
+        return;
+    }
+    // A present but empty blob must stay distinguishable from NULL; SQLite stores a
+    // zero-length blob when given a non-null pointer.
+    static const char empty = 0;
+    const char *data = value->isEmpty() ? &empty : value->constData();
+    sqlite3_bind_blob(m_stmt, index, data, int(value->size()), SQLITE_TRANSIENT);
+}
+
+void Statement::bindDate(int index, const QDateTime &value)
+{
+    if (value.isValid())
+        bindInt(index, value.toMSecsSinceEpoch());
+    else
+        bindNull(index);
+}
+
+void Statement::bindOptionalBool(int index, std::optional<bool> value)
+{
+    if (value)
+        bindBool(index, *value);
+    else
+        bindNull(index);
+}
+
+void Statement::bindTextList(int index, const QStringList &value)
+{
+    if (value.isEmpty()) {
+        sqlite3_bind_text(m_stmt, index, "[]", 2, SQLITE_STATIC);
+        return;
+    }
+    const QByteArray json = QJsonDocument(QJsonArray::fromStringList(value)).toJson(QJsonDocument::Compact);
+    sqlite3_bind_text(m_stmt, index, json.constData(), int(json.size()), SQLITE_TRANSIENT);
+}
+
+void Statement::bindVariant(int index, const QVariant &value)
+{
+    if (value.isNull()) {
+        bindNull(index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        bindBool(index, value.toBool());
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        bindInt(index, value.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        bindDouble(index, value.toDouble());
+        break;
+    case QMetaType::QDateTime:
+        bindDate(index, value.toDateTime());
+        break;
+    case QMetaType::QByteArray:
+        bindBlob(index, value.toByteArray());
+        break;
+    default:
+        bindText(index, value.toString());
+        break;
+    }
+}
+
+int Statement::step()
+{
+    if (!m_stmt)
+        return SQLITE_MISUSE;
+    return sqlite3_step(m_stmt);
+}
+
+void Statement::reset()
+{
+    if (!m_stmt)
+        return;
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+bool Statement::isNull(int column) const
+{
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+qint64 Statement::integer(int column) const
+{
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+double Statement::real(int column) const
+{
+    return sqlite3_column_double(m_stmt, column);
+}
+
+QString Statement::text(int column) const
+{
+    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    const int size = sqlite3_column_bytes(m_stmt, column);
+    return data ? QString::fromUtf8(data, size) : QString();
+}
+
+std::optional<QString> Statement::optionalText(int column) const
+{
+    if (isNull(column))
+        return std::nullopt;
+    return text(column);
+}
+
+std::optional<QByteArray> Statement::blob(int column) const
+{
+    if (isNull(column))
+        return std::nullopt;
+    const auto *data = static_cast<const char *>(sqlite3_column_blob(m_stmt, column));
+    const int size = sqlite3_column_bytes(m_stmt, column);
+    return data ? QByteArray(data, size) : QByteArray("");
+}
+
+QDateTime Statement::date(int column) const
+{
+    if (isNull(column))
+        return {};
+    return QDateTime::fromMSecsSinceEpoch(integer(column), Qt::UTC);
+}
+
+std::optional<bool> Statement::optionalBool(int column) const
+{
+    if (isNull(column))
+        return std::nullopt;
+    return boolean(column);
+}
+
+QStringList Statement::textList(int column) const
+{
+    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    const int size = sqlite3_column_bytes(m_stmt, column);
+    if (!data || size <= 2)
+        return {};
+    const QJsonArray array = QJsonDocument::fromJson(QByteArray::fromRawData(data, size)).array();
+    QStringList list;
+    list.reserve(array.size());
+    for (const QJsonValue &v : array)
+        list.append(v.toString());
+    return list;
+}
+
+// ------------------------------------------------------------------------------- Checkpointer
+
+// Copies the write-ahead log back into the database file on a thread of its own, with a
+// connection of its own. SQLite would otherwise do it inside whichever commit crosses the size
+// threshold, and that commit would wait for two disk flushes. A passive checkpoint never blocks
+// the writer, and one that a kill interrupts is simply done again later.
+class Checkpointer
+{
+public:
+    // Frames in the log after which a checkpoint is asked for (SQLite's own default).
+    static constexpr int threshold = 1000;
+
+    explicit Checkpointer(const QString &path) : m_path(path.toUtf8()), m_thread([this] { run(); }) {}
+    ~Checkpointer()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+
+    void request()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_pending = true;
+        }
+        m_wake.notify_one();
+    }
+
+    static int walHook(void *self, sqlite3 *, const char *, int frames)
+    {
+        if (frames >= threshold)
+            static_cast<Checkpointer *>(self)->request();
+        return SQLITE_OK;
+    }
+
+private:
+    void run()
+    {
+        sqlite3 *db = nullptr;
+        for (;;) {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_pending || m_stop; });
+            if (m_stop)
+                break;
+            m_pending = false;
+            lock.unlock();
+            if (!db && sqlite3_open_v2(m_path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+                sqlite3_close(db);
+                db = nullptr;
+                continue;
+            }
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        }
+        if (db)
+            sqlite3_close(db);
+    }
+
+    const QByteArray m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_pending = false;
+    bool m_stop = false;
+    std::thread m_thread; // last: starts running once everything above exists
+};
+
+// -------------------------------------------------------------------------------------- Store
+
+namespace {
+QString sqliteMessage(sqlite3 *db)
+{
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+}
+} // namespace
+
+Store::~Store()
+{
+    // The checkpointer's connection goes first, so this one is the last to close and folds
+    // the log back into the database file.
+    m_checkpointer.reset();
+    qDeleteAll(m_cache);
+    m_cache.clear();
+    if (m_db)
+        sqlite3_close_v2(m_db);
+}
+
+QString Store::defaultPath()
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return QDir(dir).filePath(QStringLiteral("Quillomere.sqlite"));
+}
+
+int Store::currentSchemaVersion()
+{
+    return int(schemaMigrations().size());
+}
+
+std::unique_ptr<Store> Store::open(const QString &path, QString *errorText)
+{
+    auto fail = [&](const QString &reason) {
+        if (errorText)
+            *errorText = reason;
+        return std::unique_ptr<Store>();
+    };
+
+    if (path.isEmpty())
+        return fail(QStringLiteral("no location for the database file"));
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath()))
+        return fail(QStringLiteral("cannot create the folder %1").arg(info.absolutePath()));
+    if (info.isDir())
+        return fail(QStringLiteral("%1 is a folder, not a database file").arg(path));
+
+    std::unique_ptr<Store> store(new Store);
+    store->m_path = path;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &store->m_db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    if (rc != SQLITE_OK)
+        return fail(QStringLiteral("%1 (%2)").arg(sqliteMessage(store->m_db), path));
+
+    QString reason;
+    if (!store->configure(&reason) || !store->migrate(&reason))
+        return fail(QStringLiteral("%1 (%2)").arg(reason, path));
+    store->m_checkpointer = std::make_unique<Checkpointer>(path);
+    sqlite3_wal_hook(store->m_db, &Checkpointer::walHook, store->m_checkpointer.get());
+    return store;
+}
+
+bool Store::configure(QString *errorText)
+{
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, 5000);
+
+    // The first statement that reads the file is where a damaged or foreign file shows up.
+    {
+        Statement mode = prepare(QStringLiteral("PRAGMA journal_mode=WAL"));
+        if (!mode.isValid() || mode.step() != SQLITE_ROW) {
+            *errorText = lastErrorText();
+            return false;
+        }
+        if (mode.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+            *errorText = QStringLiteral("the database cannot use a write-ahead log");
+            return false;
+        }
+    }
+    // NORMAL in WAL mode: a commit that returned survives the process dying at any point;
+    // only a power cut can lose the newest commits, and never consistency.
+    // The log file stays between runs (emptied, and cut back to 4 MiB when a large write grew
+    // it): creating it anew made the first save of every run wait for the file system.
+    int persistWal = 1;
+    sqlite3_file_control(m_db, "main", SQLITE_FCNTL_PERSIST_WAL, &persistWal);
+    exec(QStringLiteral("PRAGMA journal_size_limit=4194304"));
+    // Reads come straight from the mapped file instead of one system call per page; a list of
+    // ten thousand rows reads twice as fast, and fetching it again several times faster.
+    exec(QStringLiteral("PRAGMA mmap_size=268435456"));
+    if (!exec(QStringLiteral("PRAGMA synchronous=NORMAL")) || !exec(QStringLiteral("PRAGMA foreign_keys=ON"))) {
+        *errorText = lastErrorText();
+        return false;
+    }
+    Statement fk = prepare(QStringLiteral("PRAGMA foreign_keys"));
+    if (!fk.isValid() || fk.step() != SQLITE_ROW || fk.integer(0) != 1) {
+        *errorText = QStringLiteral("foreign keys cannot be enforced");
+        return false;
+    }
+    return true;
+}
+
+bool Store::migrate(QString *errorText)
+{
+    const int current = schemaVersion();
+    if (current < 0) {
+        *errorText = lastErrorText();
+        return false;
+    }
+    const QList<QStringList> &migrations = schemaMigrations();
+    if (current > migrations.size()) {
+        *errorText = QStringLiteral("the store was written by a newer version of Quillomere"
+                                    " (schema %1, this version knows up to %2)")
+                         .arg(current)
+                         .arg(migrations.size());
+        return false;
+    }
+    for (int version = current; version < migrations.size(); ++version) {
+        if (!begin()) {
+            *errorText = lastErrorText();
+            return false;
+        }
+        bool ok = true;
+        for (const QString &sql : migrations.at(version)) {
+            if (!exec(sql)) {
+                ok = false;
+                break;
+            }
+        }
+        // PRAGMA takes no bound parameters; the value is our own integer.
+        ok = ok && exec(QStringLiteral("PRAGMA user_version=%1").arg(version + 1));
+        if (!ok) {
+            *errorText = QStringLiteral("cannot bring the schema to version %1: %2").arg(version + 1).arg(lastErrorText());
+            rollback();
+            return false;
+        }
+        if (!commit()) {
+            *errorText = lastErrorText();
+            rollback();
+            return false;
+        }
+    }
+    return true;
+}
+
+Statement &Store::cached(const QString &sql)
+{
+    auto it = m_cache.constFind(sql);
+    if (it != m_cache.constEnd()) {
+        (*it)->reset();
+        return **it;
+    }
+    Statement stmt = prepare(sql);
+    if (!stmt.isValid()) {
+        // Not cached: the next call prepares again and reports the error afresh.
+        m_invalid = Statement();
+        return m_invalid;
+    }
+    auto *kept = new Statement(std::move(stmt));
+    m_cache.insert(sql, kept);
+    return *kept;
+}
+
+Statement Store::prepare(const QString &sql)
+{
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return Statement(m_db, nullptr);
+    }
+    return Statement(m_db, stmt);
+}
+
+bool Store::exec(const QString &sql)
+{
+    return sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+void Store::setBusyTimeout(std::chrono::milliseconds timeout)
+{
+    sqlite3_busy_timeout(m_db, int(timeout.count()));
+}
+
+bool Store::begin()
+{
+    // IMMEDIATE takes the write lock up front, so a second writer waits at BEGIN instead of
+    // failing halfway through the transaction.
+    return exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+bool Store::commit()
+{
+    return exec(QStringLiteral("COMMIT"));
+}
+
+void Store::rollback()
+{
+    if (!sqlite3_get_autocommit(m_db))
+        exec(QStringLiteral("ROLLBACK"));
+}
+
+QString Store::lastErrorText() const
+{
+    return sqliteMessage(m_db);
+}
+
+int Store::schemaVersion()
+{
+    Statement stmt = prepare(QStringLiteral("PRAGMA user_version"));
+    if (!stmt.isValid() || stmt.step() != SQLITE_ROW)
+        return -1;
+    return int(stmt.integer(0));
+}
+
+QString Store::integrityCheck()
+{
+    Statement stmt = prepare(QStringLiteral("PRAGMA integrity_check"));
+    if (!stmt.isValid())
+        return lastErrorText();
+    QStringList findings;
+    int rc;
+    while ((rc = stmt.step()) == SQLITE_ROW)
+        findings.append(stmt.text(0));
+    if (rc != SQLITE_DONE)
+        findings.append(lastErrorText());
+    return findings.join(QLatin1Char('\n'));
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+class Checkpointer;
+
+// One prepared SQLite statement. Values are always bound, never spliced into the SQL text.
+// Column and parameter indexes are 0-based for columns and 1-based for parameters, as in SQLite.
+class Statement
+{
+public:
+    Statement() = default;
+    Statement(sqlite3 *db, sqlite3_stmt *stmt) : m_db(db), m_stmt(stmt) {}
+    ~Statement();
+    Statement(Statement &&other) noexcept;
+    Statement &operator=(Statement &&other) noexcept;
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    bool isValid() const { return m_stmt != nullptr; }
+
+    void bindNull(int index);
+    void bindInt(int index, qint64 value);
+    void bindBool(int index, bool value) { bindInt(index, value ? 1 : 0); }
+    void bindDouble(int index, double value);
+    void bindText(int index, const QString &value);
+    void bindText(int index, const std::optional<QString> &value);
+    void bindBlob(int index, const std::optional<QByteArray> &value);
+    // A date is stored as whole milliseconds since 1970-01-01 UTC; an invalid date as NULL.
+    void bindDate(int index, const QDateTime &value);
+    void bindOptionalBool(int index, std::optional<bool> value);
+    // A list of texts is stored as a JSON array.
+    void bindTextList(int index, const QStringList &value);
+    void bindVariant(int index, const QVariant &value);
+
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int step();
+    // Rewinds the statement and clears its bindings so it can be reused.
+    void reset();
+
+    bool isNull(int column) const;
+    qint64 integer(int column) const;
+    bool boolean(int column) const { return integer(column) != 0; }
+    double real(int column) const;
+    QString text(int column) const;
+    std::optional<QString> optionalText(int column) const;
+    std::optional<QByteArray> blob(int column) const;
+    QDateTime date(int column) const;
+    std::optional<bool> optionalBool(int column) const;
+    QStringList textList(int column) const;
+
+private:
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+// The SQLite database behind the model context: one file, WAL journal, foreign keys on,
+// schema version in PRAGMA user_version, brought forward by migrations when opened.
+class Store
+{
+public:
+    ~Store();
+    Store(const Store &) = delete;
+    Store &operator=(const Store &) = delete;
+
+    // The database file in the user's data directory.
+    static QString defaultPath();
+
+    // Opens (creating when missing) and migrates the database at path. On failure returns
+    // nullptr and puts a readable reason into errorText.
+    static std::unique_ptr<Store> open(const QString &path, QString *errorText);
+
+    static int currentSchemaVersion();
+
+    QString path() const { return m_path; }
+    sqlite3 *handle() const { return m_db; }
+
+    // A statement kept prepared for the life of the store, reset and ready to bind.
+    Statement &cached(const QString &sql);
+    // A fresh statement, for SQL that is assembled per call.
+    Statement prepare(const QString &sql);
+    bool exec(const QString &sql);
+
+    // How long a write waits for another connection's lock before giving up (5 s by default).
+    void setBusyTimeout(std::chrono::milliseconds timeout);
+
+    bool begin();
+    bool commit();
+    void rollback();
+
+    // The text SQLite gives for the last failure on this connection.
+    QString lastErrorText() const;
+    int schemaVersion();
+    // "ok" when the database is sound, otherwise SQLite's findings.
+    QString integrityCheck();
+
+private:
+    Store() = default;
+    bool configure(QString *errorText);
+    bool migrate(QString *errorText);
+
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+    std::unique_ptr<Checkpointer> m_checkpointer;
+    QHash<QString, Statement *> m_cache;
+    Statement m_invalid;
+};

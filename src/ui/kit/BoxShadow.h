@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+// The soft shadow of a rounded rectangle, drawn as a blurred image rather than a shader effect, so
+// that it shows under every scene-graph backend. The item is laid over the shape that casts the
+// shadow (same geometry); the shadow spreads outside it by about three blur radii.
+class BoxShadow : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY changed FINAL)
+    // The blur radius of the shadow, as a design tool gives it.
+    Q_PROPERTY(qreal blur READ blur WRITE setBlur NOTIFY changed FINAL)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed FINAL)
+    Q_PROPERTY(qreal offsetX READ offsetX WRITE setOffsetX NOTIFY changed FINAL)
+    Q_PROPERTY(qreal offsetY READ offsetY WRITE setOffsetY NOTIFY changed FINAL)
+
+public:
+    explicit BoxShadow(QQuickItem *parent = nullptr);
+
+    qreal radius() const { return m_radius; }
+    void setRadius(qreal value);
+    qreal blur() const { return m_blur; }
+    void setBlur(qreal value);
+    QColor color() const { return m_color; }
+    void setColor(const QColor &value);
+    qreal offsetX() const { return m_offsetX; }
+    void setOffsetX(qreal value);
+    qreal offsetY() const { return m_offsetY; }
+    void setOffsetY(qreal value);
+
+    // The shadow image of a rounded rectangle of `size` (device pixels): the shape blurred with
+    // a Gaussian of `blur` (device pixels), in `color`, with `margin()` pixels on every side.
+    static QImage render(const QSizeF &size, qreal radius, qreal blur, const QColor &color);
+    static int margin(qreal blur);
+
+signals:
+    void changed();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
+private:
+    template<typename T>
+    void assign(T &member, const T &value);
+
+    qreal m_radius = 0;
+    qreal m_blur = 0;
+    QColor m_color = Qt::transparent;
+    qreal m_offsetX = 0;
+    qreal m_offsetY = 0;
+    bool m_imageDirty = true;
+};

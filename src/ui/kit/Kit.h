@@ -1,0 +1,62 @@
+#pragma once
+
+#include "PillButtonLook.h"
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
+
+// The kit's rules for QML: texts, icons and control states computed in C++ so that the
+// components only lay out and bind.
+class Kit : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    static Kit *create(QQmlEngine *, QJSEngine *engine);
+
+    // The money text of an amount in the current locale.
+    Q_INVOKABLE QString formatCurrency(double amount) const;
+
+    // {label, extension} of a domain as DomainText writes it.
+    Q_INVOKABLE QVariantMap domainParts(const QString &domain) const;
+    // The same as one rich text with every data character escaped: the label in `primary`, the
+    // extension semibold in `primary` when emphasised, else in `secondary` at the name's weight.
+    Q_INVOKABLE QString domainTextHtml(const QString &domain, bool emphasizesExtension, const QColor &primary,
+                                       const QColor &secondary) const;
+
+    // The letter of a letter tile.
+    Q_INVOKABLE QString leadingLetter(const QString &text) const;
+
+    // {text, tone, loading} of the status badge for an availability's raw value.
+    Q_INVOKABLE QVariantMap statusBadge(const QString &availability) const;
+
+    // The image source of an icon key drawn in a colour ("" when the key is unknown, so nothing
+    // is drawn but the frame stays).
+    Q_INVOKABLE QString iconSource(const QString &key, const QColor &tint) const;
+    // The image source of one of the kit's stand-ins for a desktop symbol ("magnifyingglass", …).
+    Q_INVOKABLE QString symbolSource(const QString &name, const QColor &tint) const;
+    // The application's own icon, untinted.
+    Q_INVOKABLE QString appIconSource() const;
+
+    Q_INVOKABLE PillButtonLook pillButtonLook(bool hovering, bool pressed, bool enabled) const;
+
+    // The point size that draws text `pixels` logical pixels high, for sizes that are not whole
+    // pixels (font.pixelSize only takes integers).
+    Q_INVOKABLE qreal pointSizeForPixels(qreal pixels) const;
+
+    // The colour with its opacity multiplied by `opacity`.
+    Q_INVOKABLE QColor withOpacity(const QColor &color, qreal opacity) const;
+    // The key of an icon given as its key text or as an HIcon value; "" for anything else.
+    Q_INVOKABLE QString iconKey(const QVariant &icon) const;
+
+private:
+    explicit Kit(QObject *parent = nullptr);
+};

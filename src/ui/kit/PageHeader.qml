@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillomere.Kit
+
+// The title row of a page: a tile, the title with an optional subtitle, and the page's own
+// controls at the trailing end (the children of a PageHeader go there).
+RowLayout {
+    id: root
+
+    property string title
+    property string subtitle
+    property string icon
+    property color color: Theme.appAccent
+    default property alias trailing: trailingRow.data
+
+    spacing: 16
+
+    IconTile {
+        icon: root.icon
+        color: root.color
+        size: 36
+    }
+
+    // Fills (so a narrow row can shrink it and cut the title) but never grows past its text.
+    ColumnLayout {
+        spacing: 1
+        Layout.fillWidth: true
+        Layout.minimumWidth: 0
+        Layout.preferredWidth: naturalWidth
+        Layout.maximumWidth: naturalWidth
+
+        readonly property real naturalWidth: Math.max(titleText.implicitWidth, subtitleText.visible ? subtitleText.implicitWidth : 0)
+
+        Text {
+            id: titleText
+            Layout.fillWidth: true
+            text: root.title
+            textFormat: Text.PlainText
+            maximumLineCount: 1
+            elide: Text.ElideRight
+            color: Theme.primaryText
+            font.pixelSize: 20
+            font.weight: Font.DemiBold
+        }
+        Text {
+            id: subtitleText
+            Layout.fillWidth: true
+            visible: root.subtitle !== ""
+            text: root.subtitle
+            textFormat: Text.PlainText
+            maximumLineCount: 1
+            elide: Text.ElideRight
+            color: Theme.secondaryText
+            font.pixelSize: Theme.fontSubheadline
+        }
+    }
+
+    Item {
+        Layout.fillWidth: true
+        Layout.minimumWidth: 12
+        Layout.preferredWidth: 12
+    }
+
+    RowLayout {
+        id: trailingRow
+        spacing: 8
+    }
+}

@@ -1,0 +1,313 @@
+#include <QtTest>
+
+#include <QCoroTask>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusContext>
+#include <QDBusMessage>
+
+#include "DBusNotifier.h"
+#include "PrivateSessionBus.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+}
+
+// Stands in for the desktop's notification daemon, on its own bus connection so
+// that every call really travels through dbus-daemon.
+class FakeNotificationServer : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    struct Call
+    {
+        QString appName;
+        uint replacesId;
+        QString summary;
+        QString body;
+        QStringList actions;
+        QVariantMap hints;
+        int timeout;
+        uint id;
+    };
+    QList<Call> calls;
+    QString refusal;    // when set, Notify answers with this error message
+    bool silent = false; // when set, nothing is ever answered
+
+public Q_SLOTS:
+    uint Notify(const QString &appName, uint replacesId, const QString &, const QString &summary,
+                const QString &body, const QStringList &actions, const QVariantMap &hints, int timeout)
+    {
+        if (silent) {
+            setDelayedReply(true);
+            return 0;
+        }
+        if (!refusal.isEmpty()) {
+            sendErrorReply(QDBusError::AccessDenied, refusal);
+            return 0;
+        }
+        const uint id = m_nextId++;
+        calls.append(Call{appName, replacesId, summary, body, actions, hints, timeout, id});
+        return id;
+    }
+
+    QString GetServerInformation(QString &vendor, QString &version, QString &specVersion)
+    {
+        if (silent) {
+            setDelayedReply(true);
+            return {};
+        }
+        vendor = QStringLiteral("Test");
+        version = QStringLiteral("1.0");
+        specVersion = QStringLiteral("1.2");
+        return QStringLiteral("fake-notifications");
+    }
+
+    QStringList GetCapabilities() { return {QStringLiteral("body"), QStringLiteral("body-markup"), QStringLiteral("actions")}; }
+
+    void CloseNotification(uint id) { Q_EMIT NotificationClosed(id, 3); }
+
+Q_SIGNALS:
+    void ActionInvoked(uint id, const QString &actionKey);
+    void NotificationClosed(uint id, uint reason);
+
+private:
+    uint m_nextId = 41;
+};
+
+class TestDBusNotifier : public QObject
+{
+    Q_OBJECT
+
+    QDBusConnection fakeBus() { return QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-server")); }
+
+    std::unique_ptr<FakeNotificationServer> m_server;
+    std::unique_ptr<DBusNotifier> m_notifier;
+
+    void registerServer()
+    {
+        QDBusConnection bus = fakeBus();
+        QVERIFY(bus.isConnected());
+        QVERIFY(bus.registerObject(kPath, m_server.get(), QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
+        QVERIFY(bus.registerService(kService));
+    }
+
+    void unregisterServer()
+    {
+        QDBusConnection bus = fakeBus();
+        bus.unregisterService(kService);
+        bus.unregisterObject(kPath);
+    }
+
+    // Posts and waits until the server has answered, so that the notifier knows the id.
+    uint postAndWait(const QString &domain, EventSource source, const QString &body = QStringLiteral("Body"))
+    {
+        const qsizetype before = m_server->calls.size();
+        m_notifier->post(QStringLiteral("Title"), body, domain, source);
+        if (!QTest::qWaitFor([&] { return m_server->calls.size() > before; }, 5000))
+            return 0;
+        return m_server->calls.constLast().id;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_server = std::make_unique<FakeNotificationServer>();
+        registerServer();
+        m_notifier = std::make_unique<DBusNotifier>();
+        m_notifier->setCallTimeout(300ms);
+    }
+
+    void cleanup()
+    {
+        m_notifier.reset();
+        unregisterServer();
+        m_server.reset();
+    }
+
+    void postReachesTheServer_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("plain") << "It's no longer registered." << "It's no longer registered.";
+        QTest::newRow("markup") << "Registrar <b>Evil</b> & Co" << "Registrar &lt;b&gt;Evil&lt;/b&gt; &amp; Co";
+        QTest::newRow("entity stays literal") << "Tom &amp; Jerry" << "Tom &amp;amp; Jerry";
+        QTest::newRow("empty") << "" << "";
+    }
+    void postReachesTheServer()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, sent);
+        m_notifier->post(QStringLiteral("example.com <is> available"), body, QStringLiteral("example.com"),
+                         EventSource::watch);
+        QTRY_COMPARE(m_server->calls.size(), 1);
+        const auto &call = m_server->calls.first();
+        QCOMPARE(call.appName, QStringLiteral("Quillomere"));
+        QCOMPARE(call.replacesId, 0u);
+        // The summary is plain text by the protocol; only the body may be read as markup.
+        QCOMPARE(call.summary, QStringLiteral("example.com <is> available"));
+        QCOMPARE(call.body, sent);
+        QCOMPARE(call.actions.size() % 2, 0);
+        QVERIFY(call.actions.indexOf(QStringLiteral("default")) % 2 == 0);
+        QCOMPARE(call.timeout, -1);
+    }
+
+    void clickRoutesDomainAndSource()
+    {
+        QSignalSpy clicked(m_notifier.get(), &Notifier::notificationClicked);
+        const uint watchId = postAndWait(QStringLiteral("example.com"), EventSource::watch);
+        const uint ownedId = postAndWait(QStringLiteral("mine.net"), EventSource::portfolio);
+        QVERIFY(watchId && ownedId);
+
+        Q_EMIT m_server->ActionInvoked(ownedId, QStringLiteral("default"));
+        QTRY_COMPARE(clicked.size(), 1);
+        QCOMPARE(clicked.at(0).at(0).toString(), QStringLiteral("mine.net"));
+        QCOMPARE(clicked.at(0).at(1).value<EventSource>(), EventSource::portfolio);
+
+        Q_EMIT m_server->ActionInvoked(watchId, QStringLiteral("default"));
+        QTRY_COMPARE(clicked.size(), 2);
+        QCOMPARE(clicked.at(1).at(0).toString(), QStringLiteral("example.com"));
+        QCOMPARE(clicked.at(1).at(1).value<EventSource>(), EventSource::watch);
+    }
+
+    void twoPostsForOneDomainAreTwoNotifications()
+    {
+        QSignalSpy clicked(m_notifier.get(), &Notifier::notificationClicked);
+        const uint first = postAndWait(QStringLiteral("example.com"), EventSource::watch);
+        const uint second = postAndWait(QStringLiteral("example.com"), EventSource::watch);
+        QCOMPARE(m_server->calls.size(), 2);
+        QVERIFY(first != second);
+        QCOMPARE(m_server->calls.at(1).replacesId, 0u);
+
+        Q_EMIT m_server->ActionInvoked(first, QStringLiteral("default"));
+        Q_EMIT m_server->ActionInvoked(second, QStringLiteral("default"));
+        QTRY_COMPARE(clicked.size(), 2);
+    }
+
+    void clicksThatRouteNothing_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("another action") << "other-action";
+        QTest::newRow("unknown id") << "unknown-id";
+        QTest::newRow("closed notification") << "closed";
+        QTest::newRow("test notification") << "test-notification";
+        QTest::newRow("sender is not the service") << "impostor";
+    }
+    void clicksThatRouteNothing()
+    {
+        QFETCH(QString, what);
+        QSignalSpy clicked(m_notifier.get(), &Notifier::notificationClicked);
+        const uint id = postAndWait(QStringLiteral("example.com"), EventSource::watch);
+        QVERIFY(id);
+
+        if (what == QLatin1String("other-action")) {
+            Q_EMIT m_server->ActionInvoked(id, QStringLiteral("Open"));
+        } else if (what == QLatin1String("unknown-id")) {
+            Q_EMIT m_server->ActionInvoked(id + 1000, QStringLiteral("default"));
+        } else if (what == QLatin1String("closed")) {
+            Q_EMIT m_server->NotificationClosed(id, 2);
+            Q_EMIT m_server->ActionInvoked(id, QStringLiteral("default"));
+        } else if (what == QLatin1String("test-notification")) {
+            QVERIFY(QCoro::waitFor(m_notifier->sendTest()).succeeded);
+            const auto &test = m_server->calls.constLast();
+            QVERIFY(test.actions.isEmpty());
+            QVERIFY(!test.hints.contains(QStringLiteral("domain")) && !test.hints.contains(QStringLiteral("source")));
+            Q_EMIT m_server->ActionInvoked(test.id, QStringLiteral("default"));
+        } else if (what == QLatin1String("impostor")) {
+            QDBusConnection impostor = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("impostor"));
+            QDBusMessage signal = QDBusMessage::createSignal(kPath, kService, QStringLiteral("ActionInvoked"));
+            signal << id << QStringLiteral("default");
+            QVERIFY(impostor.send(signal));
+            // Make sure the bus has routed it before the real click below.
+            QVERIFY(impostor.interface()->isServiceRegistered(kService).value());
+        }
+
+        // Signals of one sender arrive in order: once this click is seen, the one
+        // above has been handled too.
+        const uint marker = postAndWait(QStringLiteral("marker.org"), EventSource::idea);
+        Q_EMIT m_server->ActionInvoked(marker, QStringLiteral("default"));
+        QTRY_COMPARE(clicked.size(), 1);
+        QCOMPARE(clicked.at(0).at(0).toString(), QStringLiteral("marker.org"));
+        QCOMPARE(clicked.at(0).at(1).value<EventSource>(), EventSource::idea);
+    }
+
+    void sendTest_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("succeeded");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("service answers") << "ok" << true << "Sent. If nothing appeared, check Do Not Disturb.";
+        QTest::newRow("no service")
+            << "none" << false
+            << "Notifications are turned off for Quillomere in your desktop's notification settings.";
+        QTest::newRow("service does not answer")
+            << "silent" << false
+            << "Notifications are turned off for Quillomere in your desktop's notification settings.";
+        QTest::newRow("notification refused")
+            << "refuse" << false << "The desktop refused the notification: Too many notifications";
+    }
+    void sendTest()
+    {
+        QFETCH(QString, server);
+        QFETCH(bool, succeeded);
+        QFETCH(QString, message);
+        if (server == QLatin1String("none"))
+            unregisterServer();
+        m_server->silent = server == QLatin1String("silent");
+        if (server == QLatin1String("refuse"))
+            m_server->refusal = QStringLiteral("Too many notifications");
+
+        const Notifier::TestResult result = QCoro::waitFor(m_notifier->sendTest());
+        QCOMPARE(result.succeeded, succeeded);
+        QCOMPARE(result.message, message);
+        QCOMPARE(result.needsSystemSettings, !succeeded);
+        if (succeeded) {
+            QCOMPARE(m_server->calls.size(), 1);
+            QCOMPARE(m_server->calls.at(0).summary, QStringLiteral("Quillomere notifications are on"));
+            QCOMPARE(m_server->calls.at(0).body, QStringLiteral("You'll hear from us when something changes."));
+        } else {
+            QVERIFY(m_server->calls.isEmpty());
+        }
+    }
+
+    void withoutASessionBus()
+    {
+        DBusNotifier notifier(QDBusConnection(QStringLiteral("not connected")));
+        notifier.post(QStringLiteral("Title"), QStringLiteral("Body"), QStringLiteral("example.com"), EventSource::watch);
+        const Notifier::TestResult result = QCoro::waitFor(notifier.sendTest());
+        QVERIFY(!result.succeeded);
+        QVERIFY(result.needsSystemSettings);
+        QVERIFY(m_server->calls.isEmpty());
+    }
+
+    void sendTestOutlivesTheNotifier()
+    {
+        m_server->silent = true;
+        auto task = m_notifier->sendTest();
+        m_notifier.reset();
+        QCOMPARE(QCoro::waitFor(std::move(task)).succeeded, false);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    PrivateSessionBus bus;
+    switch (bus.start()) {
+    case PrivateSessionBus::Status::Missing:
+        return 77;
+    case PrivateSessionBus::Status::Failed:
+        return 1;
+    case PrivateSessionBus::Status::Started:
+        break;
+    }
+    TestDBusNotifier test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_dbusnotifier.moc"
