@@ -7,7 +7,10 @@
 // RDAP answers, and bare QTcpSocket exchanges with the same WHOIS server, six at a time, with
 // no parsing, time-outs or cancellation.
 //
-// Usage: bench_clients [--rdap N] [--doh N] [--whois N] [--width W] [--latency MS ...]
+// Each figure is the median of --repeat runs (3 by default): other work on the machine makes
+// single runs noisy.
+//
+// Usage: bench_clients [--rdap N] [--doh N] [--whois N] [--width W] [--repeat R] [--latency MS ...]
 
 #include "DNSClient.h"
 #include "FakeHttpServer.h"
@@ -33,6 +36,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -110,11 +114,18 @@ int serve(int latencyMs)
     return QCoreApplication::exec();
 }
 
-double cpuSeconds()
+struct CpuTime
+{
+    double user = 0;
+    double system = 0;
+};
+
+CpuTime cpuTime()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return {double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6,
+            double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6};
 }
 
 using Job = std::function<QCoro::Task<bool>(int)>;
@@ -146,17 +157,43 @@ struct Row
     int latencyMs;
     int count;
     double wall;
-    double cpu;
+    double cpu;    // user + system
+    double system; // the kernel's part
     int failures;
 };
 
-Row measure(const QString &kind, int latencyMs, int count, int width, const Job &job)
+Row measureOnce(const QString &kind, int latencyMs, int count, int width, const Job &job)
 {
-    const double cpuStart = cpuSeconds();
+    const CpuTime start = cpuTime();
     QElapsedTimer wall;
     wall.start();
     const int failures = QCoro::waitFor(runPool(count, width, job));
-    return {kind, latencyMs, count, wall.nsecsElapsed() / 1e9, cpuSeconds() - cpuStart, failures};
+    const double seconds = wall.nsecsElapsed() / 1e9;
+    const CpuTime end = cpuTime();
+    const double system = end.system - start.system;
+    return {kind, latencyMs, count, seconds, end.user - start.user + system, system, failures};
+}
+
+int repeat = 3;
+
+// The run with the median CPU time; its wall time is replaced by the median wall time.
+Row measure(const QString &kind, int latencyMs, int count, int width, const Job &job)
+{
+    QList<Row> runs;
+    for (int i = 0; i < std::max(1, repeat); ++i)
+        runs.append(measureOnce(kind, latencyMs, count, width, job));
+    QList<double> walls;
+    int failures = 0;
+    for (const Row &run : runs) {
+        walls.append(run.wall);
+        failures += run.failures;
+    }
+    std::sort(walls.begin(), walls.end());
+    std::sort(runs.begin(), runs.end(), [](const Row &a, const Row &b) { return a.cpu < b.cpu; });
+    Row median = runs.at(runs.size() / 2);
+    median.wall = walls.at(walls.size() / 2);
+    median.failures = failures;
+    return median;
 }
 
 } // namespace
@@ -180,10 +217,35 @@ int main(int argc, char **argv)
         else if (flag == QLatin1String("--doh")) dohCount = value;
         else if (flag == QLatin1String("--whois")) whoisCount = value;
         else if (flag == QLatin1String("--width")) width = value;
+        else if (flag == QLatin1String("--repeat")) repeat = value;
         else if (flag == QLatin1String("--latency")) latencies.append(value);
     }
     if (latencies.isEmpty())
         latencies = {0, 50};
+
+    // The parsers alone, for scale.
+    {
+        const QByteArray record = rdapRecord();
+        const QByteArray answer = dohAnswer();
+        const QString reply = QString::fromUtf8(whoisReply());
+        const int rounds = 5000;
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < rounds; ++i)
+            RDAPClient::parseResponse(record, QStringLiteral("example.com"));
+        const double rdapParse = timer.nsecsElapsed() / 1e6 / rounds;
+        timer.restart();
+        for (int i = 0; i < rounds; ++i)
+            DNSClient::parseResponse(answer);
+        const double dohParse = timer.nsecsElapsed() / 1e6 / rounds;
+        timer.restart();
+        for (int i = 0; i < rounds; ++i)
+            WhoisClient::parse(reply, QStringLiteral("example.com"));
+        const double whoisParse = timer.nsecsElapsed() / 1e6 / rounds;
+        std::printf("parse only (ms per reply): RDAP %.3f (%lld bytes), DoH %.3f (%lld bytes), WHOIS %.3f (%lld bytes)\n",
+                    rdapParse, qint64(record.size()), dohParse, qint64(answer.size()), whoisParse,
+                    qint64(reply.toUtf8().size()));
+    }
 
     QList<Row> rows;
     for (const int latency : latencies) {
@@ -262,14 +324,15 @@ int main(int argc, char **argv)
         fakes.waitForFinished();
     }
 
-    std::printf("%-6s %8s %8s %10s %10s %11s %14s %9s\n", "client", "latency", "queries", "wall (s)", "ideal (s)",
-                "wall/ideal", "CPU/query (ms)", "failures");
+    std::printf("%-6s %8s %8s %10s %10s %11s %14s %8s %9s\n", "client", "latency", "queries", "wall (s)", "ideal (s)",
+                "wall/ideal", "CPU/query (ms)", "kernel", "failures");
     for (const Row &row : rows) {
         const int rounds = (row.count + width - 1) / width;
         const double ideal = row.latencyMs * rounds / 1000.0;
         const QByteArray ratio = ideal > 0 ? QByteArray::number(row.wall / ideal, 'f', 3) : QByteArray("-");
-        std::printf("%-6s %6d ms %8d %10.3f %10.3f %11s %14.3f %9d\n", qPrintable(row.kind), row.latencyMs, row.count,
-                    row.wall, ideal, ratio.constData(), row.cpu * 1000.0 / row.count, row.failures);
+        std::printf("%-6s %6d ms %8d %10.3f %10.3f %11s %14.3f %7.0f%% %9d\n", qPrintable(row.kind), row.latencyMs,
+                    row.count, row.wall, ideal, ratio.constData(), row.cpu * 1000.0 / row.count,
+                    row.cpu > 0 ? 100.0 * row.system / row.cpu : 0.0, row.failures);
     }
     return 0;
 }

@@ -106,7 +106,7 @@ QStringList Monitor::inFlightList() const
     return keys;
 }
 
-bool Monitor::isChecking(const Idea *idea) const
+bool Monitor::isChecking(Idea *idea) const
 {
     return idea && m_inFlight.contains(ideaKey(idea));
 }

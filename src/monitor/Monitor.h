@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EventKind.h"
+#include "Idea.h"
 #include "ModelContext.h"
 #include "MonitorServices.h"
 #include "Notifier.h"
@@ -17,7 +18,6 @@
 #include <chrono>
 #include <memory>
 
-class Idea;
 class OwnedDomain;
 class WatchedDomain;
 
@@ -29,13 +29,18 @@ class WatchedDomain;
 // asked for.
 //
 // Use from the application:
+// - creation: Monitor(&context, std::make_shared<ServiceMonitorServices>(&lookupService),
+//   &notifier); the lookup service and the notifier must outlive it.
 // - start(): starts the loop (a first sweep after timing().startDelay, then a sweep after every
 //   timing().pause); a second call does nothing.
 // - checkIdea(), checkWatched(), checkOwned(): one item's check, awaited or left running
 //   (a dropped task keeps running). Each returns at once, doing nothing, while a check with the
 //   same key is under way: a watched and an owned domain of one name share their key.
 // - sweep(true): checks every watched domain, owned domain and non-archived idea ("Refresh
-//   Everything", "Check everything now", "Check Now"); sweep(false) checks the ones that are due.
+//   Everything", "Check everything now", "Check Now"); sweep(false) checks the ones that are due:
+//   watched and owned domains after "checkIntervalHours" (below 2 counts as 1), a watched domain
+//   at most two days from its estimated release hourly, ideas after a day or the interval,
+//   whichever is longer. Items are checked one at a time: watched, then owned, then ideas.
 // - inFlight, isChecking() and lastSweep: observable, for screens that show checks under way and
 //   the time of the last sweep.
 //
@@ -79,7 +84,7 @@ public:
     QDateTime lastSweep() const { return m_lastSweep; }
 
     // True while the idea's check runs.
-    Q_INVOKABLE bool isChecking(const Idea *idea) const;
+    Q_INVOKABLE bool isChecking(Idea *idea) const;
     static QString ideaKey(const Idea *idea);
 
     // Stores an event of a kind with its own switch. It is an unread alert when the kind's switch

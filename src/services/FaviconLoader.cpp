@@ -138,13 +138,15 @@ QCoro::Task<std::optional<QByteArray>> FaviconLoader::icon(QString domain)
         m_inFlight.insert(*host, pending);
         runLoad(*host, pending);
     }
-    co_return co_await PendingLoad::Awaiter{pending};
+    PendingLoad::Awaiter shared{pending};
+    co_return co_await shared;
 }
 
 QCoro::Task<> FaviconLoader::runLoad(QString host, std::shared_ptr<PendingLoad> pending)
 {
     QPointer<FaviconLoader> self(this);
-    std::optional<QByteArray> result = co_await load(host, fileFor(host));
+    const QString file = fileFor(host);
+    std::optional<QByteArray> result = co_await load(host, file);
     if (self) {
         m_inFlight.remove(host);
         if (result)
@@ -273,8 +275,9 @@ QCoro::Task<std::optional<QByteArray>> FaviconLoader::fetch(QUrl address, qint64
     // Only HTTPS is accepted, so a redirect to plain HTTP is not even followed.
     limits.allowRedirect = [](const QUrl &target) { return target.scheme() == QLatin1String("https"); };
 
-    const ProbeNetwork::Response response
-        = co_await ProbeNetwork::send(m_manager, request, QByteArrayLiteral("GET"), limits);
+    const QByteArray verb("GET");
+    const std::function<void(QNetworkReply *)> noWatcher;
+    const ProbeNetwork::Response response = co_await ProbeNetwork::send(m_manager, request, verb, limits, noWatcher);
     if (!response.received || response.statusCode < 200 || response.statusCode > 299)
         co_return std::nullopt;
     if (!response.finalUrl.isValid() || response.finalUrl.scheme() != QLatin1String("https"))

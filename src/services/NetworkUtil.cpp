@@ -105,7 +105,6 @@ QCoro::Task<ServiceResult<HttpResponse>> get(QNetworkAccessManager *manager, QNe
 
     enum class Abort { none, deadline, tooLarge, cancelled };
     Abort abort = Abort::none;
-    QByteArray body;
 
     // The transfer time-out catches a silent peer; the timer bounds the whole exchange, which
     // a peer trickling one byte at a time would otherwise stretch for ever.
@@ -122,12 +121,13 @@ QCoro::Task<ServiceResult<HttpResponse>> get(QNetworkAccessManager *manager, QNe
         abort = reason;
         r->abort();
     };
-    const auto take = [&] {
-        body += r->readAll();
-        if (body.size() > options.maxBodyBytes)
+    // The body stays in the reply until the end: every read hands a message to Qt's HTTP thread,
+    // which for small answers costs as much as the rest of the request. Looking at the size on
+    // each arrival is enough to stop a body as soon as it passes the cap.
+    QObject::connect(r, &QNetworkReply::readyRead, &context, [&] {
+        if (r->bytesAvailable() > options.maxBodyBytes)
             stop(Abort::tooLarge);
-    };
-    QObject::connect(r, &QNetworkReply::readyRead, &context, take);
+    });
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, &context, [&] { stop(Abort::deadline); });
@@ -139,8 +139,13 @@ QCoro::Task<ServiceResult<HttpResponse>> get(QNetworkAccessManager *manager, QNe
     QObject::connect(r, &QNetworkReply::finished, &finished, &Latch::release);
     if (!r->isFinished())
         co_await finished.wait();
-    if (abort == Abort::none)
-        take();
+    QByteArray body;
+    if (abort == Abort::none) {
+        if (r->bytesAvailable() > options.maxBodyBytes)
+            abort = Abort::tooLarge;
+        else
+            body = r->readAll();
+    }
     QObject::disconnect(r, nullptr, &context, nullptr);
     QObject::disconnect(r, nullptr, &finished, nullptr);
 

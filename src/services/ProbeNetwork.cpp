@@ -4,10 +4,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTimer>
 
 #include <coroutine>
 #include <memory>
+#include <utility>
 
 namespace ProbeNetwork {
 
@@ -133,7 +136,8 @@ QCoro::Task<Hop> sendOne(QNetworkAccessManager *manager, QNetworkRequest request
     });
     deadline.start(timeLeft);
 
-    co_await ReplyEnded(raw);
+    ReplyEnded ended(raw);
+    co_await ended;
     deadline.stop();
 
     if (!reply) {
@@ -184,8 +188,15 @@ QString timeoutText()
     return QStringLiteral("The request timed out.");
 }
 
-QCoro::Task<Response> send(QNetworkAccessManager *manager, QNetworkRequest request, QByteArray verb,
-                           Limits limits, std::function<void(QNetworkReply *)> onStarted)
+namespace {
+
+// Callers hand it over as a named object: GCC 12 destroys a lambda twice when it is converted to
+// a std::function argument of a coroutine inside a co_await expression.
+using HopFunction = std::function<QCoro::Task<Hop>(QUrl address, std::chrono::milliseconds timeLeft)>;
+
+// Runs one request per address of the redirect chain until a final answer, a refusal or the
+// end of the whole time.
+QCoro::Task<Response> followRedirects(QUrl address, Limits limits, HopFunction hopTo)
 {
     using namespace std::chrono;
     const auto allowed = limits.allowRedirect ? limits.allowRedirect : isWebAddress;
@@ -203,8 +214,7 @@ QCoro::Task<Response> send(QNetworkAccessManager *manager, QNetworkRequest reque
             co_return response;
         }
 
-        Hop hop = co_await sendOne(manager, request, verb, limits.maxBodyBytes, limits.idleTimeout,
-                                   timeLeft, onStarted);
+        Hop hop = co_await hopTo(address, timeLeft);
         bytesRead += hop.response.bytesRead;
         hop.response.bytesRead = bytesRead;
         if (hop.redirectTo.isEmpty())
@@ -222,8 +232,288 @@ QCoro::Task<Response> send(QNetworkAccessManager *manager, QNetworkRequest reque
             failed.networkError = QNetworkReply::InsecureRedirectError;
             co_return failed;
         }
-        request.setUrl(hop.redirectTo);
+        address = hop.redirectTo;
     }
+}
+
+// Set once, by the first of several parties that may end a request; resumes the waiting
+// coroutine from the event loop. Awaited through wait(): the coroutine machinery may copy what
+// it awaits, and a copy must not take the waiting coroutine away from the original.
+class Completion
+{
+public:
+    Completion() = default;
+    Completion(const Completion &) = delete;
+    Completion &operator=(const Completion &) = delete;
+
+    void finish()
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        if (const std::coroutine_handle<> waiter = std::exchange(m_waiter, {})) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter]() { waiter.resume(); },
+                                      Qt::QueuedConnection);
+        }
+    }
+    bool isDone() const { return m_done; }
+
+    struct Awaiter
+    {
+        Completion *completion;
+        bool await_ready() const noexcept { return completion->m_done; }
+        void await_suspend(std::coroutine_handle<> waiter) { completion->m_waiter = waiter; }
+        void await_resume() const noexcept {}
+    };
+    Awaiter wait() { return Awaiter{this}; }
+
+private:
+    bool m_done = false;
+    std::coroutine_handle<> m_waiter;
+};
+
+// Longest response head we read; real ones are a few KiB.
+constexpr qsizetype maxHeadBytes = 256 * 1024;
+
+enum class HeadParse { NeedMore, Complete, NotHttp, TooLong };
+
+// Reads the final response head from the start of `buffer`, skipping interim (1xx) heads.
+HeadParse parseHead(QByteArray &buffer, int &status, QByteArray &location)
+{
+    for (;;) {
+        QList<QByteArray> lines;
+        qsizetype position = 0;
+        bool complete = false;
+        for (;;) {
+            const qsizetype newline = buffer.indexOf('\n', position);
+            if (newline < 0)
+                break;
+            QByteArray line = buffer.mid(position, newline - position);
+            if (line.endsWith('\r'))
+                line.chop(1);
+            position = newline + 1;
+            if (line.isEmpty()) {
+                if (lines.isEmpty())
+                    continue;
+                complete = true;
+                break;
+            }
+            lines.append(line);
+        }
+        if (!complete)
+            return buffer.size() > maxHeadBytes ? HeadParse::TooLong : HeadParse::NeedMore;
+
+        const QList<QByteArray> statusLine = lines.first().split(' ');
+        bool numeric = false;
+        const int code = statusLine.value(1).toInt(&numeric);
+        if (!statusLine.first().startsWith("HTTP/1.") || statusLine.value(1).size() != 3 || !numeric || code < 100)
+            return HeadParse::NotHttp;
+        if (code < 200 && code != 101) {
+            buffer.remove(0, position);
+            continue;
+        }
+        status = code;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines[i].indexOf(':');
+            if (colon > 0 && lines[i].left(colon).trimmed().compare("location", Qt::CaseInsensitive) == 0) {
+                location = lines[i].mid(colon + 1).trimmed();
+                break;
+            }
+        }
+        return HeadParse::Complete;
+    }
+}
+
+QByteArray headRequest(const QUrl &address, const QByteArray &userAgent)
+{
+    QByteArray target = address.path(QUrl::FullyEncoded).toUtf8();
+    if (target.isEmpty())
+        target = "/";
+    if (address.hasQuery())
+        target += '?' + address.query(QUrl::FullyEncoded).toUtf8();
+    QByteArray host = address.host(QUrl::FullyEncoded).toUtf8();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    const int defaultPort = address.scheme() == QLatin1String("https") ? 443 : 80;
+    if (address.port(defaultPort) != defaultPort)
+        host += ':' + QByteArray::number(address.port());
+    return "HEAD " + target + " HTTP/1.1\r\nHost: " + host + "\r\nUser-Agent: " + userAgent
+         + "\r\nAccept: */*\r\nConnection: close\r\n\r\n";
+}
+
+QNetworkReply::NetworkError replyError(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError: return QNetworkReply::ConnectionRefusedError;
+    case QAbstractSocket::RemoteHostClosedError: return QNetworkReply::RemoteHostClosedError;
+    case QAbstractSocket::HostNotFoundError: return QNetworkReply::HostNotFoundError;
+    case QAbstractSocket::SocketTimeoutError: return QNetworkReply::TimeoutError;
+    case QAbstractSocket::SslHandshakeFailedError: return QNetworkReply::SslHandshakeFailedError;
+    case QAbstractSocket::SslInternalError:
+    case QAbstractSocket::SslInvalidUserDataError: return QNetworkReply::SslHandshakeFailedError;
+    default: return QNetworkReply::UnknownNetworkError;
+    }
+}
+
+struct DeleteLater
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+// What the socket's signal handlers learn during one HEAD exchange.
+struct Exchange
+{
+    QByteArray buffer;
+    int status = 0;
+    QByteArray location;
+    QString error;
+    QNetworkReply::NetworkError networkError = QNetworkReply::NoError;
+    bool answered = false;
+    bool timedOut = false;
+    Completion completion;
+};
+
+QCoro::Task<Hop> headOnce(QUrl address, HeadOptions options, std::chrono::milliseconds timeLeft,
+                          TlsObserver observer)
+{
+    Hop hop;
+    Response &response = hop.response;
+    const bool secure = address.scheme() == QLatin1String("https");
+    if (!secure && address.scheme() != QLatin1String("http")) {
+        response.error = QStringLiteral("Not a web address: %1").arg(address.toDisplayString());
+        response.networkError = QNetworkReply::ProtocolUnknownError;
+        co_return hop;
+    }
+
+    std::unique_ptr<QSslSocket, DeleteLater> socket(new QSslSocket);
+    QSslSocket *raw = socket.get();
+    auto exchange = std::make_shared<Exchange>();
+    const QByteArray request = headRequest(address, options.userAgent);
+
+    QTimer idle;
+    idle.setSingleShot(true);
+    idle.setInterval(options.limits.idleTimeout);
+    QTimer whole;
+    whole.setSingleShot(true);
+    auto timeUp = [raw, exchange]() {
+        if (exchange->completion.isDone())
+            return;
+        exchange->timedOut = true;
+        raw->abort();
+        exchange->completion.finish();
+    };
+    QObject::connect(&idle, &QTimer::timeout, raw, timeUp);
+    QObject::connect(&whole, &QTimer::timeout, raw, timeUp);
+    QTimer *idleTimer = &idle;
+
+    auto fail = [exchange](const QString &text, QNetworkReply::NetworkError kind) {
+        if (exchange->completion.isDone())
+            return;
+        exchange->error = text;
+        exchange->networkError = kind;
+        exchange->completion.finish();
+    };
+
+    if (secure) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        if (!options.caCertificates.isEmpty())
+            tls.setCaCertificates(options.caCertificates);
+        raw->setSslConfiguration(tls);
+        QObject::connect(raw, &QSslSocket::sslErrors, raw, [raw, observer](const QList<QSslError> &errors) {
+            if (observer)
+                observer(raw->peerCertificateChain(), errors);
+        });
+        QObject::connect(raw, &QSslSocket::encrypted, raw, [raw, observer, request, idleTimer]() {
+            if (observer)
+                observer(raw->peerCertificateChain(), {});
+            idleTimer->start();
+            raw->write(request);
+        });
+    } else {
+        QObject::connect(raw, &QAbstractSocket::connected, raw, [raw, request, idleTimer]() {
+            idleTimer->start();
+            raw->write(request);
+        });
+    }
+    QObject::connect(raw, &QIODevice::readyRead, raw, [raw, exchange, idleTimer, fail]() {
+        if (exchange->completion.isDone())
+            return;
+        idleTimer->start();
+        exchange->buffer += raw->readAll();
+        switch (parseHead(exchange->buffer, exchange->status, exchange->location)) {
+        case HeadParse::NeedMore:
+            return;
+        case HeadParse::Complete:
+            exchange->answered = true;
+            exchange->completion.finish();
+            return;
+        case HeadParse::NotHttp:
+            fail(QStringLiteral("The server did not answer in HTTP."), QNetworkReply::ProtocolFailure);
+            return;
+        case HeadParse::TooLong:
+            fail(QStringLiteral("The server's answer is too long."), QNetworkReply::ProtocolFailure);
+            return;
+        }
+    });
+    QObject::connect(raw, &QAbstractSocket::errorOccurred, raw, [raw, fail](QAbstractSocket::SocketError error) {
+        fail(raw->errorString(), replyError(error));
+    });
+    QObject::connect(raw, &QAbstractSocket::disconnected, raw, [fail]() {
+        fail(QStringLiteral("The remote host closed the connection"), QNetworkReply::RemoteHostClosedError);
+    });
+
+    idle.start();
+    whole.start(timeLeft);
+    const QString host = address.host(QUrl::FullyEncoded);
+    const quint16 port = quint16(address.port(secure ? 443 : 80));
+    if (secure)
+        raw->connectToHostEncrypted(host, port);
+    else
+        raw->connectToHost(host, port);
+
+    co_await exchange->completion.wait();
+    idle.stop();
+    whole.stop();
+    raw->disconnect();
+    raw->abort();
+
+    if (exchange->answered) {
+        response.received = true;
+        response.statusCode = exchange->status;
+        response.finalUrl = address;
+        if (isFollowedRedirect(exchange->status) && !exchange->location.isEmpty())
+            hop.redirectTo = address.resolved(QUrl::fromEncoded(exchange->location, QUrl::TolerantMode));
+    } else if (exchange->timedOut) {
+        response.timedOut = true;
+        response.error = timeoutText();
+        response.networkError = QNetworkReply::OperationCanceledError;
+    } else {
+        response.error = exchange->error;
+        response.networkError = exchange->networkError;
+    }
+    co_return hop;
+}
+
+} // namespace
+
+QCoro::Task<Response> send(QNetworkAccessManager *manager, QNetworkRequest request, QByteArray verb,
+                           Limits limits, std::function<void(QNetworkReply *)> onStarted)
+{
+    const QUrl address = request.url();
+    const HopFunction hopTo = [manager, request, verb, limits, onStarted](QUrl hopAddress,
+                                                                         std::chrono::milliseconds timeLeft) mutable {
+        request.setUrl(hopAddress);
+        return sendOne(manager, request, verb, limits.maxBodyBytes, limits.idleTimeout, timeLeft, onStarted);
+    };
+    co_return co_await followRedirects(address, limits, hopTo);
+}
+
+QCoro::Task<Response> head(QUrl address, HeadOptions options, TlsObserver observer)
+{
+    const HopFunction hopTo = [options, observer](QUrl hopAddress, std::chrono::milliseconds timeLeft) {
+        return headOnce(hopAddress, options, timeLeft, observer);
+    };
+    co_return co_await followRedirects(address, options.limits, hopTo);
 }
 
 } // namespace ProbeNetwork

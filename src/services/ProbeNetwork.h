@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslError>
 #include <QString>
 #include <QUrl>
 
@@ -62,6 +65,25 @@ struct Response
 QCoro::Task<Response> send(QNetworkAccessManager *manager, QNetworkRequest request, QByteArray verb,
                            Limits limits,
                            std::function<void(QNetworkReply *)> onStarted = {});
+
+// The certificate chain a TLS connection was shown (leaf first) and what the trust evaluation
+// found wrong with it (nothing: trusted). Trust is never overridden: a chain with errors ends
+// the request after this report.
+using TlsObserver = std::function<void(const QList<QSslCertificate> &chain, const QList<QSslError> &errors)>;
+
+struct HeadOptions
+{
+    QByteArray userAgent;
+    // The certificate authorities trusted; empty: the system's default set.
+    QList<QSslCertificate> caCertificates;
+    Limits limits; // maxBodyBytes does not apply: no body is read
+};
+
+// A HEAD request spoken directly over a socket of its own for every address of the redirect
+// chain, so no connection, TLS session or trust decision is shared with any other request.
+// Cheaper than a network access manager of its own per request, which costs a thread and its
+// set-up each time. Redirects are followed as by send(); `observer` sees every TLS handshake.
+QCoro::Task<Response> head(QUrl address, HeadOptions options, TlsObserver observer = {});
 
 // The text a request that ran out of time reports.
 QString timeoutText();

@@ -1,7 +1,5 @@
 #include "WebInspector.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSslConfiguration>
 #include <QStringList>
 
@@ -11,7 +9,7 @@ namespace {
 
 // The first certificate chain a request is shown, whether trusted or not. A redirect to another
 // HTTPS host shows a second chain; the first one describes the site that was asked for. The
-// reply's signals all arrive on the thread that owns it, so no lock is needed.
+// socket's signals all arrive on the thread that owns it, so no lock is needed.
 struct TrustCapture
 {
     std::optional<SSLInfo> captured;
@@ -25,11 +23,6 @@ struct TrustCapture
             return;
         captured = WebInspector::sslInfo(chain, errors, anchors);
     }
-};
-
-struct DeleteLater
-{
-    void operator()(QObject *object) const { object->deleteLater(); }
 };
 
 std::optional<QString> subjectSummary(const QSslCertificate &certificate)
@@ -157,47 +150,29 @@ QCoro::Task<WebInspector::FetchResult> WebInspector::fetch(QUrl address, WebInsp
         co_return result;
     }
 
-    // A manager of its own for every request: a shared one keeps connections, and with them the
-    // trust decision of an earlier request to the same host and port.
-    std::unique_ptr<QNetworkAccessManager, DeleteLater> manager(new QNetworkAccessManager);
-
-    QNetworkRequest request(address);
-    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    if (!options.caCertificates.isEmpty())
-        tls.setCaCertificates(options.caCertificates);
-    request.setSslConfiguration(tls);
-
     auto capture = std::make_shared<TrustCapture>();
     capture->anchors = options.caCertificates;
 
-    ProbeNetwork::Limits limits;
-    limits.idleTimeout = options.requestTimeout;
-    limits.wholeTimeout = options.resourceTimeout;
+    ProbeNetwork::HeadOptions head;
+    head.userAgent = userAgent();
+    head.caCertificates = options.caCertificates;
+    head.limits.idleTimeout = options.requestTimeout;
+    head.limits.wholeTimeout = options.resourceTimeout;
     // Every redirect between web addresses is followed, to plain HTTP as well, so the final
     // address tells where the site really ends up, in particular whether plain HTTP ends on HTTPS.
-    limits.allowRedirect = [](const QUrl &target) {
+    head.limits.allowRedirect = [](const QUrl &target) {
         return target.scheme() == QLatin1String("https") || target.scheme() == QLatin1String("http");
     };
 
-    // The probe never overrides trust: an untrusted chain is recorded here and then fails the
-    // request, as Qt does by default.
-    auto watch = [capture](QNetworkReply *reply) {
-        QObject::connect(reply, &QNetworkReply::sslErrors, reply, [capture, reply](const QList<QSslError> &errors) {
-            capture->record(reply->sslConfiguration().peerCertificateChain(), errors);
-        });
-        QObject::connect(reply, &QNetworkReply::encrypted, reply, [capture, reply]() {
-            capture->record(reply->sslConfiguration().peerCertificateChain(), {});
-        });
-        // A connection negotiated without a separate signal still leaves its chain on the reply.
-        QObject::connect(reply, &QNetworkReply::finished, reply, [capture, reply]() {
-            if (reply->error() == QNetworkReply::NoError && reply->url().scheme() == QLatin1String("https"))
-                capture->record(reply->sslConfiguration().peerCertificateChain(), {});
-        });
+    // Each request, and each address it is redirected to, gets a connection of its own, so no
+    // earlier trust decision is reused. An untrusted chain is recorded here and then fails the
+    // request: trust is never overridden.
+    // A named observer, not a lambda converted inside the co_await: GCC 12 would destroy that twice.
+    const ProbeNetwork::TlsObserver observer = [capture](const QList<QSslCertificate> &chain,
+                                                         const QList<QSslError> &errors) {
+        capture->record(chain, errors);
     };
-
-    const ProbeNetwork::Response response
-        = co_await ProbeNetwork::send(manager.get(), request, QByteArrayLiteral("HEAD"), limits, watch);
+    const ProbeNetwork::Response response = co_await ProbeNetwork::head(address, head, observer);
 
     if (response.received) {
         result.statusCode = response.statusCode;

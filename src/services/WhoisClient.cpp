@@ -273,7 +273,8 @@ QCoro::Task<ServiceResult<QString>> WhoisClient::query(QString text, QString hos
     };
     const auto take = [&] {
         while (!outcome && socket.bytesAvailable() > 0) {
-            buffer += socket.read(readChunkBytes);
+            // Sized to what is there: read(n) allocates n bytes up front.
+            buffer += socket.read(qMin<qint64>(socket.bytesAvailable(), readChunkBytes));
             if (buffer.size() > maxReplyBytes)
                 deliver(decoded(buffer.left(maxReplyBytes)));
         }

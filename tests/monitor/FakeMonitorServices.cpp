@@ -105,6 +105,7 @@ DomainLookup FakeMonitorServices::registered(const QString &domain)
 QCoro::Task<DomainLookup> FakeMonitorServices::answer(QString domain, bool force)
 {
     ++m_totalLookups;
+    requestLog.append(domain);
     m_lookupCount[domain] += 1;
     m_lookupForces[domain].append(force);
     co_await waitWhileHeld(domain);

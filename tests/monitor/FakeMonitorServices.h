@@ -35,6 +35,8 @@ public:
     void holdStreamEnd();
     void releaseStreamEnd();
 
+    // Every lookup asked for, in order.
+    QStringList requestLog;
     int lookupCount(const QString &domain) const { return m_lookupCount.value(domain); }
     int totalLookups() const { return m_totalLookups; }
     QList<bool> lookupForces(const QString &domain) const { return m_lookupForces.value(domain); }

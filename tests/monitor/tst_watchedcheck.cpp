@@ -647,6 +647,7 @@ private slots:
     {
         WatchedDomain *item = checkedBefore(LifecycleStage::active, registeredLookup());
         f->services->setLookup(availableLookup());
+        const QDateTime lastChecked = item->lastCheckedAt();
         f->services->hold(acme);
         QCoro::Task<> running = f->monitor->checkWatched(item);
         QVERIFY(f->monitor->inFlight().contains(acme));
@@ -659,6 +660,7 @@ private slots:
 
         QVERIFY(!f->context().hasChanges());
         QCOMPARE(f->saves, 0);
+        QCOMPARE(item->lastCheckedAt(), lastChecked); // not even the object in memory
         QVERIFY(f->monitor->inFlight().isEmpty());
         QVERIFY(f->events().isEmpty());
         QVERIFY(f->notifier.posts.isEmpty());

@@ -62,6 +62,7 @@ private slots:
 
     void cacheAge_data();
     void cacheAge();
+    void freshCopyWithoutServicesIsNotUsed();
     void failedDownloadFallsBackToStaleCopy_data();
     void failedDownloadFallsBackToStaleCopy();
     void failedDownloadWithoutCopyFails_data();
@@ -258,6 +259,18 @@ void TestRDAPBootstrap::cacheAge()
     QCOMPARE(m_server->requestCount(QStringLiteral("/rdap/dns.json")), downloads);
     // A download replaces the copy with the bytes exactly as received.
     QCOMPARE(cacheBytes(), downloads ? m_downloaded : m_stale);
+}
+
+void TestRDAPBootstrap::freshCopyWithoutServicesIsNotUsed()
+{
+    // An empty table would answer "no RDAP service" for every extension for a whole run.
+    writeCache(R"({"services":[]})", 60);
+    RDAPBootstrap &bootstrap = makeBootstrap();
+    const auto result = Wait::forTask(bootstrap.baseURL(QStringLiteral("com")));
+    QVERIFY(result && *result);
+    QCOMPARE(result->value(), QUrl("https://rdap.fresh.example/"));
+    QCOMPARE(m_server->requestCount(QStringLiteral("/rdap/dns.json")), 1);
+    QCOMPARE(cacheBytes(), m_downloaded);
 }
 
 void TestRDAPBootstrap::failedDownloadFallsBackToStaleCopy_data()
