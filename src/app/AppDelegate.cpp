@@ -6,6 +6,7 @@
 #include "Monitor.h"
 #include "Notifier.h"
 #include "Settings.h"
+#include "Theme.h"
 #include "Updater.h"
 
 #include <QCoreApplication>
@@ -79,6 +80,11 @@ void AppDelegate::applyAppearance()
         target = Appearance::light;
     else if (text == toText(AppAppearance::dark))
         target = Appearance::dark;
+    const AppAppearance theme = target == Appearance::light ? AppAppearance::light
+        : target == Appearance::dark                       ? AppAppearance::dark
+                                                           : AppAppearance::system;
+    // The Theme compares too: an equal appearance changes nothing there.
+    Theme::instance()->setAppearance(toText(theme));
     if (target == m_appearance)
         return;
     m_appearance = target;

@@ -52,7 +52,8 @@ public:
 
     // Present exactly while "quickCaptureHotKey" is on; an unrelated change keeps the same one.
     void applyHotKeySetting();
-    // "light" and "dark" are explicit; any other text follows the desktop.
+    // "light" and "dark" are explicit; any other text follows the desktop. The interface kit's
+    // Theme takes the result.
     void applyAppearance();
     // A clicked notification's user data: "domain" (a text, or the click is ignored) and
     // "source" ("watch", "portfolio", "idea"; anything else counts as system).

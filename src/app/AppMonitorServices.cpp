@@ -5,8 +5,6 @@
 #include "Lifecycle.h"
 #include "LookupStream.h"
 
-#include <coroutine>
-
 namespace {
 
 // A token that fires when either of two others fires.
@@ -43,56 +41,15 @@ QCoro::Task<DomainLookup> lookupWith(QPointer<DomainLookupService> service, QStr
     co_return co_await service->lookup(domain, force, token);
 }
 
-// The stream's results, one at a time. It waits for the stream's signals itself instead of
-// awaiting LookupStream::next(): that awaits a signal through QCoro 0.8, whose queued resumption
-// runs once per emission, so two results arriving in one turn of the event loop would resume
-// the waiting coroutine a second time after it was gone.
 class StreamResults final : public LookupResults
 {
 public:
     explicit StreamResults(std::unique_ptr<LookupStream> stream) : m_stream(std::move(stream)) {}
 
-    QCoro::Task<std::optional<DomainLookup>> next() override
-    {
-        for (;;) {
-            if (m_buffer.isEmpty())
-                m_buffer = m_stream->takeAvailable();
-            if (!m_buffer.isEmpty())
-                co_return m_buffer.takeFirst();
-            if (m_stream->isFinished() || m_stream->isCancelled())
-                co_return std::nullopt;
-            co_await StreamChange{m_stream.get()};
-        }
-    }
+    QCoro::Task<std::optional<DomainLookup>> next() override { return m_stream->next(); }
 
 private:
-    // Suspends until the stream delivers a result or finishes, and resumes exactly once, from
-    // the event loop. Nothing resumes once the stream is gone.
-    struct StreamChange
-    {
-        LookupStream *stream;
-
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> waiting)
-        {
-            auto connections = std::make_shared<std::pair<QMetaObject::Connection, QMetaObject::Connection>>();
-            auto wake = [stream = stream, waiting, connections] {
-                if (!connections->first && !connections->second)
-                    return;
-                QObject::disconnect(connections->first);
-                QObject::disconnect(connections->second);
-                connections->first = {};
-                connections->second = {};
-                QMetaObject::invokeMethod(stream, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
-            };
-            connections->first = QObject::connect(stream, &LookupStream::resultAvailable, stream, wake);
-            connections->second = QObject::connect(stream, &LookupStream::finished, stream, wake);
-        }
-        void await_resume() const noexcept {}
-    };
-
     std::unique_ptr<LookupStream> m_stream;
-    QList<DomainLookup> m_buffer;
 };
 
 } // namespace

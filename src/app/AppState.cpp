@@ -325,7 +325,7 @@ Idea *AppState::saveIdea(const QString &input, const QString &notes, const QStri
         const QString label = DomainName::label(compact);
         if (!DomainName::isValidLabel(label) || DomainInput::hasNonAsciiLetters(compact)) {
             showToast(QStringLiteral("\u201C") + input + QStringLiteral("\u201D isn't a usable domain"), Icon::error,
-                      ToastTint::orange);
+                      ToastTint::systemOrange);
             return nullptr;
         }
         const QStringList extensions = defaultExtensions();
@@ -379,12 +379,12 @@ Idea *AppState::findIdea(const QString &domain)
 void AppState::watch(const QString &domain)
 {
     if (findWatched(domain)) {
-        showToast(domain + QStringLiteral(" is already on your watchlist"), Icon::watch, ToastTint::blue);
+        showToast(domain + QStringLiteral(" is already on your watchlist"), Icon::watch, ToastTint::systemBlue);
         return;
     }
     auto *item = m_context->insert(new WatchedDomain(domain));
     save();
-    showToast(QStringLiteral("Watching ") + domain, Icon::watch, ToastTint::blue);
+    showToast(QStringLiteral("Watching ") + domain, Icon::watch, ToastTint::systemBlue);
     if (m_monitor)
         m_monitor->checkWatched(item);
 }
@@ -392,7 +392,7 @@ void AppState::watch(const QString &domain)
 void AppState::addToPortfolio(const QString &domain, const std::optional<DomainLookup> &lookup)
 {
     if (findOwned(domain)) {
-        showToast(domain + QStringLiteral(" is already in your portfolio"), Icon::portfolio, ToastTint::purple);
+        showToast(domain + QStringLiteral(" is already in your portfolio"), Icon::portfolio, ToastTint::systemPurple);
         return;
     }
     std::optional<DomainLookup> registered;
@@ -401,7 +401,7 @@ void AppState::addToPortfolio(const QString &domain, const std::optional<DomainL
     auto *item = m_context->insert(new OwnedDomain(domain, registered));
     save();
     showToast(QStringLiteral("Added ") + domain + QStringLiteral(" to Portfolio"), Icon::portfolio,
-              ToastTint::purple);
+              ToastTint::systemPurple);
     if (m_monitor)
         m_monitor->checkOwned(item);
 }

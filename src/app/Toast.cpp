@@ -5,12 +5,12 @@ QString toText(ToastTint tint)
     switch (tint) {
     case ToastTint::appAccent:
         return QStringLiteral("appAccent");
-    case ToastTint::orange:
-        return QStringLiteral("orange");
-    case ToastTint::blue:
-        return QStringLiteral("blue");
-    case ToastTint::purple:
-        return QStringLiteral("purple");
+    case ToastTint::systemOrange:
+        return QStringLiteral("systemOrange");
+    case ToastTint::systemBlue:
+        return QStringLiteral("systemBlue");
+    case ToastTint::systemPurple:
+        return QStringLiteral("systemPurple");
     case ToastTint::controlAccent:
         return QStringLiteral("controlAccent");
     }

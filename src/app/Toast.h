@@ -8,12 +8,12 @@
 
 #include <optional>
 
-// The colour of a toast's icon, by name; the interface kit resolves each name for the light or
-// dark appearance. `appAccent` is the application's own accent, `controlAccent` the accent of
-// the desktop's controls.
+// The colour of a toast's icon, by name. Each name but the last is the name of the interface
+// kit's Theme colour that resolves it for the light or dark appearance; `controlAccent` is the
+// accent colour of the desktop's controls (the palette's highlight), not the application's.
 namespace ToastTints {
 Q_NAMESPACE
-enum class ToastTint { appAccent, orange, blue, purple, controlAccent };
+enum class ToastTint { appAccent, systemOrange, systemBlue, systemPurple, controlAccent };
 Q_ENUM_NS(ToastTint)
 } // namespace ToastTints
 using ToastTints::ToastTint;

@@ -5,6 +5,8 @@
 #include "DomainLookupService.h"
 #include "ModelContext.h"
 #include "Monitor.h"
+#include "SystemAppearance.h"
+#include "Theme.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -54,6 +56,12 @@ int main(int argc, char *argv[])
         "ApplicationWindow { objectName: \"main\"; title: \"Quillomere\"; width: 1240; height: 820; visible: true }\n"));
     if (engine.rootObjects().isEmpty())
         return 1;
+
+    // "system" in the appearance setting follows the desktop's colour scheme.
+    SystemAppearance desktopAppearance;
+    Theme::instance()->setSystemDark(desktopAppearance.isDark());
+    QObject::connect(&desktopAppearance, &SystemAppearance::darkChanged, Theme::instance(),
+                     [&desktopAppearance] { Theme::instance()->setSystemDark(desktopAppearance.isDark()); });
 
     AppDelegate::Environment delegateEnvironment;
     delegateEnvironment.notifier = &notifier;

@@ -7,6 +7,7 @@
 #include "ModelContext.h"
 #include "Notifier.h"
 #include "Settings.h"
+#include "Theme.h"
 #include "WatchedDomain.h"
 
 #include <QQmlComponent>
@@ -150,6 +151,9 @@ private Q_SLOTS:
             Settings::instance()->remove(SettingsKey::appearance);
         QCOMPARE(delegate.appearance(), appearance);
         QCOMPARE(changes.size(), appearance == AppDelegate::Appearance::followSystem ? 0 : 1);
+        const bool dark = appearance == AppDelegate::Appearance::dark
+            || (appearance == AppDelegate::Appearance::followSystem && Theme::instance()->systemDark());
+        QCOMPARE(Theme::instance()->isDark(), dark);
         // Applying the same again changes nothing.
         delegate.applyAppearance();
         QCOMPARE(changes.size(), appearance == AppDelegate::Appearance::followSystem ? 0 : 1);

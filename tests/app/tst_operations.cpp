@@ -126,7 +126,7 @@ private Q_SLOTS:
         QCOMPARE(state->saveIdea(input, {}, {}, {}, {}, quiet), nullptr);
         // The input is quoted as given, between typographic quotation marks.
         verifyToast(QStringLiteral("\u201C") + input + QStringLiteral("\u201D isn't a usable domain"), "error",
-                    ToastTint::orange);
+                    ToastTint::systemOrange);
         QCOMPARE(saved.size(), 0);
         QCOMPARE(context().fetchCount<Idea>(), 0);
     }
@@ -205,7 +205,7 @@ private Q_SLOTS:
         // The first check waits, so what the operation stored can be seen on its own.
         app->lookups.hold("acme.com");
         state->watch("acme.com");
-        verifyToast("Watching acme.com", "watch", ToastTint::blue);
+        verifyToast("Watching acme.com", "watch", ToastTint::systemBlue);
         auto saved = disk();
         QCOMPARE(saved->fetchCount<WatchedDomain>(), 1);
         QCOMPARE(saved->fetch<WatchedDomain>().first()->domain(), QStringLiteral("acme.com"));
@@ -220,13 +220,13 @@ private Q_SLOTS:
         context().save();
         QSignalSpy saved(&context(), &ModelContext::changed);
         state->watch("acme.com");
-        verifyToast("acme.com is already on your watchlist", "watch", ToastTint::blue);
+        verifyToast("acme.com is already on your watchlist", "watch", ToastTint::systemBlue);
         Wait::processEventsFor(20);
         QCOMPARE(saved.size(), 0);
         QVERIFY(app->lookups.requests.isEmpty());
         // Compared exactly as given.
         state->watch("ACME.com");
-        verifyToast("Watching ACME.com", "watch", ToastTint::blue);
+        verifyToast("Watching ACME.com", "watch", ToastTint::systemBlue);
     }
 
     void addToPortfolio_data()
@@ -244,7 +244,7 @@ private Q_SLOTS:
 
         app->lookups.hold("acme.com");
         state->addToPortfolio("acme.com", lookupOf("acme.com", availability));
-        verifyToast("Added acme.com to Portfolio", "portfolio", ToastTint::purple);
+        verifyToast("Added acme.com to Portfolio", "portfolio", ToastTint::systemPurple);
         auto saved = disk();
         QCOMPARE(saved->fetchCount<OwnedDomain>(), 1);
         OwnedDomain *owned = saved->fetch<OwnedDomain>().first();
@@ -263,7 +263,7 @@ private Q_SLOTS:
         context().save();
         QSignalSpy saved(&context(), &ModelContext::changed);
         state->addToPortfolio("acme.com");
-        verifyToast("acme.com is already in your portfolio", "portfolio", ToastTint::purple);
+        verifyToast("acme.com is already in your portfolio", "portfolio", ToastTint::systemPurple);
         Wait::processEventsFor(20);
         QCOMPARE(saved.size(), 0);
         QVERIFY(app->lookups.requests.isEmpty());

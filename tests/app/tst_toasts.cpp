@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "AppFixture.h"
+#include "Theme.h"
 
 using namespace std::chrono_literals;
 
@@ -41,9 +42,9 @@ private Q_SLOTS:
         AppState &state = *app.state;
         QSignalSpy changes(&state, &AppState::toastChanged);
 
-        state.showToast("first", "watch", ToastTint::blue);
+        state.showToast("first", "watch", ToastTint::systemBlue);
         app.scheduler.advance(1s);
-        state.showToast("second", "portfolio", ToastTint::purple);
+        state.showToast("second", "portfolio", ToastTint::systemPurple);
         QCOMPARE(state.toast()->message, QStringLiteral("second"));
         QCOMPARE(changes.size(), 2);
 
@@ -78,10 +79,10 @@ private Q_SLOTS:
         AppFixture app;
         QVERIFY(app.start());
         AppState &state = *app.state;
-        state.showToast("first", "watch", ToastTint::blue);
+        state.showToast("first", "watch", ToastTint::systemBlue);
         app.scheduler.advance(2400ms);
         QVERIFY(!state.toast());
-        state.showToast("second", "watch", ToastTint::blue);
+        state.showToast("second", "watch", ToastTint::systemBlue);
         app.scheduler.advance(2399ms);
         QCOMPARE(state.toast()->message, QStringLiteral("second"));
         app.scheduler.advance(1ms);
@@ -91,10 +92,13 @@ private Q_SLOTS:
     void tintNames()
     {
         QCOMPARE(toText(ToastTint::appAccent), QStringLiteral("appAccent"));
-        QCOMPARE(toText(ToastTint::orange), QStringLiteral("orange"));
-        QCOMPARE(toText(ToastTint::blue), QStringLiteral("blue"));
-        QCOMPARE(toText(ToastTint::purple), QStringLiteral("purple"));
+        QCOMPARE(toText(ToastTint::systemOrange), QStringLiteral("systemOrange"));
+        QCOMPARE(toText(ToastTint::systemBlue), QStringLiteral("systemBlue"));
+        QCOMPARE(toText(ToastTint::systemPurple), QStringLiteral("systemPurple"));
         QCOMPARE(toText(ToastTint::controlAccent), QStringLiteral("controlAccent"));
+        // The kit resolves every application tint by that name.
+        for (ToastTint tint : {ToastTint::appAccent, ToastTint::systemOrange, ToastTint::systemBlue, ToastTint::systemPurple})
+            QVERIFY2(Theme::staticMetaObject.indexOfProperty(toText(tint).toLatin1()) >= 0, qPrintable(toText(tint)));
     }
 };
 
