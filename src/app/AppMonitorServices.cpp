@@ -1,8 +1,6 @@
 #include "AppMonitorServices.h"
 
 #include "DomainLookupService.h"
-#include "HealthEvaluation.h"
-#include "Lifecycle.h"
 #include "LookupStream.h"
 
 namespace {
@@ -55,8 +53,8 @@ private:
 } // namespace
 
 AppMonitorServices::AppMonitorServices(DomainLookupService *service, WebInspectorOptions inspectorOptions)
-    : m_service(service)
-    , m_inspectorOptions(std::move(inspectorOptions))
+    : ServiceMonitorServices(service, std::move(inspectorOptions))
+    , m_service(service)
 {
 }
 
@@ -115,22 +113,4 @@ QCoro::Task<DNSSnapshot> AppMonitorServices::snapshot(QString domain)
         co_return DNSSnapshot{};
     CancelTokenPtr token = tokenFor(domain);
     co_return co_await service->snapshot(domain, token);
-}
-
-QCoro::Task<MonitorServices::Inspection> AppMonitorServices::inspect(QString domain)
-{
-    return WebInspector::inspect(domain, m_inspectorOptions);
-}
-
-MonitorServices::Estimate AppMonitorServices::estimate(const DomainLookup &lookup, LifecycleStage previous,
-                                                      const std::optional<QDateTime> &stageStart)
-{
-    const Lifecycle::Estimate estimate = Lifecycle::estimate(lookup, previous, stageStart);
-    return Estimate{estimate.stage, estimate.availableAt};
-}
-
-HealthCheck AppMonitorServices::evaluate(HealthCheck::Kind kind, const DNSSnapshot &dns,
-                                         const std::optional<SSLInfo> &ssl, const HTTPInfo &http)
-{
-    return HealthEvaluation::evaluate(kind, dns, ssl, http);
 }

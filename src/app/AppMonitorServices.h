@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CancelToken.h"
-#include "MonitorServices.h"
+#include "ServiceMonitorServices.h"
 #include "WebInspector.h"
 
 #include <QHash>
@@ -12,15 +12,13 @@
 
 class DomainLookupService;
 
-// What the monitor asks of the services, answered by the application's lookup service (with its
-// result cache), the website probe, the lifecycle estimate and the health evaluation.
-//
-// Every lookup and DNS question of a domain carries that domain's cancel token, so when the
-// user deletes the last entry of a domain, cancelDomains() stops the network work still running
-// for it instead of letting it run for a result nobody keeps.
+// The monitor's services as the application runs them, with one addition: every lookup and DNS
+// question of a domain carries that domain's cancel token, so when the user deletes the last
+// entry of a domain, cancelDomains() stops the network work still running for it instead of
+// letting it run for a result nobody keeps.
 //
 // Main thread only. The lookup service must outlive this object.
-class AppMonitorServices : public MonitorServices
+class AppMonitorServices : public ServiceMonitorServices
 {
 public:
     explicit AppMonitorServices(DomainLookupService *service, WebInspectorOptions inspectorOptions = {});
@@ -30,11 +28,6 @@ public:
     std::unique_ptr<LookupResults> lookups(QStringList domains, int width, bool force) override;
     QCoro::Task<DNSSnapshot> quickSnapshot(QString domain) override;
     QCoro::Task<DNSSnapshot> snapshot(QString domain) override;
-    QCoro::Task<Inspection> inspect(QString domain) override;
-    Estimate estimate(const DomainLookup &lookup, LifecycleStage previous,
-                      const std::optional<QDateTime> &stageStart) override;
-    HealthCheck evaluate(HealthCheck::Kind kind, const DNSSnapshot &dns, const std::optional<SSLInfo> &ssl,
-                         const HTTPInfo &http) override;
 
     // Cancels the lookups and DNS questions running for these domains. Work started later gets a
     // fresh token.
@@ -44,7 +37,6 @@ private:
     CancelTokenPtr tokenFor(const QString &domain);
 
     QPointer<DomainLookupService> m_service;
-    WebInspectorOptions m_inspectorOptions;
     // Held weakly: a token lives as long as the work that carries it.
     QHash<QString, std::weak_ptr<CancelToken>> m_tokens;
 };
