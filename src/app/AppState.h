@@ -2,15 +2,18 @@
 
 #include "CaptureModel.h"
 #include "Desktop.h"
+#include "DomainEvent.h"
 #include "DomainLookup.h"
 #include "EventKind.h"
 #include "Idea.h"
 #include "Monitor.h"
+#include "OwnedDomain.h"
 #include "Project.h"
 #include "ProjectSheetRequest.h"
 #include "Scheduler.h"
 #include "SidebarSection.h"
 #include "Toast.h"
+#include "WatchedDomain.h"
 
 #include <QObject>
 #include <QPointer>
@@ -23,11 +26,8 @@
 #include <memory>
 #include <optional>
 
-class DomainEvent;
 class DomainLookupService;
 class ModelContext;
-class OwnedDomain;
-class WatchedDomain;
 
 // The one application model of the running program. It owns the store's main context, the
 // background monitor and the capture model, and holds what the windows, the menu-bar extra,
@@ -153,10 +153,10 @@ public:
     void addToPortfolio(const QString &domain, const std::optional<DomainLookup> &lookup = std::nullopt);
     Q_INVOKABLE void copy(const QString &text);
     Q_INVOKABLE void openInBrowser(const QString &domain);
-    void unwatch(WatchedDomain *item);
-    void removeFromPortfolio(OwnedDomain *item);
-    void deleteIdea(Idea *idea);
-    void deleteProject(Project *project);
+    Q_INVOKABLE void unwatch(WatchedDomain *item);
+    Q_INVOKABLE void removeFromPortfolio(OwnedDomain *item);
+    Q_INVOKABLE void deleteIdea(Idea *idea);
+    Q_INVOKABLE void deleteProject(Project *project);
 
     QVariant projectSheetValue() const;
     QVariant toastValue() const;
