@@ -1,5 +1,7 @@
 #include "DNSSnapshot.h"
 
+#include "EnumText.h"
+
 #include "JsonDate.h"
 
 #include <QJsonArray>
@@ -63,45 +65,26 @@ const QList<std::pair<DNSSnapshot::Question, QString>> &questionTexts()
     return texts;
 }
 
-template<typename E>
-QString textOf(const QList<std::pair<E, QString>> &texts, E value)
-{
-    for (const auto &[v, text] : texts) {
-        if (v == value)
-            return text;
-    }
-    return {};
-}
-
-template<typename E>
-std::optional<E> valueOf(const QList<std::pair<E, QString>> &texts, const QString &text)
-{
-    for (const auto &[v, t] : texts) {
-        if (t == text)
-            return v;
-    }
-    return std::nullopt;
-}
 } // namespace
 
 QString toText(DNSSnapshot::Status status)
 {
-    return textOf(statusTexts(), status);
+    return enumText(statusTexts(), status);
 }
 
 QString toText(DNSSnapshot::Question question)
 {
-    return textOf(questionTexts(), question);
+    return enumText(questionTexts(), question);
 }
 
 std::optional<DNSSnapshot::Status> DNSSnapshot::statusFromText(const QString &text)
 {
-    return valueOf(statusTexts(), text);
+    return enumFromText(statusTexts(), text);
 }
 
 std::optional<DNSSnapshot::Question> DNSSnapshot::questionFromText(const QString &text)
 {
-    return valueOf(questionTexts(), text);
+    return enumFromText(questionTexts(), text);
 }
 
 QList<DNSSnapshot::Question> DNSSnapshot::allQuestions()

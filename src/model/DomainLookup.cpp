@@ -1,5 +1,7 @@
 #include "DomainLookup.h"
 
+#include "EnumText.h"
+
 #include "DomainName.h"
 #include "JsonDate.h"
 
@@ -31,25 +33,6 @@ const QList<std::pair<LifecycleStage, QString>> &stageTexts()
     return texts;
 }
 
-template<typename E>
-QString textOf(const QList<std::pair<E, QString>> &texts, E value)
-{
-    for (const auto &[v, text] : texts) {
-        if (v == value)
-            return text;
-    }
-    return {};
-}
-
-template<typename E>
-std::optional<E> valueOf(const QList<std::pair<E, QString>> &texts, const QString &text)
-{
-    for (const auto &[v, t] : texts) {
-        if (t == text)
-            return v;
-    }
-    return std::nullopt;
-}
 
 bool startsWithLetter(const QString &character)
 {
@@ -80,22 +63,22 @@ QList<Availability> allAvailabilities()
 
 QString toText(Availability availability)
 {
-    return textOf(availabilityTexts(), availability);
+    return enumText(availabilityTexts(), availability);
 }
 
 std::optional<Availability> availabilityFromText(const QString &text)
 {
-    return valueOf(availabilityTexts(), text);
+    return enumFromText(availabilityTexts(), text);
 }
 
 QString toText(LifecycleStage stage)
 {
-    return textOf(stageTexts(), stage);
+    return enumText(stageTexts(), stage);
 }
 
 std::optional<LifecycleStage> lifecycleStageFromText(const QString &text)
 {
-    return valueOf(stageTexts(), text);
+    return enumFromText(stageTexts(), text);
 }
 
 DomainLookup DomainLookup::pending(const QString &domain)

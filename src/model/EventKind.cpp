@@ -1,5 +1,7 @@
 #include "EventKind.h"
 
+#include "EnumText.h"
+
 namespace {
 struct KindInfo
 {
@@ -89,28 +91,17 @@ QList<EventKind> notificationKinds()
 
 QList<EventSource> allEventSources()
 {
-    QList<EventSource> all;
-    for (const auto &entry : sources())
-        all.append(entry.first);
-    return all;
+    return enumValues(sources());
 }
 
 QString toText(EventSource source)
 {
-    for (const auto &[s, text] : sources()) {
-        if (s == source)
-            return text;
-    }
-    return {};
+    return enumText(sources(), source);
 }
 
 std::optional<EventSource> eventSourceFromText(const QString &text)
 {
-    for (const auto &[s, t] : sources()) {
-        if (t == text)
-            return s;
-    }
-    return std::nullopt;
+    return enumFromText(sources(), text);
 }
 
 EventSource eventSourceFromRaw(const QString &text)

@@ -1,5 +1,7 @@
 #include "HealthSnapshot.h"
 
+#include "EnumText.h"
+
 #include "JsonDate.h"
 
 #include <QJsonArray>
@@ -31,35 +33,16 @@ const QList<std::pair<HealthCheck::Kind, QString>> &kindTexts()
     return texts;
 }
 
-template<typename E>
-QString textOf(const QList<std::pair<E, QString>> &texts, E value)
-{
-    for (const auto &[v, text] : texts) {
-        if (v == value)
-            return text;
-    }
-    return {};
-}
-
-template<typename E>
-std::optional<E> valueOf(const QList<std::pair<E, QString>> &texts, const QString &text)
-{
-    for (const auto &[v, t] : texts) {
-        if (t == text)
-            return v;
-    }
-    return std::nullopt;
-}
 } // namespace
 
 QString toText(HealthState state)
 {
-    return textOf(stateTexts(), state);
+    return enumText(stateTexts(), state);
 }
 
 std::optional<HealthState> healthStateFromText(const QString &text)
 {
-    return valueOf(stateTexts(), text);
+    return enumFromText(stateTexts(), text);
 }
 
 QList<HealthCheck::Kind> HealthCheck::allKinds()
@@ -72,12 +55,12 @@ QList<HealthCheck::Kind> HealthCheck::allKinds()
 
 std::optional<HealthCheck::Kind> HealthCheck::kindFromText(const QString &text)
 {
-    return valueOf(kindTexts(), text);
+    return enumFromText(kindTexts(), text);
 }
 
 QString toText(HealthCheck::Kind kind)
 {
-    return textOf(kindTexts(), kind);
+    return enumText(kindTexts(), kind);
 }
 
 QJsonObject HealthCheck::toJson() const

@@ -1,5 +1,7 @@
 #include "Settings.h"
 
+#include "EnumText.h"
+
 #include "DomainName.h"
 
 #include <QCoreApplication>
@@ -218,26 +220,15 @@ const QList<std::pair<AppAppearance, QString>> &appearanceTexts()
 
 QList<AppAppearance> allAppearances()
 {
-    QList<AppAppearance> all;
-    for (const auto &entry : appearanceTexts())
-        all.append(entry.first);
-    return all;
+    return enumValues(appearanceTexts());
 }
 
 QString toText(AppAppearance appearance)
 {
-    for (const auto &[a, text] : appearanceTexts()) {
-        if (a == appearance)
-            return text;
-    }
-    return {};
+    return enumText(appearanceTexts(), appearance);
 }
 
 std::optional<AppAppearance> appAppearanceFromText(const QString &text)
 {
-    for (const auto &[a, t] : appearanceTexts()) {
-        if (t == text)
-            return a;
-    }
-    return std::nullopt;
+    return enumFromText(appearanceTexts(), text);
 }
