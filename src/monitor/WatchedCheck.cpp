@@ -1,0 +1,240 @@
+#include "Monitor.h"
+
+#include "CheckEntry.h"
+#include "Clock.h"
+#include "DayHelpers.h"
+#include "DnsFacts.h"
+#include "Settings.h"
+#include "WatchedDomain.h"
+
+namespace {
+
+constexpr qint64 renewalSlackSeconds = 86400;
+
+// How a stage is named in the first-check event and in stage-change titles.
+QString stageLabel(LifecycleStage stage, const DomainLookup &lookup)
+{
+    switch (stage) {
+    case LifecycleStage::active:
+        if (lookup.expiresAt)
+            return QStringLiteral("Registered \u00B7 expires ") + abbreviatedDate(*lookup.expiresAt);
+        return QStringLiteral("Registered");
+    case LifecycleStage::expired:
+        return QStringLiteral("Expired \u00B7 Grace period");
+    case LifecycleStage::redemption:
+        return QStringLiteral("Redemption period");
+    case LifecycleStage::pendingDelete:
+        return QStringLiteral("Pending delete");
+    case LifecycleStage::released:
+        return QStringLiteral("Available");
+    case LifecycleStage::unknown:
+        break;
+    }
+    return QStringLiteral("Unknown");
+}
+
+// How a stage is named in the approaching reminder.
+QString approachingLabel(LifecycleStage stage, const DomainLookup &lookup)
+{
+    if (stage == LifecycleStage::active)
+        return QStringLiteral("Taken");
+    return stageLabel(stage, lookup);
+}
+
+QString stageExplanation(LifecycleStage stage)
+{
+    switch (stage) {
+    case LifecycleStage::expired:
+        return QStringLiteral("The registration has expired, but the current owner can still renew during the "
+                              "registrar's grace period.");
+    case LifecycleStage::redemption:
+        return QStringLiteral("The registrar has deleted the domain. The previous owner can still restore it for a fee.");
+    case LifecycleStage::pendingDelete:
+        return QStringLiteral("The registry will release the domain shortly. It can no longer be restored.");
+    default:
+        return {};
+    }
+}
+
+// Appends the key and reports true when the item had not been reminded under it yet.
+bool markNotified(WatchedDomain *item, const QString &key)
+{
+    QStringList keys = item->notifiedKeys();
+    if (keys.contains(key))
+        return false;
+    keys.append(key);
+    item->setNotifiedKeys(keys);
+    return true;
+}
+
+void appendHistory(WatchedDomain *item, const CheckEntry &entry)
+{
+    QList<CheckEntry> history = item->history();
+    history.append(entry);
+    item->setHistory(history);
+}
+
+} // namespace
+
+QCoro::Task<> Monitor::checkWatched(WatchedDomain *item)
+{
+    if (!item)
+        co_return;
+    const QString domain = item->domain();
+    const qint64 id = item->id();
+    const InFlightKey key(this, domain);
+    if (!key.isHeld())
+        co_return;
+
+    QPointer<Monitor> self(this);
+    QPointer<ModelContext> context = m_context;
+    const std::shared_ptr<MonitorServices> services = m_services;
+
+    auto lookupTask = services->lookup(domain, true);
+    auto dnsTask = services->quickSnapshot(domain);
+    const DomainLookup lookup = co_await std::move(lookupTask);
+    const DNSSnapshot dns = co_await std::move(dnsTask);
+
+    // The item may have been deleted while the requests ran: then nothing is written.
+    if (!self || !context)
+        co_return;
+    if (WatchedDomain *current = context->watchedDomainById(id))
+        self->applyWatchedCheck(current, domain, lookup, dns);
+}
+
+void Monitor::applyWatchedCheck(WatchedDomain *item, const QString &domain, const DomainLookup &lookup,
+                                const DNSSnapshot &dns)
+{
+    // A failed lookup counts as a check for the due rule too.
+    item->setLastCheckedAt(Clock::now());
+
+    const LifecycleStage previous = item->stage();
+    const std::optional<bool> resolves = DnsFacts::watchedResolution(dns);
+
+    // A failed lookup, and one only inferred from DNS (which knows nothing of expiry), leave the
+    // stage, its start, the estimate and the stored lookup as they were. An inferred "registered"
+    // would otherwise turn a domain in its grace period into a renewed one, and back again at the
+    // next real answer.
+    if (lookup.availability == Availability::error || DnsFacts::isInferredFromDns(lookup)) {
+        item->setLastError(lookup.message);
+        appendHistory(item, CheckEntry{Clock::now(), lookup.availability, previous, resolves, lookup.message});
+        saveContext();
+        return;
+    }
+
+    const std::optional<DomainLookup> oldLookup = item->lookup();
+    const bool first = !oldLookup || previous == LifecycleStage::unknown;
+    const QDateTime storedStart = item->stageEnteredAt();
+    const MonitorServices::Estimate estimate = m_services->estimate(
+        lookup, previous, storedStart.isValid() ? std::optional<QDateTime>(storedStart) : std::nullopt);
+    const LifecycleStage stage = estimate.stage;
+    const EventSource source = EventSource::watch;
+    const bool dnsUsable = dns.status != DNSSnapshot::Status::error;
+
+    if (first) {
+        recordInfo(domain, source, QStringLiteral("Started monitoring"), stageLabel(stage, lookup));
+        if (stage == LifecycleStage::released)
+            emitAvailable(domain);
+    } else {
+        if (stage == previous) {
+            if (oldLookup->expiresAt && lookup.expiresAt
+                && *lookup.expiresAt > oldLookup->expiresAt->addSecs(renewalSlackSeconds))
+                recordInfo(domain, source, QStringLiteral("Renewed"),
+                           QStringLiteral("Now expires ") + abbreviatedDate(*lookup.expiresAt));
+            if (oldLookup->registrar && lookup.registrar && *oldLookup->registrar != *lookup.registrar)
+                recordInfo(domain, source, QStringLiteral("Registrar changed"),
+                           *oldLookup->registrar + QStringLiteral(" \u2192 ") + *lookup.registrar);
+        } else {
+            switch (stage) {
+            case LifecycleStage::active:
+                record(EventKind::stageChange, domain, source,
+                       domain + (previous == LifecycleStage::released ? QStringLiteral(" was registered again")
+                                                                      : QStringLiteral(" was renewed")),
+                       lookup.registrar ? QStringLiteral("Registrar: ") + *lookup.registrar : QString());
+                break;
+            case LifecycleStage::expired:
+            case LifecycleStage::redemption:
+            case LifecycleStage::pendingDelete: {
+                QString detail = stageExplanation(stage);
+                if (estimate.availableAt)
+                    detail += QStringLiteral(" Estimated availability: ") + abbreviatedDate(*estimate.availableAt)
+                        + QLatin1Char('.');
+                record(EventKind::stageChange, domain, source,
+                       domain + QStringLiteral(" entered ") + stageLabel(stage, lookup).toLower(), detail);
+                break;
+            }
+            case LifecycleStage::released:
+                emitAvailable(domain);
+                break;
+            case LifecycleStage::unknown:
+                break;
+            }
+        }
+
+        // DNS changes. A question that failed says nothing about its list: no event from it.
+        if (dnsUsable) {
+            const std::optional<bool> stored = item->dnsResolves();
+            if (stored && resolves && *stored != *resolves) {
+                if (*resolves)
+                    record(EventKind::dns, domain, source, domain + QStringLiteral(" is resolving again"),
+                           QStringLiteral("Now points to ") + dns.addresses.join(QStringLiteral(", ")));
+                else
+                    record(EventKind::dns, domain, source, domain + QStringLiteral(" stopped resolving"),
+                           QStringLiteral("The domain no longer has DNS address records."));
+            }
+            const QStringList storedNameservers = item->dnsNameservers();
+            if (!storedNameservers.isEmpty() && dns.answered(DNSSnapshot::Question::ns)
+                && !DnsFacts::sameSet(storedNameservers, dns.nameservers)) {
+                if (!dns.nameservers.isEmpty())
+                    record(EventKind::dns, domain, source, QStringLiteral("Nameservers changed for ") + domain,
+                           dns.nameservers.join(QStringLiteral(", ")));
+                else
+                    record(EventKind::dns, domain, source, domain + QStringLiteral(" is no longer delegated"),
+                           QStringLiteral("The domain has no nameservers."));
+            }
+        }
+    }
+
+    // Date-bound reminders, once per date.
+    Settings *settings = Settings::instance();
+    if (estimate.availableAt && stage != LifecycleStage::released) {
+        const QDateTime availableAt = *estimate.availableAt;
+        const int days = Date::daysFromToday(availableAt);
+        if (days <= 0) {
+            if (markNotified(item, QStringLiteral("dropday:") + Date::isoDayString(availableAt)))
+                emitDropDay(domain);
+        } else if (days <= settings->integer(SettingsKey::approachingDays)) {
+            if (markNotified(item, QStringLiteral("approach:") + Date::isoDayString(availableAt)))
+                record(EventKind::approaching, domain, source,
+                       domain + QStringLiteral(" may become available ") + relativeDayText(days),
+                       QStringLiteral("Current stage: ") + approachingLabel(stage, lookup)
+                           + QStringLiteral(". Estimated ") + abbreviatedDate(availableAt) + QLatin1Char('.'));
+        }
+    }
+    if (stage == LifecycleStage::active && lookup.expiresAt) {
+        const QDateTime expiresAt = *lookup.expiresAt;
+        const int days = Date::daysFromToday(expiresAt);
+        if (days >= 0 && days <= settings->integer(SettingsKey::approachingDays)
+            && markNotified(item, QStringLiteral("expiring:") + Date::isoDayString(expiresAt)))
+            emitExpiring(domain, days);
+    }
+
+    const QDateTime now = Clock::now();
+    if (stage != previous)
+        item->setStageEnteredAt(now);
+    item->setLookup(lookup);
+    item->setLastError(std::nullopt);
+    item->setStage(stage);
+    item->setEstimatedAvailableAt(estimate.availableAt.value_or(QDateTime()));
+    if (dnsUsable) {
+        // Each stored list changes only with an answer to its own question.
+        if (resolves)
+            item->setDnsResolves(resolves);
+        if (dns.answered(DNSSnapshot::Question::ns))
+            item->setDnsNameservers(dns.nameservers);
+        if (dns.answered(DNSSnapshot::Question::a))
+            item->setDnsAddresses(dns.addresses);
+    }
+    appendHistory(item, CheckEntry{now, lookup.availability, stage, resolves, std::nullopt});
+    saveContext();
+}
