@@ -14,7 +14,6 @@ private slots:
 
 using FetchResult = WebInspector::FetchResult;
 Q_DECLARE_METATYPE(FetchResult)
-Q_DECLARE_METATYPE(HTTPInfo)
 
 namespace {
 
