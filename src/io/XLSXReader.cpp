@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <thread>
 
@@ -40,6 +42,64 @@ std::optional<qint64> wholeNumber(QByteArrayView value)
     }
     return negative ? -n : n;
 }
+
+// Short cell texts repeat a lot in a sheet (dates, amounts, yes and no), so each distinct one is
+// decoded once and shared: a large sheet then costs far less memory. The table is bounded; past
+// its bound new texts are decoded each time.
+class ShortTexts
+{
+public:
+    QString text(QByteArrayView utf8)
+    {
+        if (utf8.size() > maxKey)
+            return QString::fromUtf8(utf8);
+        if (!m_slots)
+            m_slots.reset(static_cast<Slot *>(std::calloc(slotCount, sizeof(Slot))));
+        if (!m_slots)
+            return QString::fromUtf8(utf8);
+        quint32 hash = 2166136261u;
+        for (const char c : utf8)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+        hash ^= hash >> 15; // spreads the last bytes into the low bits that pick the slot
+        hash *= 0x2c1b3c6du;
+        hash ^= hash >> 12;
+        for (quint32 i = hash & (slotCount - 1);; i = (i + 1) & (slotCount - 1)) {
+            Slot &slot = m_slots.get()[i];
+            if (slot.value == 0) {
+                QString text = QString::fromUtf8(utf8);
+                if (m_values.size() < maxValues) {
+                    std::memcpy(slot.key, utf8.data(), size_t(utf8.size()));
+                    slot.size = quint8(utf8.size());
+                    m_values.append(text);
+                    slot.value = qint32(m_values.size());
+                }
+                return text;
+            }
+            if (slot.size == utf8.size() && std::memcmp(slot.key, utf8.data(), size_t(utf8.size())) == 0)
+                return m_values.at(slot.value - 1);
+        }
+    }
+
+private:
+    static constexpr qsizetype maxKey = 16;
+    static constexpr quint32 slotCount = 1 << 17;
+    static constexpr qsizetype maxValues = slotCount / 2;
+
+    // All zero when free, so a fresh table needs no initialising and only used slots are touched.
+    struct Slot
+    {
+        char key[maxKey];
+        qint32 value; // 1 + the index in m_values; 0 when free
+        quint8 size;
+    };
+
+    struct Free
+    {
+        void operator()(Slot *table) const { std::free(table); }
+    };
+    std::unique_ptr<Slot, Free> m_slots;
+    QStringList m_values;
+};
 
 // Compares texts the way a file browser orders names: runs of digits by their value, other
 // characters without regard to letter case.
@@ -173,6 +233,7 @@ private:
     CellType m_cellType = CellType::Other;
     QByteArray m_value; // UTF-8, decoded when the cell ends
     bool m_capturing = false;
+    ShortTexts m_texts;
     const QString m_true = QStringLiteral("TRUE");
     const QString m_false = QStringLiteral("FALSE");
 };
@@ -263,9 +324,9 @@ bool SheetParser::endCell()
             // Most index texts are plain numbers; those are rebuilt only if the index has no string.
             const char first = m_value.front();
             if (first < '0' || first > '9' || (m_value.size() > 1 && first == '0'))
-                cell.text = QString::fromUtf8(m_value);
+                cell.text = m_texts.text(m_value);
         } else {
-            cell.text = QString::fromUtf8(m_value);
+            cell.text = m_texts.text(m_value);
         }
         break;
     }
@@ -273,7 +334,7 @@ bool SheetParser::endCell()
         cell.text = m_value == "1" ? m_true : m_false;
         break;
     case CellType::Other:
-        cell.text = QString::fromUtf8(m_value);
+        cell.text = m_texts.text(m_value);
         break;
     }
     if (!m_pending.isEmpty() && m_pending.constLast().column >= cell.column)
