@@ -15,6 +15,7 @@
 #include "CSVWriter.h"
 #include "XLSXReader.h"
 #include "XLSXWriter.h"
+#include "XmlScanner.h"
 #include "ZipReader.h"
 
 #include <QBuffer>
@@ -240,6 +241,18 @@ double tokenizeSeconds(QByteArray xml)
     });
 }
 
+// Our scanner alone reading a part already in memory, with no rows built.
+double scanSeconds(QByteArray xml)
+{
+    return bestSeconds([&] {
+        QBuffer buffer(&xml);
+        buffer.open(QIODevice::ReadOnly);
+        XmlScanner scanner(&buffer);
+        XmlScanner::Token token;
+        while ((token = scanner.next()) != XmlScanner::Token::EndDocument && token != XmlScanner::Token::Error) { }
+    });
+}
+
 QString bigWorkbook(const QString &given)
 {
     if (!given.isEmpty())
@@ -340,6 +353,8 @@ int main(int argc, char **argv)
     qint64 sharedBytes = 0;
     double tokenizeSheet = 0;
     double tokenizeShared = 0;
+    double scanSheet = 0;
+    double scanShared = 0;
     {
         const auto zip = ZipReader::open(load(big));
         const QString sheet = XLSXReader::firstWorksheetName(zip.value().names());
@@ -349,6 +364,8 @@ int main(int argc, char **argv)
         sharedBytes = sharedXml.size();
         tokenizeSheet = tokenizeSeconds(sheetXml);
         tokenizeShared = tokenizeSeconds(sharedXml);
+        scanSheet = scanSeconds(sheetXml);
+        scanShared = scanSeconds(sharedXml);
     }
     std::printf("  %s: %s on disk; sheet part %s, shared strings %s uncompressed\n", qPrintable(QFileInfo(big).fileName()),
                 qPrintable(mib(QFileInfo(big).size())), qPrintable(mib(sheetBytes)), qPrintable(mib(sharedBytes)));
@@ -365,6 +382,8 @@ int main(int argc, char **argv)
                  .arg(bigRead.peakGrowthKb * 1024.0 / (sheetBytes + sharedBytes), 0, 'f', 2));
     line("QXmlStreamReader alone: sheet part", bigRead.rows, tokenizeSheet, QStringLiteral("no inflating, no rows"));
     line("QXmlStreamReader alone: shared strings", bigRead.rows, tokenizeShared, QStringLiteral("no inflating, no strings"));
+    line("XmlScanner alone: sheet part", bigRead.rows, scanSheet, QStringLiteral("no inflating, no rows"));
+    line("XmlScanner alone: shared strings", bigRead.rows, scanShared, QStringLiteral("no inflating, no strings"));
     if (const auto openpyxl = readWithOpenpyxl(big)) {
         line("python3-openpyxl (read-only)", openpyxl->first, openpyxl->second,
              QStringLiteral("ours is %1x as fast; QXmlStreamReader alone on the sheet part is %2x")

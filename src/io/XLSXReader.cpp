@@ -1,9 +1,11 @@
 #include "XLSXReader.h"
 
-#include <QXmlStreamReader>
+#include "XmlScanner.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <thread>
 
@@ -12,52 +14,92 @@ namespace {
 const QString sharedStringsPart = QStringLiteral("xl/sharedStrings.xml");
 constexpr int maxColumns = 16384; // A to XFD
 
-// Parts may bind the SpreadsheetML namespace to a prefix (<x:c>), so elements are known by their
-// local name.
-QStringView localName(QStringView qualifiedName)
+// Ends a part: the scanner must have reached the document's end, and the entry's data must have
+// ended properly.
+bool parsedCompletely(XmlScanner::Token token, ZipEntryStream &stream)
 {
-    const qsizetype colon = qualifiedName.lastIndexOf(u':');
-    return colon < 0 ? qualifiedName : qualifiedName.mid(colon + 1);
-}
-
-// The next token, or false when the part cannot be trusted: not well-formed, or carrying a
-// document type. Parts never need one, and without it no entity can be declared, so nothing
-// beyond the five predefined entities and character references is ever expanded.
-bool next(QXmlStreamReader &xml, QXmlStreamReader::TokenType &token)
-{
-    token = xml.readNext();
-    return !xml.hasError() && token != QXmlStreamReader::DTD
-            && token != QXmlStreamReader::EntityReference;
-}
-
-// Finishes a part: the parser must have reached the document's end without error, and the
-// entry's data must have ended properly.
-bool parsedCompletely(const QXmlStreamReader &xml, ZipEntryStream &stream)
-{
-    return !xml.hasError() && xml.tokenType() == QXmlStreamReader::EndDocument && stream.finish();
+    return token == XmlScanner::Token::EndDocument && stream.finish();
 }
 
 // The value of an optional sign and digits, nothing for any other text. Magnitudes past 2^40,
 // far beyond any shared-string index, read as 2^40.
-std::optional<qint64> wholeNumber(QStringView value)
+std::optional<qint64> wholeNumber(QByteArrayView value)
 {
     qsizetype i = 0;
     bool negative = false;
-    if (i < value.size() && (value[i] == u'+' || value[i] == u'-')) {
-        negative = value[i] == u'-';
+    if (i < value.size() && (value[i] == '+' || value[i] == '-')) {
+        negative = value[i] == '-';
         ++i;
     }
     if (i == value.size())
         return std::nullopt;
     qint64 n = 0;
     for (; i < value.size(); ++i) {
-        const char16_t c = value[i].unicode();
-        if (c < u'0' || c > u'9')
+        const char c = value[i];
+        if (c < '0' || c > '9')
             return std::nullopt;
-        n = std::min<qint64>(n * 10 + (c - u'0'), qint64(1) << 40);
+        n = std::min<qint64>(n * 10 + (c - '0'), qint64(1) << 40);
     }
     return negative ? -n : n;
 }
+
+// Short cell texts repeat a lot in a sheet (dates, amounts, yes and no), so each distinct one is
+// decoded once and shared: a large sheet then costs far less memory. The table is bounded; past
+// its bound new texts are decoded each time.
+class ShortTexts
+{
+public:
+    QString text(QByteArrayView utf8)
+    {
+        if (utf8.size() > maxKey)
+            return QString::fromUtf8(utf8);
+        if (!m_slots)
+            m_slots.reset(static_cast<Slot *>(std::calloc(slotCount, sizeof(Slot))));
+        if (!m_slots)
+            return QString::fromUtf8(utf8);
+        quint32 hash = 2166136261u;
+        for (const char c : utf8)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+        hash ^= hash >> 15; // spreads the last bytes into the low bits that pick the slot
+        hash *= 0x2c1b3c6du;
+        hash ^= hash >> 12;
+        for (quint32 i = hash & (slotCount - 1);; i = (i + 1) & (slotCount - 1)) {
+            Slot &slot = m_slots.get()[i];
+            if (slot.value == 0) {
+                QString text = QString::fromUtf8(utf8);
+                if (m_values.size() < maxValues) {
+                    std::memcpy(slot.key, utf8.data(), size_t(utf8.size()));
+                    slot.size = quint8(utf8.size());
+                    m_values.append(text);
+                    slot.value = qint32(m_values.size());
+                }
+                return text;
+            }
+            if (slot.size == utf8.size() && std::memcmp(slot.key, utf8.data(), size_t(utf8.size())) == 0)
+                return m_values.at(slot.value - 1);
+        }
+    }
+
+private:
+    static constexpr qsizetype maxKey = 16;
+    static constexpr quint32 slotCount = 1 << 17;
+    static constexpr qsizetype maxValues = slotCount / 2;
+
+    // All zero when free, so a fresh table needs no initialising and only used slots are touched.
+    struct Slot
+    {
+        char key[maxKey];
+        qint32 value; // 1 + the index in m_values; 0 when free
+        quint8 size;
+    };
+
+    struct Free
+    {
+        void operator()(Slot *table) const { std::free(table); }
+    };
+    std::unique_ptr<Slot, Free> m_slots;
+    QStringList m_values;
+};
 
 // Compares texts the way a file browser orders names: runs of digits by their value, other
 // characters without regard to letter case.
@@ -102,42 +144,41 @@ bool naturalLess(QStringView a, QStringView b)
 // The strings of the shared-strings part, or nothing when it is damaged or `stop` is set.
 std::optional<QStringList> parseSharedStrings(ZipEntryStream &stream, const std::atomic<bool> &stop)
 {
-    QXmlStreamReader xml(&stream);
-    xml.setNamespaceProcessing(false);
+    XmlScanner xml(&stream);
     QStringList strings;
-    QString current; // reused; each string is stored as an exact-size copy
+    QByteArray current; // reused; each string is decoded once, at its end
     bool inText = false;
-    QXmlStreamReader::TokenType token;
-    while (!xml.atEnd()) {
-        if (!next(xml, token) || stop.load(std::memory_order_relaxed))
+    XmlScanner::Token token;
+    while ((token = xml.next()) != XmlScanner::Token::EndDocument) {
+        if (stop.load(std::memory_order_relaxed))
             return std::nullopt;
         switch (token) {
-        case QXmlStreamReader::StartElement: {
-            const QStringView name = localName(xml.qualifiedName());
-            if (name == u"si")
+        case XmlScanner::Token::StartElement: {
+            const QByteArrayView name = xml.localName();
+            if (name == "si")
                 current.resize(0);
-            else if (name == u"t")
+            else if (name == "t")
                 inText = true;
             break;
         }
-        case QXmlStreamReader::Characters:
+        case XmlScanner::Token::Text:
             if (inText)
                 current.append(xml.text());
             break;
-        case QXmlStreamReader::EndElement: {
-            const QStringView name = localName(xml.qualifiedName());
-            if (name == u"t") {
+        case XmlScanner::Token::EndElement: {
+            const QByteArrayView name = xml.localName();
+            if (name == "t")
                 inText = false;
-            } else if (name == u"si") {
-                strings.append(QString(current.constData(), current.size()));
-            }
+            else if (name == "si")
+                strings.append(QString::fromUtf8(current));
             break;
         }
-        default:
-            break;
+        case XmlScanner::Token::Error:
+        case XmlScanner::Token::EndDocument:
+            return std::nullopt;
         }
     }
-    if (!parsedCompletely(xml, stream))
+    if (!parsedCompletely(token, stream))
         return std::nullopt;
     return strings;
 }
@@ -177,7 +218,7 @@ private:
         qint32 index;
     };
 
-    bool startCell(const QXmlStreamReader &xml);
+    bool startCell(XmlScanner &xml);
     bool endCell();
     bool endRow();
 
@@ -190,29 +231,27 @@ private:
     int m_lastColumn = -1; // the previous cell's column in the current row
     int m_cellColumn = 0;
     CellType m_cellType = CellType::Other;
-    QString m_value;
+    QByteArray m_value; // UTF-8, decoded when the cell ends
     bool m_capturing = false;
+    ShortTexts m_texts;
     const QString m_true = QStringLiteral("TRUE");
     const QString m_false = QStringLiteral("FALSE");
 };
 
 std::optional<SparseTable> SheetParser::parse(ZipEntryStream &stream)
 {
-    QXmlStreamReader xml(&stream);
-    xml.setNamespaceProcessing(false);
-    QXmlStreamReader::TokenType token;
-    while (!xml.atEnd()) {
-        if (!next(xml, token))
-            return std::nullopt;
+    XmlScanner xml(&stream);
+    XmlScanner::Token token;
+    while ((token = xml.next()) != XmlScanner::Token::EndDocument) {
         switch (token) {
-        case QXmlStreamReader::StartElement: {
-            const QStringView name = localName(xml.qualifiedName());
-            if (name == u"c") {
+        case XmlScanner::Token::StartElement: {
+            const QByteArrayView name = xml.localName();
+            if (name == "c") {
                 if (!startCell(xml))
                     return std::nullopt;
-            } else if (name == u"v" || name == u"t") {
+            } else if (name == "v" || name == "t") {
                 m_capturing = true;
-            } else if (name == u"row") {
+            } else if (name == "row") {
                 m_pending.resize(0);
                 m_pendingInOrder = true;
                 m_inRow = true;
@@ -220,37 +259,37 @@ std::optional<SparseTable> SheetParser::parse(ZipEntryStream &stream)
             }
             break;
         }
-        case QXmlStreamReader::Characters:
+        case XmlScanner::Token::Text:
             if (m_capturing)
                 m_value.append(xml.text());
             break;
-        case QXmlStreamReader::EndElement: {
-            const QStringView name = localName(xml.qualifiedName());
-            if (name == u"c") {
+        case XmlScanner::Token::EndElement: {
+            const QByteArrayView name = xml.localName();
+            if (name == "c") {
                 if (!endCell())
                     return std::nullopt;
-            } else if (name == u"v" || name == u"t") {
+            } else if (name == "v" || name == "t") {
                 m_capturing = false;
-            } else if (name == u"row") {
+            } else if (name == "row") {
                 if (!endRow())
                     return std::nullopt;
             }
             break;
         }
-        default:
-            break;
+        case XmlScanner::Token::Error:
+        case XmlScanner::Token::EndDocument:
+            return std::nullopt;
         }
     }
-    if (!parsedCompletely(xml, stream))
+    if (!parsedCompletely(token, stream))
         return std::nullopt;
     return std::move(m_rows);
 }
 
-bool SheetParser::startCell(const QXmlStreamReader &xml)
+bool SheetParser::startCell(XmlScanner &xml)
 {
-    const QXmlStreamAttributes attributes = xml.attributes();
-    if (attributes.hasAttribute(QLatin1StringView("r"))) {
-        const auto column = columnIndexFromReference(attributes.value(QLatin1StringView("r")));
+    if (const auto reference = xml.attribute("r")) {
+        const auto column = columnIndexFromReference(*reference);
         if (!column)
             return false;
         m_cellColumn = *column;
@@ -261,8 +300,8 @@ bool SheetParser::startCell(const QXmlStreamReader &xml)
             return false;
     }
     m_lastColumn = m_cellColumn;
-    const QStringView type = attributes.value(QLatin1StringView("t"));
-    m_cellType = type == u"s" ? CellType::Shared : type == u"b" ? CellType::Boolean : CellType::Other;
+    const QByteArrayView type = xml.attribute("t").value_or(QByteArrayView());
+    m_cellType = type == "s" ? CellType::Shared : type == "b" ? CellType::Boolean : CellType::Other;
     m_value.resize(0);
     return true;
 }
@@ -283,18 +322,19 @@ bool SheetParser::endCell()
         if (index && *index >= 0 && *index <= std::numeric_limits<qint32>::max()) {
             cell.sharedIndex = qint32(*index);
             // Most index texts are plain numbers; those are rebuilt only if the index has no string.
-            if (!m_value.front().isDigit() || (m_value.size() > 1 && m_value.front() == u'0'))
-                cell.text = QString(m_value.constData(), m_value.size());
+            const char first = m_value.front();
+            if (first < '0' || first > '9' || (m_value.size() > 1 && first == '0'))
+                cell.text = m_texts.text(m_value);
         } else {
-            cell.text = QString(m_value.constData(), m_value.size());
+            cell.text = m_texts.text(m_value);
         }
         break;
     }
     case CellType::Boolean:
-        cell.text = m_value == u"1" ? m_true : m_false;
+        cell.text = m_value == "1" ? m_true : m_false;
         break;
     case CellType::Other:
-        cell.text = QString(m_value.constData(), m_value.size());
+        cell.text = m_texts.text(m_value);
         break;
     }
     if (!m_pending.isEmpty() && m_pending.constLast().column >= cell.column)
@@ -367,17 +407,30 @@ void SheetParser::resolveShared(SparseTable &rows, const QStringList &shared) co
     rows.resize(keptRows);
 }
 
-std::optional<int> columnIndexFromReference(QStringView reference)
+namespace {
+
+char32_t codeOf(QChar c)
+{
+    return c.unicode();
+}
+
+char32_t codeOf(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
+template<typename Text>
+std::optional<int> columnIndexOf(Text reference)
 {
     qsizetype letters = 0;
     int n = 0;
     while (letters < reference.size()) {
-        const char16_t c = reference[letters].unicode();
+        const char32_t c = codeOf(reference[letters]);
         int value;
-        if (c >= u'A' && c <= u'Z')
-            value = c - u'A' + 1;
-        else if (c >= u'a' && c <= u'z')
-            value = c - u'a' + 1;
+        if (c >= U'A' && c <= U'Z')
+            value = int(c - U'A') + 1;
+        else if (c >= U'a' && c <= U'z')
+            value = int(c - U'a') + 1;
         else
             break;
         // Three letters reach past XFD already, so n never comes near int's range.
@@ -388,10 +441,23 @@ std::optional<int> columnIndexFromReference(QStringView reference)
     if (letters == 0 || letters == reference.size() || n > maxColumns)
         return std::nullopt;
     for (qsizetype i = letters; i < reference.size(); ++i) {
-        if (reference[i] < u'0' || reference[i] > u'9')
+        const char32_t c = codeOf(reference[i]);
+        if (c < U'0' || c > U'9')
             return std::nullopt;
     }
     return n - 1;
+}
+
+} // namespace
+
+std::optional<int> columnIndexFromReference(QStringView reference)
+{
+    return columnIndexOf(reference);
+}
+
+std::optional<int> columnIndexFromReference(QByteArrayView reference)
+{
+    return columnIndexOf(reference);
 }
 
 QString XLSXReader::firstWorksheetName(const QStringList &names)

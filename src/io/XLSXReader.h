@@ -5,6 +5,7 @@
 #include "ZipReader.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QStringList>
 #include <QStringView>
 
@@ -36,3 +37,5 @@ public:
 // The column index (from 0) of a cell reference such as "B7" or "aa12": one to three letters, then
 // one or more digits. Nothing for any other text, or for a column past XFD (16,384 columns).
 std::optional<int> columnIndexFromReference(QStringView reference);
+// The same for a reference in UTF-8.
+std::optional<int> columnIndexFromReference(QByteArrayView reference);

@@ -57,7 +57,7 @@ class TestCa
 public:
     explicit TestCa(const QString &commonName = QStringLiteral("Quillomere Test Root CA"),
                     const QString &organization = QStringLiteral("Quillomere Test"));
-    // A root with a chosen validity window; the spec's names other than CN and O are ignored.
+    // A root with a chosen validity window; name parts other than CN and O in the CertificateSpec are ignored.
     explicit TestCa(const CertificateSpec &spec);
 
     bool isNull() const;
