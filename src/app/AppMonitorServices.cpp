@@ -39,17 +39,6 @@ QCoro::Task<DomainLookup> lookupWith(QPointer<DomainLookupService> service, QStr
     co_return co_await service->lookup(domain, force, token);
 }
 
-class StreamResults final : public LookupResults
-{
-public:
-    explicit StreamResults(std::unique_ptr<LookupStream> stream) : m_stream(std::move(stream)) {}
-
-    QCoro::Task<std::optional<DomainLookup>> next() override { return m_stream->next(); }
-
-private:
-    std::unique_ptr<LookupStream> m_stream;
-};
-
 } // namespace
 
 AppMonitorServices::AppMonitorServices(DomainLookupService *service, WebInspectorOptions inspectorOptions)
@@ -94,7 +83,7 @@ std::unique_ptr<LookupResults> AppMonitorServices::lookups(QStringList domains, 
         CancelTokenPtr domainToken = tokenFor(domain);
         return lookupWith(service, domain, force, either(streamToken, domainToken), domainToken);
     };
-    return std::make_unique<StreamResults>(std::make_unique<LookupStream>(domains, width, lookup));
+    return std::make_unique<LookupStreamResults>(std::make_unique<LookupStream>(domains, width, lookup));
 }
 
 QCoro::Task<DNSSnapshot> AppMonitorServices::quickSnapshot(QString domain)

@@ -5,21 +5,14 @@
 #include "Lifecycle.h"
 #include "LookupStream.h"
 
-namespace {
+LookupStreamResults::LookupStreamResults(std::unique_ptr<LookupStream> stream) : m_stream(std::move(stream)) {}
 
-// Reading a lookup stream; dropping the reader drops the stream, which cancels what is left.
-class StreamResults : public LookupResults
+LookupStreamResults::~LookupStreamResults() = default;
+
+QCoro::Task<std::optional<DomainLookup>> LookupStreamResults::next()
 {
-public:
-    explicit StreamResults(std::unique_ptr<LookupStream> stream) : m_stream(std::move(stream)) {}
-
-    QCoro::Task<std::optional<DomainLookup>> next() override { return m_stream->next(); }
-
-private:
-    std::unique_ptr<LookupStream> m_stream;
-};
-
-} // namespace
+    return m_stream->next();
+}
 
 ServiceMonitorServices::ServiceMonitorServices(DomainLookupService *lookups, WebInspectorOptions probe)
     : m_lookups(lookups), m_probe(std::move(probe))
@@ -33,7 +26,7 @@ QCoro::Task<DomainLookup> ServiceMonitorServices::lookup(QString domain, bool fo
 
 std::unique_ptr<LookupResults> ServiceMonitorServices::lookups(QStringList domains, int width, bool force)
 {
-    return std::make_unique<StreamResults>(m_lookups->lookups(std::move(domains), width, force));
+    return std::make_unique<LookupStreamResults>(m_lookups->lookups(std::move(domains), width, force));
 }
 
 QCoro::Task<DNSSnapshot> ServiceMonitorServices::quickSnapshot(QString domain)

@@ -3,7 +3,23 @@
 #include "MonitorServices.h"
 #include "WebInspector.h"
 
+#include <memory>
+
 class DomainLookupService;
+class LookupStream;
+
+// Reading a lookup stream; dropping the reader drops the stream, which cancels what is left.
+class LookupStreamResults : public LookupResults
+{
+public:
+    explicit LookupStreamResults(std::unique_ptr<LookupStream> stream);
+    ~LookupStreamResults() override;
+
+    QCoro::Task<std::optional<DomainLookup>> next() override;
+
+private:
+    std::unique_ptr<LookupStream> m_stream;
+};
 
 // The monitor's services as the application runs them: lookups, the lookup stream and the DNS
 // snapshots from the lookup service (which owns the result cache), the website probe, the
