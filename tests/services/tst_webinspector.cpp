@@ -1,11 +1,11 @@
 #include "FakeHttpServer.h"
+#include "FakeTcpServer.h"
 #include "TestCertificates.h"
 #include "Wait.h"
 #include "WebInspector.h"
 
 #include <QSslCipher>
 #include <QSslError>
-#include <QTcpServer>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -37,7 +37,6 @@ private:
     WebInspectorOptions options() const;
     WebInspector::Inspection inspect(const WebInspectorOptions &options);
     WebInspector::Inspection inspect() { return inspect(options()); }
-    static quint16 closedPort();
 
     std::unique_ptr<TestCa> m_ca;
     std::unique_ptr<FakeHttpServer> m_https;
@@ -55,13 +54,6 @@ QString textOf(QSslError::SslError error)
     return QSslError(error).errorString();
 }
 } // namespace
-
-quint16 TestWebInspector::closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort(); // closed again when `probe` goes
-}
 
 void TestWebInspector::init()
 {
@@ -241,7 +233,7 @@ void TestWebInspector::tlsFailureBeforeAnyChain()
 
 void TestWebInspector::plainHttpStayingPlain()
 {
-    m_httpsPort = closedPort();
+    m_httpsPort = FakeTcpServer::closedPort();
     m_http->route("GET", "/", FakeHttpResponse::redirect(m_http->url("/home")));
     m_http->route("GET", "/home", FakeHttpResponse::ok());
 
@@ -260,7 +252,7 @@ void TestWebInspector::httpsAnsweringWithoutHttp()
     QVERIFY(m_https->listenTls(m_ca->issue()));
     m_httpsPort = m_https->port();
     m_https->route("GET", "/", FakeHttpResponse::ok());
-    m_httpPort = closedPort();
+    m_httpPort = FakeTcpServer::closedPort();
 
     const auto [ssl, http] = inspect();
 
@@ -278,7 +270,7 @@ void TestWebInspector::bothRequestsFailing()
     QVERIFY(m_https->listenTls(m_ca->issue()));
     m_httpsPort = m_https->port();
     m_https->route("GET", "/", FakeHttpResponse::neverAnswer());
-    m_httpPort = closedPort();
+    m_httpPort = FakeTcpServer::closedPort();
     WebInspectorOptions options = this->options();
     options.requestTimeout = 300ms;
 
@@ -348,7 +340,7 @@ void TestWebInspector::trustIsDecidedAfreshForEveryProbe()
 void TestWebInspector::wholeTimeoutEndsARequestThatKeepsGoing()
 {
     // Every answer comes within the idle time-out, but the redirects never end.
-    m_httpsPort = closedPort();
+    m_httpsPort = FakeTcpServer::closedPort();
     m_http->route("GET", "/", FakeHttpResponse::redirect(m_http->url("/loop")).withDelay(50));
     m_http->route("GET", "/loop", FakeHttpResponse::redirect(m_http->url("/")).withDelay(50));
     WebInspectorOptions options = this->options();
