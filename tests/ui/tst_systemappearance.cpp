@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "PrivateSessionBus.h"
 #include "SystemAppearance.h"
 
 #include <QDBusConnection>
@@ -169,5 +170,19 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSystemAppearance)
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    PrivateSessionBus bus;
+    switch (bus.start()) {
+    case PrivateSessionBus::Status::Missing:
+        return 77;
+    case PrivateSessionBus::Status::Failed:
+        return 1;
+    case PrivateSessionBus::Status::Started:
+        break;
+    }
+    TestSystemAppearance test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_systemappearance.moc"
