@@ -46,7 +46,7 @@ QQuickItem *findIn(QQuickItem *root, const QString &name)
 
 QDateTime ScreenHarness::fixedNow()
 {
-    return QDateTime(QDate(2026, 12, 16), QTime(10, 0), QTimeZone::UTC);
+    return QDateTime(QDate(2026, 12, 16), QTime(10, 0), Qt::UTC);
 }
 
 ScreenHarness::ScreenHarness()

@@ -3,6 +3,10 @@
 #include "Theme.h"
 
 #include <QGuiApplication>
+#include <QQuickWindow>
+#include <QVariant>
+
+#include <array>
 
 namespace {
 // The tokens are translucent over the window; a palette wants opaque colours, so each is
@@ -54,11 +58,103 @@ QPalette KitPalette::forTheme(const Theme &theme, const QPalette &desktop)
     return palette;
 }
 
+namespace {
+struct Role
+{
+    QPalette::ColorRole role;
+    const char *name; // the property of Qt Quick's colour group
+};
+
+constexpr std::array roles{
+    Role{QPalette::Window, "window"},
+    Role{QPalette::WindowText, "windowText"},
+    Role{QPalette::Base, "base"},
+    Role{QPalette::AlternateBase, "alternateBase"},
+    Role{QPalette::Text, "text"},
+    Role{QPalette::PlaceholderText, "placeholderText"},
+    Role{QPalette::Button, "button"},
+    Role{QPalette::ButtonText, "buttonText"},
+    Role{QPalette::BrightText, "brightText"},
+    Role{QPalette::ToolTipBase, "toolTipBase"},
+    Role{QPalette::ToolTipText, "toolTipText"},
+    Role{QPalette::Light, "light"},
+    Role{QPalette::Midlight, "midlight"},
+    Role{QPalette::Mid, "mid"},
+    Role{QPalette::Dark, "dark"},
+    Role{QPalette::Shadow, "shadow"},
+    Role{QPalette::Highlight, "highlight"},
+    Role{QPalette::HighlightedText, "highlightedText"},
+    Role{QPalette::Link, "link"},
+    Role{QPalette::LinkVisited, "linkVisited"},
+};
+
+// Shows every Qt Quick window with the current palette, and re-colours them all on a change.
+class PaletteFollower : public QObject
+{
+public:
+    PaletteFollower(Theme *theme, const QPalette &desktop)
+        : QObject(qGuiApp)
+        , m_theme(theme)
+        , m_desktop(desktop)
+    {
+        apply();
+        connect(theme, &Theme::darkChanged, this, &PaletteFollower::apply);
+        qGuiApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto *window = qobject_cast<QQuickWindow *>(watched))
+                KitPalette::applyTo(window, m_palette);
+        }
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        m_palette = KitPalette::forTheme(*m_theme, m_desktop);
+        QGuiApplication::setPalette(m_palette);
+        const auto windows = QGuiApplication::topLevelWindows();
+        for (QWindow *window : windows) {
+            if (auto *quick = qobject_cast<QQuickWindow *>(window))
+                KitPalette::applyTo(quick, m_palette);
+        }
+    }
+
+    Theme *m_theme;
+    QPalette m_desktop;
+    QPalette m_palette;
+};
+
+PaletteFollower *follower = nullptr;
+} // namespace
+
+void KitPalette::applyTo(QQuickWindow *window, const QPalette &palette)
+{
+    QObject *quickPalette = window->property("palette").value<QObject *>();
+    if (!quickPalette)
+        return;
+    const std::array<std::pair<QPalette::ColorGroup, const char *>, 3> groups{{
+        {QPalette::Active, "active"},
+        {QPalette::Inactive, "inactive"},
+        {QPalette::Disabled, "disabled"},
+    }};
+    for (const auto &[group, groupName] : groups) {
+        QObject *colors = quickPalette->property(groupName).value<QObject *>();
+        if (!colors)
+            continue;
+        for (const Role &role : roles)
+            colors->setProperty(role.name, palette.color(group, role.role));
+    }
+}
+
 void KitPalette::follow(Theme *theme)
 {
     Q_ASSERT(theme && qGuiApp);
-    const QPalette desktop = QGuiApplication::palette();
-    auto apply = [theme, desktop] { QGuiApplication::setPalette(forTheme(*theme, desktop)); };
-    apply();
-    QObject::connect(theme, &Theme::darkChanged, qGuiApp, apply);
+    if (follower)
+        return;
+    follower = new PaletteFollower(theme, QGuiApplication::palette());
+    QObject::connect(follower, &QObject::destroyed, [] { follower = nullptr; });
 }
