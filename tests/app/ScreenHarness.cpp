@@ -108,6 +108,21 @@ QQuickItem *ScreenHarness::item(QQuickWindow *window, const QString &objectName)
                   objectName);
 }
 
+QObject *ScreenHarness::object(QQuickWindow *window, const QString &objectName)
+{
+    if (!window)
+        return nullptr;
+    if (QQuickItem *found = item(window, objectName))
+        return found;
+    return window->findChild<QObject *>(objectName);
+}
+
+bool ScreenHarness::isOpen(QQuickWindow *window, const QString &popupName)
+{
+    QObject *popup = object(window, popupName);
+    return popup && popup->property("opened").toBool();
+}
+
 QQuickItem *ScreenHarness::waitForItem(QQuickWindow *window, const QString &objectName, int timeoutMs)
 {
     QQuickItem *found = nullptr;

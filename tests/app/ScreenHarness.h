@@ -61,6 +61,10 @@ public:
 
     // The first item of the window (popups included) with this objectName, or null.
     static QQuickItem *item(QQuickWindow *window, const QString &objectName);
+    // The first object of the window with this objectName, items and popups alike, or null.
+    static QObject *object(QQuickWindow *window, const QString &objectName);
+    // Whether the popup (a menu, a sheet, the activity popover) with this objectName is open.
+    static bool isOpen(QQuickWindow *window, const QString &popupName);
     // Waits until an item with this objectName exists and is visible; null on time-out.
     static QQuickItem *waitForItem(QQuickWindow *window, const QString &objectName, int timeoutMs = 3000);
     // A left click in the middle of the item.

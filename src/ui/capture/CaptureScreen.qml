@@ -8,7 +8,7 @@ import Quillomere.Kit
 // capture (so its view state starts afresh) and keeps it while the section stays; it fills the
 // detail column under the window's toolbar strip (anchors.fill), and it receives nothing else:
 // the shared state comes from the Quillomere.App singletons. The activity bell is the root
-// view's, not the screen's. Focus the input when AppState.focusCaptureToken changes.
+// view's, not the screen's. Focus the input when AppState.navigation.focusCaptureToken changes.
 //
 // A placeholder until the capture screen is built.
 Item {

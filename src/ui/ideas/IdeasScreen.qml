@@ -7,7 +7,7 @@ import Quillomere.Kit
 //
 // Host contract: the root view makes a new IdeasScreen each time the section changes to ideas
 // and keeps it while the section stays (choosing a collection in the sidebar while the ideas
-// are shown keeps the screen: follow AppState.selectedProject, which filters the list to that
+// are shown keeps the screen: follow AppState.navigation.selectedProject, which filters the list to that
 // collection); it fills the detail column (anchors.fill) and receives nothing else: the
 // shared state comes from the Quillomere.App singletons.
 //
@@ -15,7 +15,7 @@ import Quillomere.Kit
 Item {
     id: root
 
-    readonly property var collection: AppState.selectedProject
+    readonly property var collection: AppState.navigation.selectedProject
 
     ColumnLayout {
         anchors.fill: parent

@@ -5,11 +5,11 @@ import Quillomere.Kit
 
 // The collection sheet: creates a collection or edits one.
 //
-// Host contract: the root view shows it inside a kit DialogFrame while AppState.projectSheet
+// Host contract: the root view shows it inside a kit DialogFrame while AppState.navigation.projectSheet
 // holds a request, a fresh ProjectSheet per request (so each request starts from the initial
 // values). It receives `project`: the collection to edit, or null for a new one. Emit
 // `finished()` when the sheet is done (saved or cancelled); the host closes the frame and clears
-// AppState.projectSheet. Escape closes the frame the same way.
+// AppState.navigation.projectSheet. Escape closes the frame the same way.
 //
 // A placeholder until the collection sheet is built.
 SheetLayout {

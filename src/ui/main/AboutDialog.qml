@@ -34,7 +34,7 @@ DialogFrame {
             objectName: "aboutVersion"
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 4
-            text: AppCommands.versionText
+            text: AppState.commands.versionText
             textFormat: Text.PlainText
             color: Theme.secondaryText
             font.pixelSize: 11
@@ -44,7 +44,7 @@ DialogFrame {
             Layout.preferredWidth: 292
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 14
-            text: "A modern domain management and discovery app for organizing domain ideas, researching availability, monitoring domains, and discovering curated Drops of premium, launch-ready domain opportunities."
+            text: AppState.commands.aboutCredits
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter

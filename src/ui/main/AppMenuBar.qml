@@ -10,6 +10,7 @@ import Quillomere.Kit
 MenuBar {
     id: bar
 
+    readonly property AppCommands commands: AppState.commands
     // Asks the window for the About dialog.
     signal aboutRequested()
 
@@ -59,30 +60,32 @@ MenuBar {
         MenuItem {
             text: qsTr("New Idea…")
             shortcutText: "Ctrl+N"
-            onTriggered: AppCommands.newIdea()
+            onTriggered: bar.commands.newIdea()
         }
         MenuItem {
             text: qsTr("Import…")
             shortcutText: "Ctrl+Shift+I"
-            onTriggered: AppCommands.importFile()
+            onTriggered: bar.commands.presentImportPanel()
         }
         Menu {
+            id: exportMenu
             objectName: "exportMenu"
             title: qsTr("Export")
 
-            MenuItem { text: qsTr("Ideas as CSV…"); onTriggered: AppCommands.exportDataset(0, false) }
-            MenuItem { text: qsTr("Ideas as Excel…"); onTriggered: AppCommands.exportDataset(0, true) }
-            MenuItem { text: qsTr("Watchlist as CSV…"); onTriggered: AppCommands.exportDataset(1, false) }
-            MenuItem { text: qsTr("Watchlist as Excel…"); onTriggered: AppCommands.exportDataset(1, true) }
-            MenuItem { text: qsTr("Portfolio as CSV…"); onTriggered: AppCommands.exportDataset(2, false) }
-            MenuItem { text: qsTr("Portfolio as Excel…"); onTriggered: AppCommands.exportDataset(2, true) }
-            MenuSeparator {}
-            MenuItem { text: qsTr("Everything as Excel Workbook…"); onTriggered: AppCommands.exportAll() }
+            // The items and the divider, in the order of the command list.
+            Component.onCompleted: {
+                for (const command of bar.commands.exportItems) {
+                    if (command.isDivider)
+                        exportMenu.addItem(exportDivider.createObject(exportMenu))
+                    else
+                        exportMenu.addItem(exportItem.createObject(exportMenu, { text: command.title, index: command.index }))
+                }
+            }
         }
         MenuSeparator {}
         MenuItem {
             text: qsTr("Settings…")
-            onTriggered: AppCommands.openSettings()
+            onTriggered: AppState.navigation.openWindow("settings")
         }
         MenuSeparator {}
         MenuItem {
@@ -93,23 +96,31 @@ MenuBar {
     }
 
     Menu {
+        id: goMenu
         objectName: "goMenu"
         title: qsTr("&Go")
 
-        MenuItem { text: "Capture"; shortcutText: "Ctrl+1"; onTriggered: AppCommands.goTo(0) }
-        MenuItem { text: "Ideas"; shortcutText: "Ctrl+2"; onTriggered: AppCommands.goTo(1) }
-        MenuItem { text: "Watchlist"; shortcutText: "Ctrl+3"; onTriggered: AppCommands.goTo(2) }
-        MenuItem { text: "Portfolio"; shortcutText: "Ctrl+4"; onTriggered: AppCommands.goTo(3) }
+        Instantiator {
+            model: bar.commands.goItems
+            delegate: MenuItem {
+                required property var modelData
+                text: modelData.title
+                shortcutText: modelData.shortcut
+                onTriggered: bar.commands.runGoItem(modelData.index)
+            }
+            onObjectAdded: (index, object) => goMenu.insertItem(index, object)
+            onObjectRemoved: (index, object) => goMenu.removeItem(object)
+        }
         MenuSeparator {}
         MenuItem {
             text: qsTr("Capture a Domain")
             shortcutText: "Ctrl+F"
-            onTriggered: AppCommands.captureDomain()
+            onTriggered: bar.commands.captureADomain()
         }
         MenuItem {
             text: qsTr("Refresh Everything")
             shortcutText: "Ctrl+Shift+R"
-            onTriggered: AppCommands.refreshEverything()
+            onTriggered: bar.commands.refreshEverything()
         }
     }
 
@@ -119,17 +130,29 @@ MenuBar {
 
         MenuItem {
             text: qsTr("Welcome to Quillomere")
-            onTriggered: AppCommands.openWelcome()
+            onTriggered: bar.commands.showWelcome()
         }
         MenuSeparator {}
         MenuItem {
             text: qsTr("Check for Updates…")
-            enabled: AppCommands.canCheckForUpdates
-            onTriggered: AppCommands.checkForUpdates()
+            enabled: bar.commands.canCheckForUpdates
+            onTriggered: bar.commands.checkForUpdates()
         }
         MenuItem {
             text: qsTr("About Quillomere")
-            onTriggered: bar.aboutRequested()
+            onTriggered: bar.commands.showAboutPanel()
         }
+    }
+
+    Component {
+        id: exportItem
+        MenuItem {
+            property int index: -1
+            onTriggered: bar.commands.runExportItem(index)
+        }
+    }
+    Component {
+        id: exportDivider
+        MenuSeparator {}
     }
 }

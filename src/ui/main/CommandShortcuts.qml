@@ -6,37 +6,35 @@ import Quillomere.App
 Item {
     id: root
 
+    readonly property AppCommands commands: AppState.commands
+
     Shortcut {
         sequence: "Ctrl+N"
-        onActivated: AppCommands.newIdea()
+        onActivated: root.commands.newIdea()
     }
     Shortcut {
         sequence: "Ctrl+Shift+I"
-        onActivated: AppCommands.importFile()
+        onActivated: root.commands.presentImportPanel()
     }
-    Shortcut {
-        sequence: "Ctrl+1"
-        onActivated: AppCommands.goTo(0)
-    }
-    Shortcut {
-        sequence: "Ctrl+2"
-        onActivated: AppCommands.goTo(1)
-    }
-    Shortcut {
-        sequence: "Ctrl+3"
-        onActivated: AppCommands.goTo(2)
-    }
-    Shortcut {
-        sequence: "Ctrl+4"
-        onActivated: AppCommands.goTo(3)
+    // Ctrl+1 to Ctrl+4: the sections.
+    Repeater {
+        model: root.commands.goItems
+
+        Item {
+            required property var modelData
+            Shortcut {
+                sequence: modelData.shortcut
+                onActivated: root.commands.runGoItem(modelData.index)
+            }
+        }
     }
     Shortcut {
         sequence: "Ctrl+F"
-        onActivated: AppCommands.captureDomain()
+        onActivated: root.commands.captureADomain()
     }
     Shortcut {
         sequence: "Ctrl+Shift+R"
-        onActivated: AppCommands.refreshEverything()
+        onActivated: root.commands.refreshEverything()
     }
     Shortcut {
         sequence: "Ctrl+Q"

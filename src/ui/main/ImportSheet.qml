@@ -6,10 +6,10 @@ import Quillomere.Kit
 // The import preview sheet: reads the chosen file, lets the user pick the target list and
 // imports it.
 //
-// Host contract: the root view shows it inside a kit DialogFrame while AppState.pendingImport
+// Host contract: the root view shows it inside a kit DialogFrame while AppState.navigation.pendingImport
 // holds a file, a fresh ImportSheet per file. It receives `url`: the chosen file's address.
 // Emit `finished()` when the sheet is done (imported or cancelled); the host closes the frame
-// and clears AppState.pendingImport. Escape closes the frame the same way.
+// and clears AppState.navigation.pendingImport. Escape closes the frame the same way.
 //
 // A placeholder until the import sheet is built.
 SheetLayout {

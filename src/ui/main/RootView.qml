@@ -17,7 +17,7 @@ import Quillomere.Watchlist
 Item {
     id: root
 
-    readonly property int section: AppState.section
+    readonly property int section: AppState.navigation.section
     readonly property Item screen: screenLoader.item
 
     SplitView {
@@ -58,7 +58,7 @@ Item {
                     objectName: "activityButton"
                     x: 16
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: root.section !== SidebarSection.ideas
+                    visible: root.section !== SidebarSections.ideas
                 }
             }
 
@@ -71,9 +71,9 @@ Item {
                 anchors.bottom: parent.bottom
                 sourceComponent: {
                     switch (root.section) {
-                    case SidebarSection.ideas: return ideasScreen
-                    case SidebarSection.watchlist: return watchlistScreen
-                    case SidebarSection.portfolio: return portfolioScreen
+                    case SidebarSections.ideas: return ideasScreen
+                    case SidebarSections.watchlist: return watchlistScreen
+                    case SidebarSections.portfolio: return portfolioScreen
                     default: return captureScreen
                     }
                 }
@@ -88,30 +88,30 @@ Item {
 
     ToastHost {
         anchors.fill: parent
-        toast: AppState.toast
+        toast: AppState.toasts.toast
     }
 
     // The import sheet, one per file; inside the collection sheet when both are asked for.
     SheetHost {
         objectName: "importSheetHost"
-        key: AppState.pendingImport.toString()
+        key: AppState.navigation.pendingImport.toString()
         sheet: Component {
             ImportSheet {
-                url: AppState.pendingImport
+                url: AppState.navigation.pendingImport
             }
         }
-        onDismissed: AppState.pendingImport = ""
+        onDismissed: AppState.navigation.dismissPendingImport()
     }
 
     // The collection sheet, one per request: asking twice for the same collection opens twice.
     SheetHost {
         objectName: "projectSheetHost"
-        key: AppState.projectSheet ? AppState.projectSheet.id : ""
+        key: AppState.navigation.projectSheet ? AppState.navigation.projectSheet.id : ""
         sheet: Component {
             ProjectSheet {
-                project: AppState.projectSheet ? AppState.projectSheet.project : null
+                project: AppState.navigation.projectSheet ? AppState.navigation.projectSheet.project : null
             }
         }
-        onDismissed: AppState.dismissProjectSheet()
+        onDismissed: AppState.navigation.dismissProjectSheet()
     }
 }

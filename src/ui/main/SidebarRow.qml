@@ -12,9 +12,8 @@ T.AbstractButton {
     property string title
     // Empty: no count.
     property string count
-    property color countColor: Theme.secondaryText
-    // Secondary counts are drawn at 0.8 opacity, coloured ones at full strength.
-    property bool countIsSecondary: true
+    // Secondary counts come at 0.8 opacity, coloured ones at full strength.
+    property color countColor: Kit.withOpacity(Theme.secondaryText, 0.8)
     property bool selected: false
     default property alias leading: leadingSlot.data
     readonly property bool hovering: hovered
@@ -46,6 +45,7 @@ T.AbstractButton {
     contentItem: RowLayout {
         spacing: 8
 
+        // The leading picture, centred in a 16-wide slot.
         Item {
             id: leadingSlot
             Layout.preferredWidth: 16
@@ -69,7 +69,6 @@ T.AbstractButton {
             text: control.count
             textFormat: Text.PlainText
             color: control.countColor
-            opacity: control.countIsSecondary ? 0.8 : 1
             font.pixelSize: 11
         }
     }

@@ -26,5 +26,9 @@ ApplicationWindow {
 
     CommandShortcuts {}
 
-    onClosing: AppCommands.completeOnboarding()
+    // However the tour is left, onboarding is complete and the main window comes.
+    onClosing: {
+        Settings.setValue("hasCompletedOnboarding", true)
+        AppState.navigation.showMainWindow()
+    }
 }

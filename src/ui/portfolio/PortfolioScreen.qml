@@ -7,7 +7,7 @@ import Quillomere.Kit
 // Host contract: the root view makes a new PortfolioScreen each time the section changes to
 // portfolio and keeps it while the section stays; it fills the detail column under the window's
 // toolbar strip (anchors.fill) and receives nothing else: the shared state comes from the
-// Quillomere.App singletons. Its navigation follows AppState.portfolioPath (a domain there
+// Quillomere.App singletons. Its navigation follows AppState.navigation.portfolioPath (a domain there
 // opens its detail). The activity bell is the root view's.
 //
 // A placeholder until the portfolio screen is built.

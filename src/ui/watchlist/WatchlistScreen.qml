@@ -8,7 +8,7 @@ import Quillomere.Kit
 // watchlist (empty search, filter all, sort drop, no add sheet) and keeps it while the section
 // stays; it fills the detail column under the window's toolbar strip (anchors.fill) and
 // receives nothing else: the shared state comes from the Quillomere.App singletons. Its
-// navigation follows AppState.watchPath (a domain there opens its detail). The activity bell
+// navigation follows AppState.navigation.watchPath (a domain there opens its detail). The activity bell
 // is the root view's.
 //
 // A placeholder until the watchlist screen is built.
