@@ -64,7 +64,7 @@ int main(int argc, char *argv[])
     QObject::connect(&app, &QCoreApplication::aboutToQuit, context, [context] { context->flush(); });
 
     AppWindows *windowHost = windows.get();
-    state->openWindowAction = [windowHost](const QString &id) { windowHost->openWindow(id); };
+    state->navigation()->openWindowAction = [windowHost](const QString &id) { windowHost->openWindow(id); };
 
     // "system" in the appearance setting follows the desktop's colour scheme.
     SystemAppearance desktopAppearance;
@@ -78,6 +78,7 @@ int main(int argc, char *argv[])
     delegateEnvironment.notifier = &notifier;
     AppDelegate delegate(state.get(), delegateEnvironment);
     delegate.finishLaunching();
+    state->commands()->setUpdater(delegate.updater());
     launched = &delegate;
 
     windows->openLaunchWindows();

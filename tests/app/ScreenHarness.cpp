@@ -80,7 +80,7 @@ bool ScreenHarness::start()
     if (!fixture.state)
         return false;
     AppWindows *windows = m_windows.get();
-    fixture.state->openWindowAction = [windows](const QString &id) { windows->openWindow(id); };
+    fixture.state->navigation()->openWindowAction = [windows](const QString &id) { windows->openWindow(id); };
     return true;
 }
 

@@ -50,7 +50,8 @@ Item {
                     required property int index
                     required property int section
                     required title
-                    required property string icon
+                    // The model's icon key: `icon` itself is the button's own property.
+                    required property var model
                     required property string tintName
                     required property string countText
                     required countColor
@@ -63,7 +64,7 @@ Item {
 
                     Icon {
                         anchors.centerIn: parent
-                        icon: sectionRow.icon
+                        icon: sectionRow.model.icon
                         size: 15
                         color: Theme[sectionRow.tintName]
                         opacity: sectionRow.selected ? 1 : 0.8
