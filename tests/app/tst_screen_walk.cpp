@@ -5,6 +5,7 @@
 #include "Navigation.h"
 #include "Project.h"
 #include "ScreenHarness.h"
+#include "Toasts.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
