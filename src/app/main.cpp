@@ -1,10 +1,10 @@
 #include "AppDelegate.h"
-#include "AppMonitorServices.h"
 #include "AppState.h"
 #include "DBusNotifier.h"
 #include "DomainLookupService.h"
 #include "ModelContext.h"
 #include "Monitor.h"
+#include "ServiceMonitorServices.h"
 #include "SystemAppearance.h"
 #include "Theme.h"
 
@@ -24,16 +24,13 @@ int main(int argc, char *argv[])
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     NetworkLookupService lookupService;
-    auto monitorServices = std::make_shared<AppMonitorServices>(&lookupService);
+    auto monitorServices = std::make_shared<ServiceMonitorServices>(&lookupService);
     DBusNotifier notifier;
 
     AppState::Environment environment;
     environment.lookupService = &lookupService;
     environment.makeMonitor = [monitorServices, &notifier](ModelContext *context) {
         return std::make_unique<Monitor>(context, monitorServices, &notifier);
-    };
-    environment.cancelChecks = [monitorServices](const QStringList &domains) {
-        monitorServices->cancelDomains(domains);
     };
 
     QString fatalError;
