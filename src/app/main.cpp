@@ -2,13 +2,18 @@
 #include "AppState.h"
 #include "DBusNotifier.h"
 #include "DomainLookupService.h"
+#include "InterfaceFont.h"
 #include "ModelContext.h"
 #include "Monitor.h"
 #include "ServiceMonitorServices.h"
+#include "SingleInstance.h"
+#include "Store.h"
 #include "SystemAppearance.h"
 #include "Theme.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
 #include <QMessageBox>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -22,6 +27,24 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Quillomere"));
     QApplication::setApplicationVersion(QStringLiteral(QT_STRINGIFY(QUILLOMERE_VERSION)));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // The desktop file's name ties the windows to the installed launcher and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("quillomere"));
+    QGuiApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("quillomere"), QIcon(QStringLiteral(":/icons/app-icon.svg"))));
+    InterfaceFont::apply();
+
+    // One instance per user: a second launch fronts the running one's main window and ends,
+    // so two monitors never work over one store.
+    SingleInstance instance;
+    const bool alone = instance.claim();
+    if (!alone && instance.errorText().isEmpty()) {
+        if (instance.askToShow())
+            return 0;
+        std::fprintf(stderr, "Quillomere is already running.\n");
+        return 1;
+    }
+    if (!alone)
+        std::fprintf(stderr, "%s\n", qPrintable(instance.errorText()));
 
     NetworkLookupService lookupService;
     auto monitorServices = std::make_shared<ServiceMonitorServices>(&lookupService);
@@ -32,6 +55,17 @@ int main(int argc, char *argv[])
     environment.makeMonitor = [monitorServices, &notifier](ModelContext *context) {
         return std::make_unique<Monitor>(context, monitorServices, &notifier);
     };
+
+    // Earlier builds kept the store in a folder named twice. Only the one instance moves it;
+    // when it cannot be moved it is opened where it is, so nothing seems lost.
+    const QString legacyStore = Store::legacyDefaultPath();
+    QString moveError;
+    if (!alone || !Store::moveStore(legacyStore, Store::defaultPath(), &moveError)) {
+        if (!moveError.isEmpty())
+            std::fprintf(stderr, "The store stays at its old place: %s\n", qPrintable(moveError));
+        if (QFileInfo::exists(legacyStore) && !QFileInfo::exists(Store::defaultPath()))
+            environment.storePath = legacyStore;
+    }
 
     QString fatalError;
     std::unique_ptr<AppState> state = AppState::start(environment, &fatalError);
@@ -48,11 +82,20 @@ int main(int argc, char *argv[])
     QObject::connect(&app, &QCoreApplication::aboutToQuit, context, [context] { context->flush(); });
 
     QQmlApplicationEngine engine;
-    engine.loadData(QByteArrayLiteral(
-        "import QtQuick\nimport QtQuick.Controls\n"
-        "ApplicationWindow { objectName: \"main\"; title: \"Quillomere\"; width: 1240; height: 820; visible: true }\n"));
+    auto loadMainWindow = [&engine] {
+        engine.loadData(QByteArrayLiteral(
+            "import QtQuick\nimport QtQuick.Controls\n"
+            "ApplicationWindow { objectName: \"main\"; title: \"Quillomere\"; width: 1240; height: 820; visible: true }\n"));
+    };
+    loadMainWindow();
     if (engine.rootObjects().isEmpty())
         return 1;
+    // Brings the main window back when none exists any more.
+    state->openWindowAction = [loadMainWindow](const QString &identifier) {
+        if (identifier == QLatin1String("main"))
+            loadMainWindow();
+    };
+    QObject::connect(&instance, &SingleInstance::showRequested, state.get(), &AppState::showMainWindow);
 
     // "system" in the appearance setting follows the desktop's colour scheme.
     SystemAppearance desktopAppearance;
