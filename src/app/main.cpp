@@ -2,18 +2,15 @@
 #include "AppState.h"
 #include "DBusNotifier.h"
 #include "DomainLookupService.h"
-#include "InterfaceFont.h"
+#include "Launch.h"
 #include "ModelContext.h"
 #include "Monitor.h"
 #include "ServiceMonitorServices.h"
 #include "SingleInstance.h"
-#include "Store.h"
 #include "SystemAppearance.h"
 #include "Theme.h"
 
 #include <QApplication>
-#include <QFileInfo>
-#include <QIcon>
 #include <QMessageBox>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -27,11 +24,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Quillomere"));
     QApplication::setApplicationVersion(QStringLiteral(QT_STRINGIFY(QUILLOMERE_VERSION)));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
-    // The desktop file's name ties the windows to the installed launcher and its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("quillomere"));
-    QGuiApplication::setWindowIcon(
-        QIcon::fromTheme(QStringLiteral("quillomere"), QIcon(QStringLiteral(":/icons/app-icon.svg"))));
-    InterfaceFont::apply();
+    Launch::presentToDesktop();
 
     // One instance per user: a second launch fronts the running one's main window and ends,
     // so two monitors never work over one store.
@@ -55,17 +48,7 @@ int main(int argc, char *argv[])
     environment.makeMonitor = [monitorServices, &notifier](ModelContext *context) {
         return std::make_unique<Monitor>(context, monitorServices, &notifier);
     };
-
-    // Earlier builds kept the store in a folder named twice. Only the one instance moves it;
-    // when it cannot be moved it is opened where it is, so nothing seems lost.
-    const QString legacyStore = Store::legacyDefaultPath();
-    QString moveError;
-    if (!alone || !Store::moveStore(legacyStore, Store::defaultPath(), &moveError)) {
-        if (!moveError.isEmpty())
-            std::fprintf(stderr, "The store stays at its old place: %s\n", qPrintable(moveError));
-        if (QFileInfo::exists(legacyStore) && !QFileInfo::exists(Store::defaultPath()))
-            environment.storePath = legacyStore;
-    }
+    environment.storePath = Launch::storePath(alone);
 
     QString fatalError;
     std::unique_ptr<AppState> state = AppState::start(environment, &fatalError);
