@@ -114,8 +114,9 @@ public:
     void start();
     QCoro::Task<> sweep(bool force);
 
-    // Cancels the lookups and DNS questions running for these domains; their checks end without
-    // writing what the cancelled work would have given. Work started later runs afresh.
+    // Cancels the lookups and DNS questions still running for these domains: they end at once
+    // with error results. Meant for domains no stored entry needs any more, whose checks then
+    // write nothing. Work started later runs afresh.
     void cancelChecks(const QStringList &domains);
 
 signals:
