@@ -25,6 +25,7 @@ const QString kDesktopEntry = QStringLiteral("quillomere");
 const QString kDefaultAction = QStringLiteral("default");
 const QString kOpenAction = QStringLiteral("open");
 constexpr int kFallbackIconSize = 64;
+constexpr qsizetype kMaxEarlySignals = 32;
 
 // The protocol's raw image: width, height, row stride, alpha, bits per sample, channels, bytes.
 struct RawImage
@@ -166,13 +167,47 @@ void DBusNotifier::post(const QString &title, const QString &body, const QString
     const QStringList actions{kDefaultAction, QStringLiteral("Open"), kOpenAction, QStringLiteral("Open")};
     const QDBusPendingCall call = m_bus.asyncCall(notifyCall(title, body, actions), m_callTimeoutMs);
     auto *watcher = new QDBusPendingCallWatcher(call, this);
+    ++m_unansweredPosts;
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, domain, source](QDBusPendingCallWatcher *finished) {
                 const QDBusPendingReply<uint> reply = *finished;
-                if (reply.isValid())
-                    m_posted.insert(reply.value(), Posted{domain, source});
                 finished->deleteLater();
+                --m_unansweredPosts;
+                if (reply.isValid())
+                    onPosted(reply.value(), Posted{domain, source});
+                if (m_unansweredPosts == 0)
+                    m_early.clear();
             });
+}
+
+void DBusNotifier::onPosted(uint id, const Posted &posted)
+{
+    // Qt may hand over the server's signals about a notification before the reply that told
+    // its id, although the server sent them after: what came early is settled here, in order.
+    bool closed = false;
+    for (auto it = m_early.begin(); it != m_early.end();) {
+        if (it->id != id) {
+            ++it;
+            continue;
+        }
+        if (it->clicked && !closed)
+            Q_EMIT notificationClicked(posted.domain, posted.source);
+        closed = closed || !it->clicked;
+        it = m_early.erase(it);
+    }
+    if (!closed)
+        m_posted.insert(id, posted);
+}
+
+void DBusNotifier::noteEarly(uint id, bool clicked)
+{
+    // Only while a post waits for its id; signals about other programs' notifications pass by
+    // too, so the list is kept short.
+    if (m_unansweredPosts == 0)
+        return;
+    if (m_early.size() >= kMaxEarlySignals)
+        m_early.removeFirst();
+    m_early.append(Early{id, clicked});
 }
 
 QCoro::Task<Notifier::TestResult> DBusNotifier::sendTest()
@@ -238,12 +273,15 @@ void DBusNotifier::onActionInvoked(uint id, const QString &actionKey)
     if (actionKey != kDefaultAction && actionKey != kOpenAction)
         return;
     const auto it = m_posted.constFind(id);
-    if (it == m_posted.constEnd())
+    if (it == m_posted.constEnd()) {
+        noteEarly(id, true);
         return;
+    }
     Q_EMIT notificationClicked(it->domain, it->source);
 }
 
 void DBusNotifier::onNotificationClosed(uint id, uint)
 {
-    m_posted.remove(id);
+    if (!m_posted.remove(id))
+        noteEarly(id, false);
 }

@@ -66,10 +66,21 @@ private:
         EventSource source;
     };
 
+    // A click or a close the server reported for an id before its post learnt that id.
+    struct Early
+    {
+        uint id;
+        bool clicked; // false: closed
+    };
+
     QDBusMessage notifyCall(const QString &title, const QString &body, const QStringList &actions) const;
+    void onPosted(uint id, const Posted &posted);
+    void noteEarly(uint id, bool clicked);
 
     QDBusConnection m_bus;
     QImage m_fallbackIcon;
     int m_callTimeoutMs = 10000;
     QHash<uint, Posted> m_posted;
+    int m_unansweredPosts = 0;
+    QList<Early> m_early;
 };

@@ -39,6 +39,9 @@ public:
     };
     QList<Call> calls;
     QString refusal;    // when set, Notify answers with this error message
+    // When set ("click" or "close"), the notification is clicked or closed before Notify
+    // answers with its id: the signal goes out on the bus ahead of the reply.
+    QString beforeReply;
     bool silent = false; // when set, nothing is ever answered
 
 public Q_SLOTS:
@@ -55,6 +58,15 @@ public Q_SLOTS:
         }
         const uint id = m_nextId++;
         calls.append(Call{appName, replacesId, appIcon, summary, body, actions, hints, timeout, id});
+        if (!beforeReply.isEmpty()) {
+            setDelayedReply(true);
+            const QDBusMessage reply = message().createReply(id);
+            if (beforeReply == QLatin1String("click"))
+                Q_EMIT ActionInvoked(id, QStringLiteral("default"));
+            else
+                Q_EMIT NotificationClosed(id, 2);
+            connection().send(reply);
+        }
         return id;
     }
 
@@ -210,6 +222,36 @@ private Q_SLOTS:
         QTRY_COMPARE(clicked.size(), 1);
         QCOMPARE(clicked.at(0).at(0).toString(), QStringLiteral("mine.net"));
         QCOMPARE(clicked.at(0).at(1).value<EventSource>(), EventSource::portfolio);
+    }
+
+    // The server may report a click or a close before the reply that tells the notification's
+    // id has been handled: the click still routes, and so do later ones; after a close nothing
+    // routes any more.
+    void signalsAheadOfTheId_data()
+    {
+        QTest::addColumn<QString>("signal");
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("clicked") << "click" << 2;
+        QTest::newRow("closed") << "close" << 0;
+    }
+    void signalsAheadOfTheId()
+    {
+        QFETCH(QString, signal);
+        QFETCH(int, clicks);
+        QSignalSpy clicked(m_notifier.get(), &Notifier::notificationClicked);
+        m_server->beforeReply = signal;
+        const uint id = postAndWait(QStringLiteral("early.com"), EventSource::watch);
+        QVERIFY(id);
+        m_server->beforeReply.clear();
+
+        // A later click on the same id, and a marker whose click shows everything before it was handled.
+        Q_EMIT m_server->ActionInvoked(id, QStringLiteral("default"));
+        const uint marker = postAndWait(QStringLiteral("marker.org"), EventSource::idea);
+        Q_EMIT m_server->ActionInvoked(marker, QStringLiteral("default"));
+        QTRY_COMPARE(clicked.size(), clicks + 1);
+        for (int i = 0; i < clicks; ++i)
+            QCOMPARE(clicked.at(i).at(0).toString(), QStringLiteral("early.com"));
+        QCOMPARE(clicked.constLast().at(0).toString(), QStringLiteral("marker.org"));
     }
 
     // The icon: by name when the icon theme has it (installed), by its pixels when not (a build

@@ -36,14 +36,14 @@ python3 -c "import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); c.execute('creat
 "$app" >"$home/first.log" 2>&1 &
 first=$!
 i=0
-until [ -S "$XDG_RUNTIME_DIR/quillomere.socket" ]; do
+# Listening comes first, the store right after it.
+until [ -S "$XDG_RUNTIME_DIR/quillomere.socket" ] && [ -f "$new" ]; do
     i=$((i + 1))
-    [ $i -le 200 ] || fail "the first launch never started listening: $(cat "$home/first.log")"
+    [ $i -le 300 ] || fail "the first launch did not start up (listening, store at $new): $(cat "$home/first.log")"
     kill -0 "$first" 2>/dev/null || fail "the first launch ended: $(cat "$home/first.log")"
     sleep 0.1
 done
 
-[ -f "$new" ] || fail "the store was not moved to $new"
 [ ! -e "$old" ] || fail "the store is still at $old"
 kept=$(python3 -c "import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute('select x from kept').fetchone()[0])" "$new")
 [ "$kept" = "mine" ] || fail "the moved store lost its rows"

@@ -47,7 +47,13 @@ private Q_SLOTS:
             m_dunst.kill();
     }
 
-    void cleanup() { dunstctl({QStringLiteral("close-all")}); }
+    // Every case starts with no bubble on screen, so "the one on top" is the case's own.
+    void init()
+    {
+        dunstctl({QStringLiteral("close-all")});
+        QTRY_COMPARE_WITH_TIMEOUT(dunstctl({QStringLiteral("count"), QStringLiteral("displayed")}), QByteArray("0"),
+                                  10000);
+    }
 
     void shownAndActionRoutes_data()
     {
