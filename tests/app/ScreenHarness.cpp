@@ -2,6 +2,7 @@
 
 #include "DomainEvent.h"
 #include "Idea.h"
+#include "InterfaceFont.h"
 #include "KitPalette.h"
 #include "ModelContext.h"
 #include "OwnedDomain.h"
@@ -19,11 +20,14 @@
 #include <QTest>
 
 namespace {
+// What the application's launch sets up for its windows: the style, the interface font and the
+// palette that follows the appearance.
 void followPaletteOnce()
 {
     static bool following = false;
     if (!following) {
         QQuickStyle::setStyle(QStringLiteral("Basic"));
+        InterfaceFont::apply();
         KitPalette::follow(Theme::instance());
         following = true;
     }
