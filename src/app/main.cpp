@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "DBusNotifier.h"
 #include "DomainLookupService.h"
+#include "ExtensionPickerModel.h"
 #include "ModelContext.h"
 #include "Monitor.h"
 #include "SystemAppearance.h"
@@ -26,6 +27,12 @@ int main(int argc, char *argv[])
     NetworkLookupService lookupService;
     auto monitorServices = std::make_shared<AppMonitorServices>(&lookupService);
     DBusNotifier notifier;
+    // The extension pickers list what the lookup service's RDAP registry supports.
+    ExtensionPickerModel::setDefaultSource([&lookupService]() -> QCoro::Task<QSet<QString>> {
+        if (RDAPBootstrap *bootstrap = lookupService.bootstrap())
+            co_return co_await bootstrap->supportedTLDs();
+        co_return QSet<QString>{};
+    });
 
     AppState::Environment environment;
     environment.lookupService = &lookupService;
