@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import QtQuick.Templates as T
 import Quillomere.Kit
 
@@ -68,20 +67,29 @@ Item {
         onTapped: actionsMenu.popup()
     }
 
-    RowLayout {
+    // Laid out by hand: glyph at the leading edge, pill and actions at their ideal sizes at the
+    // trailing edge, and the texts in between, cut at their ends when room is short (the gap
+    // after them is at least 8 points).
+    Item {
         id: content
         anchors.fill: parent
         anchors.leftMargin: root.horizontalPadding
         anchors.rightMargin: root.horizontalPadding
         anchors.topMargin: root.verticalPadding
         anchors.bottomMargin: root.verticalPadding
-        spacing: 10
+        implicitWidth: glyph.width + 10 + texts.implicitWidth + 8 + trailingWidth
+        implicitHeight: Math.max(glyph.height, texts.implicitHeight, badge.visible ? badge.height : 0,
+                                 trailing.visible ? trailing.height : 0)
+
+        readonly property real badgeWidth: badge.visible ? badge.width + 10 : 0
+        readonly property real actionsWidth: trailing.visible ? trailing.width + 10 : 0
+        readonly property real trailingWidth: badgeWidth + actionsWidth
 
         Item {
             id: glyph
-            Layout.preferredWidth: root.compact ? 20 : 26
-            Layout.preferredHeight: root.compact ? 16 : 20
-            Layout.alignment: Qt.AlignVCenter
+            width: root.compact ? 20 : 26
+            height: root.compact ? 16 : 20
+            anchors.verticalCenter: parent.verticalCenter
 
             Icon {
                 anchors.centerIn: parent
@@ -98,18 +106,15 @@ Item {
             }
         }
 
-        ColumnLayout {
+        Column {
             id: texts
+            x: glyph.width + 10
+            width: Math.max(0, content.width - x - 8 - content.trailingWidth)
+            anchors.verticalCenter: parent.verticalCenter
             spacing: 2
-            // The gap after the texts takes the spare room; short of room, the texts give way.
-            Layout.fillWidth: false
-            Layout.minimumWidth: 40
-            Layout.preferredWidth: implicitWidth
-            Layout.alignment: Qt.AlignVCenter
 
             DomainText {
-                Layout.fillWidth: true
-                Layout.maximumWidth: implicitWidth
+                width: Math.min(implicitWidth, texts.width)
                 domain: root.domain
                 size: root.compact ? 14 : 15
                 emphasizesExtension: true
@@ -117,8 +122,7 @@ Item {
 
             Text {
                 id: detail
-                Layout.fillWidth: true
-                Layout.maximumWidth: implicitWidth
+                width: Math.min(implicitWidth, texts.width)
                 visible: root.look.detailKind !== "facts"
                 text: root.look.detailText
                 textFormat: Text.PlainText
@@ -131,6 +135,8 @@ Item {
 
             Row {
                 id: facts
+                width: Math.min(implicitWidth, texts.width)
+                clip: width < implicitWidth
                 visible: root.look.detailKind === "facts"
                 spacing: 10
 
@@ -155,26 +161,26 @@ Item {
             }
         }
 
-        Item {
-            Layout.fillWidth: true
-            Layout.minimumWidth: 8
-            Layout.preferredWidth: 8
-        }
-
         StatusBadge {
+            id: badge
             visible: root.look.showsStatusBadge
             availability: root.availability
-            Layout.alignment: Qt.AlignVCenter
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.right: trailing.visible ? trailing.left : parent.right
+            anchors.rightMargin: trailing.visible ? 10 : 0
         }
 
-        RowLayout {
+        Row {
+            id: trailing
+            visible: quickAction.visible || menuButton.visible
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.right: parent.right
             spacing: 6
-            Layout.alignment: Qt.AlignVCenter
-            Layout.fillWidth: false
 
             PillButton {
                 id: quickAction
                 objectName: "quickAction"
+                anchors.verticalCenter: parent.verticalCenter
                 visible: root.look.quickAction !== ""
                 text: root.look.quickActionTitle
                 enabled: root.look.quickActionEnabled
@@ -190,10 +196,11 @@ Item {
             T.AbstractButton {
                 id: menuButton
                 objectName: "menuButton"
+                anchors.verticalCenter: parent.verticalCenter
                 visible: root.look.showsMenuButton
                 readonly property real side: root.compact ? 24 : 30
-                implicitWidth: side
-                implicitHeight: side
+                width: side
+                height: side
                 focusPolicy: Qt.StrongFocus
                 Accessible.name: qsTr("Actions")
                 Accessible.role: Accessible.ButtonMenu
