@@ -29,7 +29,9 @@ Item {
     readonly property bool hovering: hover.hovered
     readonly property resultRowLook look: Kit.resultRowLook(availability, message, expiresAt, compact,
                                                             ideaName !== "", watched, owned)
-    readonly property alias menu: actionsMenu
+    // The actions menu, made the first time it is opened, so that a long list of rows carries
+    // no menus until one is asked for.
+    property DomainActionsMenu menu: null
 
     signal saveIdeaRequested(string domain)
     signal watchRequested(string domain)
@@ -45,6 +47,16 @@ Item {
 
     function themeColor(name) {
         return Theme[name]
+    }
+
+    // Opens the actions menu below `anchor`, or at the pointer when there is none.
+    function openMenu(anchor) {
+        if (!menu)
+            menu = menuComponent.createObject(root)
+        if (anchor)
+            menu.popup(anchor, 0, anchor.height)
+        else
+            menu.popup()
     }
 
     Rectangle {
@@ -64,7 +76,7 @@ Item {
 
     TapHandler {
         acceptedButtons: Qt.RightButton
-        onTapped: actionsMenu.popup()
+        onTapped: root.openMenu(null)
     }
 
     // Laid out by hand: glyph at the leading edge, pill and actions at their ideal sizes at the
@@ -204,7 +216,7 @@ Item {
                 focusPolicy: Qt.StrongFocus
                 Accessible.name: qsTr("Actions")
                 Accessible.role: Accessible.ButtonMenu
-                onClicked: actionsMenu.visible ? actionsMenu.close() : actionsMenu.popup(menuButton, 0, menuButton.height)
+                onClicked: root.menu && root.menu.visible ? root.menu.close() : root.openMenu(menuButton)
 
                 background: Rectangle {
                     radius: width / 2
@@ -235,18 +247,20 @@ Item {
         }
     }
 
-    DomainActionsMenu {
-        id: actionsMenu
-        domain: root.domain
-        availability: root.availability
-        canSaveIdea: root.look.canSaveIdea
-        watched: root.watched
-        owned: root.owned
-        onSaveIdeaRequested: domain => root.saveIdeaRequested(domain)
-        onWatchRequested: domain => root.watchRequested(domain)
-        onAddToPortfolioRequested: domain => root.addToPortfolioRequested(domain)
-        onCopyRequested: domain => root.copyRequested(domain)
-        onOpenInBrowserRequested: domain => root.openInBrowserRequested(domain)
+    Component {
+        id: menuComponent
+        DomainActionsMenu {
+            domain: root.domain
+            availability: root.availability
+            canSaveIdea: root.look.canSaveIdea
+            watched: root.watched
+            owned: root.owned
+            onSaveIdeaRequested: domain => root.saveIdeaRequested(domain)
+            onWatchRequested: domain => root.watchRequested(domain)
+            onAddToPortfolioRequested: domain => root.addToPortfolioRequested(domain)
+            onCopyRequested: domain => root.copyRequested(domain)
+            onOpenInBrowserRequested: domain => root.openInBrowserRequested(domain)
+        }
     }
 
     component Fact: Row {

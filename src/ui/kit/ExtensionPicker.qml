@@ -58,6 +58,11 @@ FocusScope {
                 font.pixelSize: 13
                 verticalAlignment: TextInput.AlignVCenter
                 implicitHeight: 18
+                // Down goes on to the list.
+                Keys.onDownPressed: {
+                    list.currentIndex = 0
+                    list.forceActiveFocus(Qt.TabFocusReason)
+                }
 
                 Text {
                     anchors.fill: parent
@@ -100,6 +105,16 @@ FocusScope {
             bottomMargin: 4
             model: pickerModel
             boundsBehavior: Flickable.StopAtBounds
+            // The keyboard walks the rows with the arrows and toggles with Return or Space.
+            activeFocusOnTab: true
+            keyNavigationEnabled: true
+            Keys.onPressed: event => {
+                if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)
+                        && currentItem) {
+                    root.toggled(currentItem.extension)
+                    event.accepted = true
+                }
+            }
             ScrollBar.vertical: ScrollBar {}
 
             footer: Item {
@@ -131,6 +146,15 @@ FocusScope {
                 Accessible.checkable: true
                 Accessible.checked: selected
                 onClicked: root.toggled(extension)
+
+                // Only the row the keyboard is on is outlined; rows have no hover or selection fill.
+                background: Rectangle {
+                    color: "transparent"
+                    radius: 4
+                    border.width: 1.5
+                    border.color: Theme.appAccent
+                    visible: row.ListView.isCurrentItem && list.activeFocus
+                }
 
                 contentItem: RowLayout {
                     spacing: 6

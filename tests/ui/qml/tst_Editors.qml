@@ -104,6 +104,13 @@ Item {
             compare(testSettings.extensionsText(), "com, io, ai")
             verify(extensions.picker.opened)
             compare(twin.setting.extensions, ["com", "io", "ai"])
+            // By keyboard: Down from the search goes to the list, Space toggles the row.
+            const search = findChild(extensions.picker.contentItem, "extensionSearch")
+            search.forceActiveFocus()
+            keyClick(Qt.Key_Down)
+            verify(list.activeFocus)
+            keyClick(Qt.Key_Space)
+            compare(testSettings.extensionsText(), "com, io")
             keyClick(Qt.Key_Escape)
             tryCompare(extensions.picker, "visible", false)
         }

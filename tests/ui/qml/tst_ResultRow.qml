@@ -88,15 +88,21 @@ Item {
             verify(registered.watched)
             verify(registered.look.showsWatching)
             // The menu now offers "Add to Watchlist" disabled.
-            const entries = registered.menu.entries
-            compare(entries[0].title, "Add to Watchlist")
-            verify(!entries[0].enabled)
+            mouseClick(child(registered, "menuButton"))
+            tryCompare(registered.menu, "opened", true)
+            waitForRendering(registered.menu.contentItem)
+            compare(registered.menu.itemAt(0).text, "Add to Watchlist")
+            verify(!registered.menu.itemAt(0).enabled)
+            verify(registered.menu.itemAt(1).enabled)
+            registered.menu.close()
+            tryCompare(registered.menu, "visible", false)
         }
 
         function test_checkingRowHasOnlyTheContextMenu() {
             settle()
             verify(!child(checking, "quickAction").visible)
             verify(!child(checking, "menuButton").visible)
+            compare(checking.menu, null)
             mouseClick(checking, checking.width - 40, checking.height / 2, Qt.RightButton)
             tryCompare(checking.menu, "opened", true)
             checking.menu.close()
