@@ -127,6 +127,12 @@ int BoxShadow::renderCount()
 
 QImage BoxShadow::nineSlice(qreal radius, qreal blur, const QColor &color, int *corner)
 {
+    return sliceImage(radius, blur, color, 0, 0, corner);
+}
+
+QImage BoxShadow::sliceImage(qreal radius, qreal blur, const QColor &color, int wholeWidth, int wholeHeight,
+                             int *corner)
+{
     const qreal r = quarters(radius) / 4.0;
     const qreal b = quarters(blur) / 4.0;
     const int m = margin(b);
@@ -134,10 +140,11 @@ QImage BoxShadow::nineSlice(qreal radius, qreal blur, const QColor &color, int *
     const int cell = 2 * m + int(std::ceil(r));
     if (corner)
         *corner = cell;
-    const ShadowKey key{quarters(radius), quarters(blur), color.rgba(), QSize()};
+    const ShadowKey key{quarters(radius), quarters(blur), color.rgba(), QSize(wholeWidth, wholeHeight)};
     return cached(key, [=] {
-        const qreal side = 2 * cell + middle - 2 * m;
-        return render(QSizeF(side, side), r, b, color);
+        const qreal sliced = 2 * cell + middle - 2 * m;
+        return render(QSizeF(wholeWidth > 0 ? wholeWidth : sliced, wholeHeight > 0 ? wholeHeight : sliced), r, b,
+                      color);
     });
 }
 
@@ -242,15 +249,13 @@ QSGNode *BoxShadow::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     const qreal devBlur = m_blur * dpr;
     const int m = margin(quarters(devBlur) / 4.0);
 
-    int cell = 0;
-    QImage image = nineSlice(devRadius, devBlur, m_color, &cell);
-    // The shape must be wide and high enough for two corner cells and the stretched middle.
-    const bool sliced = devSize.width() + 2 * m >= 2 * cell + middle && devSize.height() + 2 * m >= 2 * cell + middle;
-    if (!sliced) {
-        const QSize whole(int(std::ceil(devSize.width())), int(std::ceil(devSize.height())));
-        const ShadowKey key{quarters(devRadius), quarters(devBlur), m_color.rgba(), whole};
-        image = cached(key, [=, this] { return render(QSizeF(whole), devRadius, quarters(devBlur) / 4.0, m_color); });
-    }
+    // An axis long enough for two corner cells and the middle is sliced; a shorter one is kept
+    // whole in the image.
+    int cell = 2 * m + int(std::ceil(quarters(devRadius) / 4.0));
+    const bool slicedX = devSize.width() + 2 * m >= 2 * cell + middle;
+    const bool slicedY = devSize.height() + 2 * m >= 2 * cell + middle;
+    const QImage image = sliceImage(devRadius, devBlur, m_color, slicedX ? 0 : int(std::ceil(devSize.width())),
+                                    slicedY ? 0 : int(std::ceil(devSize.height())), &cell);
 
     if (!node) {
         node = new ShadowNode;
@@ -271,25 +276,22 @@ QSGNode *BoxShadow::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 
     const qreal lm = m / dpr;
     const QRectF outer(m_offsetX - lm, m_offsetY - lm, width() + 2 * lm, height() + 2 * lm);
-    if (!sliced) {
-        node->parts[0]->setSourceRect(QRectF(QPointF(0, 0), image.size()));
-        node->parts[0]->setRect(QRectF(outer.topLeft(), QSizeF(image.size()) / dpr));
-        for (int i = 1; i < 9; ++i)
-            node->parts[i]->setRect(QRectF());
-        return node;
-    }
-
-    // Columns and rows: the corner cell, the stretched middle, the far corner cell.
-    const qreal side = image.width();
-    const qreal sourceCuts[4] = {0, qreal(cell), side - cell, side};
+    // Columns and rows: the corner cell, the stretched middle, the far corner cell; a whole axis
+    // is one span between two empty ones.
     const qreal lc = cell / dpr;
-    const qreal xCuts[4] = {outer.left(), outer.left() + lc, outer.right() - lc, outer.right()};
-    const qreal yCuts[4] = {outer.top(), outer.top() + lc, outer.bottom() - lc, outer.bottom()};
+    const qreal w = image.width();
+    const qreal h = image.height();
+    const qreal xSource[4] = {0, slicedX ? qreal(cell) : 0, slicedX ? w - cell : w, w};
+    const qreal ySource[4] = {0, slicedY ? qreal(cell) : 0, slicedY ? h - cell : h, h};
+    const qreal xCuts[4] = {outer.left(), outer.left() + (slicedX ? lc : 0), outer.right() - (slicedX ? lc : 0),
+                            outer.right()};
+    const qreal yCuts[4] = {outer.top(), outer.top() + (slicedY ? lc : 0), outer.bottom() - (slicedY ? lc : 0),
+                            outer.bottom()};
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
             QSGImageNode *part = node->parts[size_t(row * 3 + column)];
-            part->setSourceRect(QRectF(QPointF(sourceCuts[column], sourceCuts[row]),
-                                       QPointF(sourceCuts[column + 1], sourceCuts[row + 1])));
+            part->setSourceRect(QRectF(QPointF(xSource[column], ySource[row]),
+                                       QPointF(xSource[column + 1], ySource[row + 1])));
             part->setRect(QRectF(QPointF(xCuts[column], yCuts[row]), QPointF(xCuts[column + 1], yCuts[row + 1])));
         }
     }

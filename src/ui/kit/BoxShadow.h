@@ -11,8 +11,8 @@
 //
 // Blurring is the costly part, so it is done once per shape: a shadow of a given corner radius,
 // blur and colour is one small nine-slice image (corners, one-pixel edges and centre) shared by
-// every item and stretched to any size, so resizing a window of cards or animating a hover costs
-// no blur at all. Only a shape too small for its corners to fit is blurred at its own size.
+// every item and stretched to any size, so resizing a window of cards costs no blur at all. An
+// axis too short for two corner cells is kept whole in the image (one image per such length).
 class BoxShadow : public QQuickItem
 {
     Q_OBJECT
@@ -46,6 +46,11 @@ public:
     // of `corner` pixels at each corner are drawn as they are, the rows and columns between them
     // are all alike and are stretched.
     static QImage nineSlice(qreal radius, qreal blur, const QColor &color, int *corner);
+    // The same with one or both axes left whole: a shape too short (or too narrow) for two corner
+    // cells gets an image of its own height (or width), sliced along the other axis only, so a
+    // row of short cards resized in width still costs one blur. A length of 0 slices that axis.
+    static QImage sliceImage(qreal radius, qreal blur, const QColor &color, int wholeWidth, int wholeHeight,
+                             int *corner);
     // How many blurs have been made since the program started (for the benchmark and the tests).
     static int renderCount();
 
