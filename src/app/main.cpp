@@ -2,8 +2,8 @@
 #include "AppMonitorServices.h"
 #include "AppState.h"
 #include "DBusNotifier.h"
-#include "DomainLookupService.h"
 #include "ExtensionPickerModel.h"
+#include "DomainLookupService.h"
 #include "ModelContext.h"
 #include "Monitor.h"
 #include "SystemAppearance.h"
@@ -25,14 +25,14 @@ int main(int argc, char *argv[])
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     NetworkLookupService lookupService;
-    auto monitorServices = std::make_shared<AppMonitorServices>(&lookupService);
-    DBusNotifier notifier;
     // The extension pickers list what the lookup service's RDAP registry supports.
     ExtensionPickerModel::setDefaultSource([&lookupService]() -> QCoro::Task<QSet<QString>> {
         if (RDAPBootstrap *bootstrap = lookupService.bootstrap())
             co_return co_await bootstrap->supportedTLDs();
         co_return QSet<QString>{};
     });
+    auto monitorServices = std::make_shared<AppMonitorServices>(&lookupService);
+    DBusNotifier notifier;
 
     AppState::Environment environment;
     environment.lookupService = &lookupService;
