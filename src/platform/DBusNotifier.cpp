@@ -83,7 +83,7 @@ void DBusNotifier::post(const QString &title, const QString &body, const QString
             [this, domain, source](QDBusPendingCallWatcher *finished) {
                 const QDBusPendingReply<uint> reply = *finished;
                 if (reply.isValid())
-                    m_posted.insert(reply.value(), Posted{domain, source});
+                    remember(reply.value(), Posted{domain, source});
                 finished->deleteLater();
             });
 }
@@ -156,7 +156,18 @@ void DBusNotifier::onActionInvoked(uint id, const QString &actionKey)
     Q_EMIT notificationClicked(it->domain, it->source);
 }
 
+void DBusNotifier::remember(uint id, const Posted &posted)
+{
+    if (m_posted.contains(id))
+        m_postedOrder.removeOne(id); // the server reused an id
+    m_posted.insert(id, posted);
+    m_postedOrder.append(id);
+    while (m_postedOrder.size() > maxRemembered)
+        m_posted.remove(m_postedOrder.takeFirst());
+}
+
 void DBusNotifier::onNotificationClosed(uint id, uint)
 {
-    m_posted.remove(id);
+    if (m_posted.remove(id))
+        m_postedOrder.removeOne(id);
 }

@@ -45,6 +45,12 @@ public:
     // from registries and websites.
     static QString escapeMarkup(const QString &text);
 
+    // How many posted notifications are remembered for routing clicks. Servers that never
+    // report a notification closed would otherwise grow the map for the life of the process;
+    // past the limit the oldest is forgotten (its click then does nothing).
+    static constexpr qsizetype maxRemembered = 256;
+    qsizetype rememberedCount() const { return m_posted.size(); }
+
 private Q_SLOTS:
     void onActionInvoked(uint id, const QString &actionKey);
     void onNotificationClosed(uint id, uint reason);
@@ -58,5 +64,8 @@ private:
 
     QDBusConnection m_bus;
     int m_callTimeoutMs = 10000;
+    void remember(uint id, const Posted &posted);
+
     QHash<uint, Posted> m_posted;
+    QList<uint> m_postedOrder; // oldest first
 };
