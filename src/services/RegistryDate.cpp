@@ -167,6 +167,9 @@ std::optional<QDateTime> whoisDate(const QString &text)
     static const QRegularExpression dayFirstDotted(QStringLiteral(R"(^(\d{1,2})\.(\d{1,2})\.(\d{4})(?!\d))"));
     // 11-Jun-2020, 11 June 2020, 11-jun-2020.
     static const QRegularExpression dayMonthName(QStringLiteral(R"(^(\d{1,2})[- ]([A-Za-z]{3,9})\.?[- ](\d{4})(?!\d))"));
+    // Mar 14 2000, March 14, 2000, Tue Mar 14 2000.
+    static const QRegularExpression monthNameFirst(
+        QStringLiteral(R"(^(?:[A-Za-z]{3},?\s+)?([A-Za-z]{3,9})\.?\s+(\d{1,2}),?\s+(\d{4})(?!\d))"));
     // 20200531, alone or before a blank.
     static const QRegularExpression compact(QStringLiteral(R"(^(\d{4})(\d{2})(\d{2})(?![\d]))"));
 
@@ -179,6 +182,12 @@ std::optional<QDateTime> whoisDate(const QString &text)
         if (month == 0)
             return std::nullopt;
         return dayOf(number(m, 3), month, number(m, 1));
+    }
+    if (const auto m = monthNameFirst.match(text); m.hasMatch()) {
+        const int month = monthOfName(m.captured(1));
+        if (month == 0)
+            return std::nullopt;
+        return dayOf(number(m, 3), month, number(m, 2));
     }
     if (const auto m = compact.match(text); m.hasMatch())
         return dayOf(number(m, 1), number(m, 2), number(m, 3));

@@ -350,7 +350,9 @@ struct Answer
 
 struct Reading
 {
-    QList<Answer> answers{Answer()};
+    Reading() { answers.emplaceBack(); }
+
+    QList<Answer> answers; // never empty
     bool ownDomainSeen = false;
     bool free = false;
     std::optional<QString> refusal;
@@ -489,7 +491,7 @@ private:
         if (name == m_domain) {
             // A second answer about the domain (the registrar's after the registry's).
             if (m_reading.ownDomainSeen && !answer().isEmpty())
-                m_reading.answers.append(Answer());
+                m_reading.answers.emplaceBack();
             m_reading.ownDomainSeen = true;
             m_foreign = false;
             return;
@@ -501,6 +503,9 @@ private:
     void apply(Field field, const Line &line)
     {
         Answer &current = answer();
+        // Unlabelled lines after a name server line are more servers only until another field.
+        if (field != Field::nameservers && m_block == Block::nameservers)
+            m_block = Block::other;
         switch (field) {
         case Field::registrar:
             current.evidence = true;

@@ -194,10 +194,9 @@ private Q_SLOTS:
     {
         QSignalSpy clicked(m_notifier.get(), &Notifier::notificationClicked);
         const int posts = int(DBusNotifier::maxRemembered) + 2;
+        // One at a time: the bus limits the replies a connection may have pending.
         for (int i = 0; i < posts; ++i)
-            m_notifier->post(QStringLiteral("Title"), QStringLiteral("Body"), QStringLiteral("d%1.example").arg(i),
-                             EventSource::watch);
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->calls.size(), posts, 10000);
+            QVERIFY(postAndWait(QStringLiteral("d%1.example").arg(i), EventSource::watch));
         QTRY_COMPARE(m_notifier->rememberedCount(), DBusNotifier::maxRemembered);
 
         Q_EMIT m_server->ActionInvoked(m_server->calls.constFirst().id, QStringLiteral("default"));

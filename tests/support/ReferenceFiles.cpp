@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTimeZone>
 
 #include <vector>
 
@@ -60,7 +59,7 @@ QString dateText(const std::optional<QDateTime> &date)
 {
     if (!date)
         return QStringLiteral("-");
-    const QDateTime utc = date->toTimeZone(QTimeZone::utc());
+    const QDateTime utc = date->toUTC();
     return utc.toString(utc.time().msec() ? Qt::ISODateWithMs : Qt::ISODate);
 }
 
