@@ -502,6 +502,11 @@ private:
 
     void apply(Field field, const Line &line)
     {
+        // Placeholders some registries print in empty fields say nothing about a registration.
+        static const QStringList placeholders{QStringLiteral("n/a"), QStringLiteral("-"), QStringLiteral("none"),
+                                              QStringLiteral("null")};
+        if (field != Field::statuses && placeholders.contains(line.value.toLower()))
+            return;
         Answer &current = answer();
         // Unlabelled lines after a name server line are more servers only until another field.
         if (field != Field::nameservers && m_block == Block::nameservers)
@@ -595,6 +600,11 @@ private:
         }
         if (isReservedStatus(phrase)) {
             m_reading.reserved = true;
+            return true;
+        }
+        if (isRefusal(phrase)) {
+            if (!m_reading.refusal)
+                m_reading.refusal = registryLine(line.text);
             return true;
         }
         return false;

@@ -173,6 +173,12 @@ void TestWhoisClient::parse_data()
     QTest::newRow("not-found words inside the terms count for nothing")
         << "Welcome.\nBy querying you agree that data is not found or\nno match is available for registration here.\n"
         << error << WhoisClient::unreadableReplyText() << "" << none << none << none << QStringList() << QStringList();
+    QTest::newRow("placeholders are no registration")
+        << "Domain Name: acme.com\nCreation Date: N/A\nRegistrar: -\n" << error << WhoisClient::unreadableReplyText()
+        << "" << none << none << none << QStringList() << QStringList();
+    QTest::newRow("refusal as a status") << "Domain Name: acme.com\nDomain Status: query rate limit exceeded\n" << error
+                                         << "Domain Status: query rate limit exceeded" << "" << none << none << none
+                                         << QStringList() << QStringList();
     QTest::newRow("all rights reserved is no reservation") << "Example Registry WHOIS\n\nAll rights reserved.\n"
                                                            << error << WhoisClient::unreadableReplyText() << "" << none
                                                            << none << none << QStringList() << QStringList();
