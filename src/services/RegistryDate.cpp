@@ -167,6 +167,8 @@ std::optional<QDateTime> whoisDate(const QString &text)
     static const QRegularExpression dayFirstDotted(QStringLiteral(R"(^(\d{1,2})\.(\d{1,2})\.(\d{4})(?!\d))"));
     // 11-Jun-2020, 11 June 2020, 11-jun-2020.
     static const QRegularExpression dayMonthName(QStringLiteral(R"(^(\d{1,2})[- ]([A-Za-z]{3,9})\.?[- ](\d{4})(?!\d))"));
+    // 2000-Jan-01.
+    static const QRegularExpression yearMonthName(QStringLiteral(R"(^(\d{4})-([A-Za-z]{3,9})-(\d{1,2})(?!\d))"));
     // Mar 14 2000, March 14, 2000, Tue Mar 14 2000.
     static const QRegularExpression monthNameFirst(
         QStringLiteral(R"(^(?:[A-Za-z]{3},?\s+)?([A-Za-z]{3,9})\.?\s+(\d{1,2}),?\s+(\d{4})(?!\d))"));
@@ -182,6 +184,12 @@ std::optional<QDateTime> whoisDate(const QString &text)
         if (month == 0)
             return std::nullopt;
         return dayOf(number(m, 3), month, number(m, 1));
+    }
+    if (const auto m = yearMonthName.match(text); m.hasMatch()) {
+        const int month = monthOfName(m.captured(2));
+        if (month == 0)
+            return std::nullopt;
+        return dayOf(number(m, 1), month, number(m, 3));
     }
     if (const auto m = monthNameFirst.match(text); m.hasMatch()) {
         const int month = monthOfName(m.captured(1));

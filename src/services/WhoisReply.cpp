@@ -39,7 +39,19 @@ namespace {
 enum class Field { domain, registrar, expiresAt, createdAt, updatedAt, statuses, nameservers, verdictStatus };
 
 // What the unlabelled lines and the "name:"-style lines after a heading mean.
-enum class Block { none, other, domain, registrar, nameservers, statuses };
+enum class Block { none, other, contact, domain, registrar, nameservers, statuses, createdAt, expiresAt, updatedAt };
+
+// Headings of the holder's and the contacts' blocks: their "State:" is a province and their
+// "Changed:" a contact's date, never the domain's.
+bool isContactHeading(const QString &label)
+{
+    static const QStringList words{QStringLiteral("registrant"), QStringLiteral("holder"), QStringLiteral("admin"),
+                                   QStringLiteral("administrative"), QStringLiteral("tech"), QStringLiteral("technical"),
+                                   QStringLiteral("billing"), QStringLiteral("owner"), QStringLiteral("contact"),
+                                   QStringLiteral("on-site")};
+    const QString first = label.section(QLatin1Char(' '), 0, 0);
+    return words.contains(first);
+}
 
 struct Line
 {
@@ -106,6 +118,17 @@ Line readLine(const QString &raw)
         line.comment = true;
         return line;
     }
+    // "** Domain Name: x" (a heading style), and "Record expires on 2025-01-01 (YYYY-MM-DD)".
+    static const QRegularExpression stars(QStringLiteral(R"(^\*+\s+)"));
+    line.text.remove(stars);
+    static const QRegularExpression recordDate(QStringLiteral(R"(^(record (?:expires|created) on)\s+(\d.*)$)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    if (const auto match = recordDate.match(line.text); match.hasMatch()) {
+        line.labelled = true;
+        line.label = normalisedLabel(match.captured(1));
+        line.value = match.captured(2).trimmed();
+        return line;
+    }
     static const QRegularExpression bracketed(QStringLiteral(R"(^(?:[a-z]\.\s*)?\[([^\]]+)\]\s*(.*)$)"),
                                               QRegularExpression::CaseInsensitiveOption);
     if (const auto match = bracketed.match(line.text); match.hasMatch()) {
@@ -135,19 +158,19 @@ const QHash<QString, Field> &fieldLabels()
         add(Field::domain, {u"domain", u"domain name", u"domain_name", u"domainname"});
         add(Field::registrar, {u"registrar", u"registrar name", u"sponsoring registrar", u"registrar_name",
                                u"authorized agency", u"registration service provider"});
-        add(Field::expiresAt, {u"registry expiry date", u"registrar registration expiration date", u"expiry date",
+        add(Field::expiresAt, {u"record expires on", u"registry expiry date", u"registrar registration expiration date", u"expiry date",
                                u"expiration date", u"expires", u"paid-till", u"expire date", u"expire", u"expires on",
                                u"expiration time", u"renewal date", u"domain_datebilleduntil", u"valid until",
                                u"registry expiration date", u"domain expiration date", u"有効期限"});
-        add(Field::createdAt, {u"creation date", u"created", u"registered on", u"registration time", u"registered",
+        add(Field::createdAt, {u"record created on", u"first registration date", u"creation date", u"created", u"registered on", u"registration time", u"registered",
                                u"created on", u"registration date", u"registered date", u"domain_dateregistered",
                                u"record created", u"domain registration date", u"登録年月日"});
         add(Field::updatedAt, {u"updated date", u"last updated", u"changed", u"last-update", u"last update",
                                u"last modified", u"last-modified", u"modified", u"updated", u"last updated date",
-                               u"domain_datelastmodified", u"最終更新"});
+                               u"domain_datelastmodified", u"last updated on", u"最終更新"});
         add(Field::statuses, {u"domain status", u"status", u"state", u"eppstatus", u"状態"});
         add(Field::nameservers, {u"name server", u"nserver", u"nameserver", u"nameservers", u"name servers",
-                                 u"domain nameservers", u"domain servers", u"dns servers"});
+                                 u"domain nameservers", u"domain servers", u"dns servers", u"domain servers in listed order"});
         add(Field::verdictStatus, {u"query_status"});
         return table;
     }();
@@ -172,13 +195,21 @@ Block blockOfHeading(const QString &label)
     const auto field = fieldOfLabel(label);
     if (field == Field::domain)
         return Block::domain;
+    if (!field && isContactHeading(label))
+        return Block::contact;
     if (field == Field::registrar || label == QLatin1String("registrar information"))
         return Block::registrar;
-    if (field == Field::nameservers || label.contains(QLatin1String("name server"))
-        || label.contains(QLatin1String("nameserver")))
+    if (field == Field::nameservers || label == QLatin1String("dns") || label.contains(QLatin1String("name server"))
+        || label.contains(QLatin1String("nameserver")) || label.contains(QLatin1String("domain servers")))
         return Block::nameservers;
     if (field == Field::statuses || label == QLatin1String("flags"))
         return Block::statuses;
+    if (field == Field::createdAt)
+        return Block::createdAt;
+    if (field == Field::expiresAt)
+        return Block::expiresAt;
+    if (field == Field::updatedAt)
+        return Block::updatedAt;
     return Block::other;
 }
 
@@ -188,7 +219,8 @@ std::optional<Block> bareHeading(const Line &line)
     if (line.labelled || line.comment || line.text.contains(QLatin1Char('.')))
         return std::nullopt;
     const Block block = blockOfHeading(normalisedLabel(line.text));
-    if (block == Block::other || block == Block::domain)
+    if (block != Block::registrar && block != Block::nameservers && block != Block::statuses
+        && block != Block::contact)
         return std::nullopt;
     return block;
 }
@@ -279,7 +311,7 @@ bool isNotFoundStatement(const QString &phrase)
     static const QRegularExpression opening(QStringLiteral(
         R"(^(?:no match|not found|no data found|no entries found|no entry found|no object found|domain not found|)"
         R"(object not found|nothing found|no information available|no matching record|no records? found|)"
-        R"(no such domain|no found|the queried object does not exist|we do not have an entry|)"
+        R"(no such domain|no found|object_not_found|the queried object does not exist|we do not have an entry|)"
         R"(status: (?:free|available)\b|\d{3} (?:available|free)\b))"));
     // "example.nl is free", "This domain name has not been registered.",
     // "The requested domain was not found in the Registry", "domain "x.se" not found". The
@@ -308,7 +340,8 @@ bool isRefusal(const QString &phrase)
         QStringLiteral("service unavailable"), QStringLiteral("blacklisted"), QStringLiteral("you have been blocked"),
         QStringLiteral("your ip"), QStringLiteral("invalid query"), QStringLiteral("invalid request"),
         QStringLiteral("syntax error"), QStringLiteral("malformed"), QStringLiteral("internal error"),
-        QStringLiteral("server error"), QStringLiteral("timed out"), QStringLiteral("temporarily restricted")};
+        QStringLiteral("server error"), QStringLiteral("timed out"), QStringLiteral("temporarily restricted"),
+        QStringLiteral("not permitted")};
     return std::any_of(refusals.begin(), refusals.end(), [&](const QString &r) { return phrase.contains(r); });
 }
 
@@ -416,6 +449,8 @@ private:
         }
         if (m_foreign)
             return;
+        if (m_block == Block::contact && *field != Field::registrar && *field != Field::nameservers)
+            return;
         apply(*field, line);
     }
 
@@ -432,7 +467,7 @@ private:
             return false;
         case Block::registrar:
             if (label == QLatin1String("organization") || label == QLatin1String("organisation")
-                || label == QLatin1String("org")) {
+                || label == QLatin1String("org") || label == QLatin1String("organization name")) {
                 // The organisation is the registrar's name; "Name" may be its handle.
                 if (!m_foreign && (!answer().registrar || m_blockNamedRegistrar))
                     setRegistrar(line.value, true);
@@ -477,8 +512,23 @@ private:
             if (!m_foreign)
                 addStatus(line);
             break;
+        case Block::createdAt:
+        case Block::expiresAt:
+        case Block::updatedAt:
+            // "First registration date:" with the date on the line below.
+            if (!m_foreign) {
+                Line value = line;
+                value.value = line.text;
+                apply(m_block == Block::createdAt   ? Field::createdAt
+                      : m_block == Block::expiresAt ? Field::expiresAt
+                                                    : Field::updatedAt,
+                      value);
+            }
+            m_block = Block::other;
+            break;
         case Block::none:
         case Block::other:
+        case Block::contact:
             break;
         }
     }

@@ -151,6 +151,8 @@ void TestRDAPClient::parseDate_data()
     QTest::newRow("dotted with blanks") << "2021. 03. 02." << utc(2021, 3, 2);
     QTest::newRow("time and zone name in brackets") << "2020-05-31 12:00:00 (JST)" << utc(2020, 5, 31);
     QTest::newRow("dotted day first") << "31.05.2020" << utc(2020, 5, 31);
+    QTest::newRow("year, month name, day") << "2000-Jan-20." << utc(2000, 1, 20);
+    QTest::newRow("weekday, month name, day, year") << "Tue Mar 14 2000" << utc(2000, 3, 14);
     QTest::newRow("dotted day first, one digit") << "1.5.2020 00:00:00" << utc(2020, 5, 1);
     QTest::newRow("no separators, remark") << "20240501 #123456" << utc(2024, 5, 1);
     QTest::newRow("slashed day first is not guessed") << "01/02/2020" << QDateTime();
