@@ -312,7 +312,7 @@ bool isNotFoundStatement(const QString &phrase)
         R"(^(?:no match|not found|no data found|no entries found|no entry found|no object found|domain not found|)"
         R"(object not found|nothing found|no information available|no matching record|no records? found|)"
         R"(no such domain|no found|object_not_found|the queried object does not exist|we do not have an entry|)"
-        R"(status: (?:free|available)\b|\d{3} (?:available|free)\b))"));
+        R"(not registered|status: (?:free|available)\b|\d{3} (?:available|free)\b|(?:available|free)\.?$))"));
     // "example.nl is free", "This domain name has not been registered.",
     // "The requested domain was not found in the Registry", "domain "x.se" not found". The
     // subject is required: without it any sentence starting "free" would do.

@@ -168,6 +168,8 @@ void TestWhoisClient::parse_data()
                                        << QStringList() << QStringList();
     QTest::newRow("empty") << "" << error << WhoisClient::unreadableReplyText() << "" << none << none << none
                            << QStringList() << QStringList();
+    QTest::newRow("reply code") << "% Query acme.com\n\n220 Available\n" << available << "" << "" << none << none << none
+                                << QStringList() << QStringList();
     QTest::newRow("padded status") << "Domain: acme.com\nStatus:\t\t   AVAILABLE\n" << available << "" << "" << none
                                    << none << none << QStringList() << QStringList();
     QTest::newRow("not-found words inside the terms count for nothing")
