@@ -675,7 +675,7 @@ void readStatements(const QList<Line> &lines, Reading &reading)
     for (const Line &line : lines) {
         const QString phrase = line.blank ? QString() : statement(line.text);
         if (phrase.isEmpty()) {
-            paragraphStart = true; // blank lines and bare comment markers ("%%") part paragraphs
+            paragraphStart = true; // blank lines and bare comment markers ("%%") separate paragraphs
             continue;
         }
         if (paragraphStart && isNotFoundStatement(phrase))
