@@ -15,8 +15,12 @@
 #include <QMessageBox>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(Quillomere_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Quillomere_KitPlugin)
 
 int main(int argc, char *argv[])
 {
@@ -72,6 +76,7 @@ int main(int argc, char *argv[])
     QObject::connect(&app, &QCoreApplication::aboutToQuit, context, [context] { context->flush(); });
 
     QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
     auto loadMainWindow = [&engine] {
         engine.loadData(QByteArrayLiteral(
             "import QtQuick\nimport QtQuick.Controls\n"
@@ -81,11 +86,11 @@ int main(int argc, char *argv[])
     if (engine.rootObjects().isEmpty())
         return 1;
     // Brings the main window back when none exists any more.
-    state->openWindowAction = [loadMainWindow](const QString &identifier) {
+    state->navigation()->openWindowAction = [loadMainWindow](const QString &identifier) {
         if (identifier == QLatin1String("main"))
             loadMainWindow();
     };
-    QObject::connect(&instance, &SingleInstance::showRequested, state.get(), &AppState::showMainWindow);
+    QObject::connect(&instance, &SingleInstance::showRequested, state->navigation(), &Navigation::showMainWindow);
 
     // "system" in the appearance setting follows the desktop's colour scheme.
     SystemAppearance desktopAppearance;
@@ -97,6 +102,7 @@ int main(int argc, char *argv[])
     delegateEnvironment.notifier = &notifier;
     AppDelegate delegate(state.get(), delegateEnvironment);
     delegate.finishLaunching();
+    state->commands()->setUpdater(delegate.updater());
 
     return app.exec();
 }
