@@ -35,6 +35,7 @@ Idea::Idea(const QString &name, const QString &notes, const QStringList &tags,
 
 void Idea::setName(const QString &name)
 {
+    m_availableCount = -1;
     assign(m_name, name, &Idea::nameChanged);
 }
 
@@ -58,11 +59,13 @@ void Idea::setTags(const QStringList &tags)
 
 void Idea::setUsesCustomExtensions(bool uses)
 {
+    m_availableCount = -1;
     assign(m_usesCustomExtensions, uses, &Idea::usesCustomExtensionsChanged);
 }
 
 void Idea::setCustomExtensions(const QStringList &extensions)
 {
+    m_availableCount = -1;
     assign(m_customExtensions, extensions, &Idea::customExtensionsChanged);
 }
 
@@ -92,6 +95,7 @@ void Idea::setLookupsData(const std::optional<QByteArray> &data)
     if (m_lookupsData == data)
         return;
     m_decodedLookups.reset();
+    m_availableCount = -1;
     assignEncoded(m_lookupsData, data, &Idea::lookupsDataChanged);
 }
 
@@ -291,10 +295,15 @@ QList<DomainLookup> Idea::otherLookups() const
 
 int Idea::availableCount() const
 {
+    const quint64 settings = Settings::instance()->generation();
+    if (m_availableCount >= 0 && m_availableCountSettings == settings)
+        return m_availableCount;
     const QList<DomainLookup> all = allLookups();
-    return int(std::count_if(all.cbegin(), all.cend(), [](const DomainLookup &lookup) {
+    m_availableCount = int(std::count_if(all.cbegin(), all.cend(), [](const DomainLookup &lookup) {
         return lookup.availability == Availability::available;
     }));
+    m_availableCountSettings = settings;
+    return m_availableCount;
 }
 
 void Idea::toggleCollection(Project *collection)
@@ -396,6 +405,7 @@ void Idea::readEncoded(const Statement &row, int first)
 {
     m_lookupsData = row.blob(first);
     m_decodedLookups.reset();
+    m_availableCount = -1;
 }
 
 void Idea::bindEncoded(Statement &statement, int first) const

@@ -143,4 +143,8 @@ private:
     bool m_collectionsChanged = false;
     // Decoding is the costly part of every derived value; the map is kept until the bytes change.
     mutable std::optional<QMap<QString, DomainLookup>> m_decodedLookups;
+    // Lists sort and filter by the available count, asking for it at every comparison: it is
+    // kept until the name, the extensions, the lookups or the settings change.
+    mutable int m_availableCount = -1;
+    mutable quint64 m_availableCountSettings = 0;
 };

@@ -124,6 +124,14 @@ std::optional<HealthSnapshot> OwnedDomain::snapshot() const
     return HealthSnapshot::fromJson(document.object());
 }
 
+std::optional<std::pair<int, int>> OwnedDomain::snapshotScore() const
+{
+    const std::optional<HealthSnapshot> health = snapshot();
+    if (!health)
+        return std::nullopt;
+    return health->score();
+}
+
 void OwnedDomain::setSnapshot(const std::optional<HealthSnapshot> &snapshot)
 {
     if (snapshot)

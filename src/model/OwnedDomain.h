@@ -76,6 +76,9 @@ public:
     // The last health snapshot; none when absent or unreadable. Writing none stores JSON null.
     std::optional<HealthSnapshot> snapshot() const;
     void setSnapshot(const std::optional<HealthSnapshot> &snapshot);
+    // The snapshot's score (good checks, all checks), as a list row shows it; none without a
+    // readable snapshot.
+    std::optional<std::pair<int, int>> snapshotScore() const;
     // Calendar days from today to the renewal date, negative once passed; none without one.
     std::optional<int> daysUntilRenewal() const;
     // What needs the user's attention: the renewal window, a worrying registry status, then

@@ -144,6 +144,14 @@ void WatchedDomain::setHistory(const QList<CheckEntry> &history)
     setHistoryData(encodeHistory(history));
 }
 
+std::optional<CheckEntry> WatchedDomain::latestCheck() const
+{
+    const QList<CheckEntry> entries = history();
+    if (entries.isEmpty())
+        return std::nullopt;
+    return entries.constLast();
+}
+
 std::optional<int> WatchedDomain::daysUntilAvailable() const
 {
     if (!m_estimatedAvailableAt.isValid())

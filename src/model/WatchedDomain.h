@@ -79,6 +79,9 @@ public:
     // Oldest first. Writing keeps only the newest 200 entries.
     QList<CheckEntry> history() const;
     void setHistory(const QList<CheckEntry> &history);
+    // The newest entry of the history, as a list row shows it; none when the history is empty
+    // or unreadable.
+    std::optional<CheckEntry> latestCheck() const;
     // Calendar days from today to the estimate; none without one.
     std::optional<int> daysUntilAvailable() const;
 
