@@ -28,6 +28,7 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -160,8 +161,8 @@ bool build(const QString &path)
         std::fprintf(stderr, "building failed: %s\n", qPrintable(context->lastError()));
         return false;
     }
-    std::printf("built the store in %.0f ms (%.1f MB on disk)\n", ms(timer),
-                double(QFile(path).size() + QFile(path + QStringLiteral("-wal")).size()) / 1e6);
+    std::printf("built the store in %.0f ms\n", ms(timer));
+    std::fflush(stdout);
     return true;
 }
 
@@ -184,6 +185,20 @@ bool evict(const QString &path)
     return ok;
 }
 
+// User and system time of the whole process, all threads.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().split(' ').value(0)) : QStringLiteral("?");
+}
+
 const char *verdict(double measured, double goal)
 {
     return measured < goal ? "" : "  OVER TARGET";
@@ -204,10 +219,12 @@ int measure(const QString &path, bool cold)
     const double openMs = ms(timer);
 
     // Each list with what its rows show.
+    const double cpuBefore = cpuMs();
     timer.restart();
     FetchDescriptor ideasList;
     ideasList.predicate = Predicate::equal("isArchived", false);
     ideasList.sortBy = {{"createdAt", Qt::DescendingOrder}};
+    ideasList.prefetchEncoded = true;
     const QList<Idea *> ideas = context->fetch<Idea>(ideasList);
     const double ideasRowsMs = ms(timer);
     int primaryAvailable = 0;
@@ -218,16 +235,30 @@ int measure(const QString &path, bool cold)
     timer.restart();
     FetchDescriptor watchList;
     watchList.sortBy = {{"addedAt", Qt::DescendingOrder}};
+    watchList.prefetchEncoded = true;
     const QList<WatchedDomain *> watched = context->fetch<WatchedDomain>(watchList);
     const double watchedRowsMs = ms(timer);
+    int expiries = 0;
+    for (const WatchedDomain *domain : watched) {
+        // The watch card shows the stored lookup's expiry and registrar, and the last check time.
+        const std::optional<DomainLookup> lookup = domain->lookup();
+        expiries += lookup && lookup->expiresAt && domain->lastCheckedAt().isValid() ? 1 : 0;
+    }
+    const double watchedMs = ms(timer);
+    // The newest history entry of every watched domain: only the detail page shows history,
+    // so it is decoded when asked for and kept apart from the first window's figure.
+    timer.restart();
+    const double latestCpuBefore = cpuMs();
     int latestChecks = 0;
     for (const WatchedDomain *domain : watched)
         latestChecks += domain->latestCheck() ? 1 : 0;
-    const double watchedMs = ms(timer);
+    const double latestMs = ms(timer);
+    const double latestCpuMs = cpuMs() - latestCpuBefore;
 
     timer.restart();
     FetchDescriptor portfolio;
     portfolio.sortBy = {{"domain", Qt::AscendingOrder, true}};
+    portfolio.prefetchEncoded = true;
     const QList<OwnedDomain *> owned = context->fetch<OwnedDomain>(portfolio);
     const double ownedRowsMs = ms(timer);
     int goodChecks = 0;
@@ -245,6 +276,7 @@ int measure(const QString &path, bool cold)
     const QList<DomainEvent *> feedPage = context->fetch<DomainEvent>(feed);
     const int unread = context->fetchCount<DomainEvent>(Predicate::equal("isAlert", true) && Predicate::equal("isRead", false));
     const double feedMs = ms(timer);
+    const double listsCpuMs = cpuMs() - cpuBefore - latestCpuMs;
 
     timer.restart();
     FetchDescriptor timeline;
@@ -314,18 +346,21 @@ int measure(const QString &path, bool cold)
     const double k = scale;
     const double lists = ideasMs + watchedMs + ownedMs + feedMs;
     std::printf("\n%s start (scale %d)\n", cold ? "COLD" : "WARM", scale);
-    std::printf("rows: %lld ideas (%d primary available), %lld watched (%d with a latest check), %lld owned (%d good checks),"
+    std::printf("rows: %lld ideas (%d primary available), %lld watched (%d with an expiry), %lld owned (%d good checks),"
                 " feed page %lld of %d unread alerts, timeline %lld\n",
-                qlonglong(ideas.size()), primaryAvailable, qlonglong(watched.size()), latestChecks,
+                qlonglong(ideas.size()), primaryAvailable, qlonglong(watched.size()), expiries,
                 qlonglong(owned.size()), goodChecks, qlonglong(feedPage.size()), unread, qlonglong(detail.size()));
     std::printf("open                               %8.1f ms\n", openMs);
-    std::printf("ideas list + primary lookups       %8.1f ms  (rows alone %.1f ms)\n", ideasMs, ideasRowsMs);
-    std::printf("watchlist + latest checks          %8.1f ms  (rows alone %.1f ms)\n", watchedMs, watchedRowsMs);
-    std::printf("portfolio + health scores          %8.1f ms  (rows alone %.1f ms)\n", ownedMs, ownedRowsMs);
+    std::printf("ideas list + primary lookups       %8.1f ms  (the fetch %.1f ms)\n", ideasMs, ideasRowsMs);
+    std::printf("watchlist + lookups                %8.1f ms  (the fetch %.1f ms)\n", watchedMs, watchedRowsMs);
+    std::printf("portfolio + health scores          %8.1f ms  (the fetch %.1f ms)\n", ownedMs, ownedRowsMs);
     std::printf("activity feed page                 %8.1f ms  (200 newest alerts + unread count)\n", feedMs);
     std::printf("first window's four lists          %8.1f ms  goal < %.0f ms%s\n", lists, 300 * k, verdict(lists, 300 * k));
+    std::printf("  CPU time of the four lists       %8.1f ms  (all threads; the machine's load average then: %s)\n",
+                listsCpuMs, qPrintable(loadAverage()));
     std::printf("  with the open                    %8.1f ms\n", openMs + lists);
     std::printf("detail timeline of one domain      %8.1f ms\n", timelineMs);
+    std::printf("latest check of every watched      %8.1f ms  (%d with history; detail pages only)\n", latestMs, latestChecks);
     std::printf("available counts, first pass      %8.2f ms  (%d available)\n", countsFirstMs, available / 2);
     std::printf("available counts, again            %8.2f ms  goal < %.0f ms%s\n", countsMs, 10 * k, verdict(countsMs, 10 * k));
     std::printf("sort by available count            %8.2f ms  goal < %.0f ms%s\n", sortMs, 50 * k, verdict(sortMs, 50 * k));

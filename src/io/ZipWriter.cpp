@@ -34,9 +34,10 @@ quint32 ZipWriter::crc32(QByteArrayView data)
 
 namespace {
 
-// Export parts are megabytes of repetitive markup: the fastest level already shrinks them about
-// tenfold, and the slower levels cost several times the time for a few per cent.
-constexpr int deflateLevel = Z_BEST_SPEED;
+// Export parts are megabytes of repetitive markup. Level 4 is the fastest with lazy matching:
+// measured on an export of the three lists, 100,000 rows each, it keeps the file under the
+// import's 25 MiB (level 1 does not) at about half the time of the default level 6.
+constexpr int deflateLevel = 4;
 constexpr qsizetype sliceSize = qsizetype(1) << 20;
 constexpr qsizetype windowSize = 32768;
 

@@ -34,8 +34,8 @@ public:
     // The CRC-32 of ZIP (reflected polynomial 0xEDB88320); 0 for empty data.
     static quint32 crc32(QByteArrayView data);
 
-    // Appends `data` to `out` as one raw DEFLATE stream (RFC 1951, no wrapper) at zlib's fastest
-    // level, and returns the data's CRC-32. Large data is cut into slices compressed on several
+    // Appends `data` to `out` as one raw DEFLATE stream (RFC 1951, no wrapper) at a fast level,
+    // and returns the data's CRC-32. Large data is cut into slices compressed on several
     // threads at once, each primed with the 32 KiB before it, so the result is one stream any
     // inflater reads. Nothing, and `out` unchanged, when zlib could not allocate its state.
     static std::optional<quint32> deflateRaw(QByteArrayView data, QByteArray &out);

@@ -42,6 +42,9 @@ std::optional<QByteArray> WatchedDomain::lookupData() const
 
 void WatchedDomain::setLookupData(const std::optional<QByteArray> &data)
 {
+    loadEncoded();
+    if (m_lookupData != data)
+        m_decodedLookup.reset();
     assignEncoded(m_lookupData, data, &WatchedDomain::lookupDataChanged);
 }
 
@@ -98,12 +101,15 @@ std::optional<QByteArray> WatchedDomain::historyData() const
 
 void WatchedDomain::setHistoryData(const std::optional<QByteArray> &data)
 {
+    loadEncoded();
+    if (m_historyData != data)
+        m_latestCheck.reset();
     assignEncoded(m_historyData, data, &WatchedDomain::historyDataChanged);
 }
 
-std::optional<DomainLookup> WatchedDomain::lookup() const
+namespace {
+std::optional<DomainLookup> decodeLookup(const std::optional<QByteArray> &data)
 {
-    const std::optional<QByteArray> data = lookupData();
     if (!data)
         return std::nullopt;
     QJsonParseError error;
@@ -111,6 +117,26 @@ std::optional<DomainLookup> WatchedDomain::lookup() const
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     return DomainLookup::fromJson(document.object());
+}
+
+std::optional<CheckEntry> lastEntry(const std::optional<QByteArray> &data)
+{
+    if (!data)
+        return std::nullopt;
+    // The whole history decodes or none of it does, so the last entry needs all of them.
+    const QList<CheckEntry> entries = decodeHistory(*data);
+    if (entries.isEmpty())
+        return std::nullopt;
+    return entries.constLast();
+}
+} // namespace
+
+std::optional<DomainLookup> WatchedDomain::lookup() const
+{
+    loadEncoded();
+    if (!m_decodedLookup)
+        m_decodedLookup = decodeLookup(m_lookupData);
+    return *m_decodedLookup;
 }
 
 void WatchedDomain::setLookup(const std::optional<DomainLookup> &lookup)
@@ -146,10 +172,17 @@ void WatchedDomain::setHistory(const QList<CheckEntry> &history)
 
 std::optional<CheckEntry> WatchedDomain::latestCheck() const
 {
-    const QList<CheckEntry> entries = history();
-    if (entries.isEmpty())
-        return std::nullopt;
-    return entries.constLast();
+    loadEncoded();
+    if (!m_latestCheck)
+        m_latestCheck = lastEntry(m_historyData);
+    return *m_latestCheck;
+}
+
+void WatchedDomain::decodeEncoded() const
+{
+    // The watch card shows the lookup's expiry and registrar; the history only the detail page.
+    if (!m_decodedLookup)
+        m_decodedLookup = decodeLookup(m_lookupData);
 }
 
 std::optional<int> WatchedDomain::daysUntilAvailable() const
@@ -260,6 +293,8 @@ void WatchedDomain::readEncoded(const Statement &row, int first)
 {
     m_lookupData = row.blob(first);
     m_historyData = row.blob(first + 1);
+    m_decodedLookup.reset();
+    m_latestCheck.reset();
 }
 
 void WatchedDomain::bindEncoded(Statement &statement, int first) const

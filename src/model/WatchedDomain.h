@@ -99,6 +99,9 @@ public:
     void bindRow(Statement &statement, int first) const;
     void readEncoded(const Statement &row, int first);
     void bindEncoded(Statement &statement, int first) const;
+    // Decodes the loaded encoded records into the values a list row reads (the lookup). Touches nothing but this object, so a context may run it for many objects
+    // on worker threads at once.
+    void decodeEncoded() const;
 
 signals:
     void domainChanged();
@@ -129,4 +132,7 @@ private:
     std::optional<QString> m_lastError;
     QStringList m_notifiedKeys;
     std::optional<QByteArray> m_historyData;
+    // Decoded from the bytes above and kept until they change: a list reads them for every row.
+    mutable std::optional<std::optional<DomainLookup>> m_decodedLookup;
+    mutable std::optional<std::optional<CheckEntry>> m_latestCheck;
 };
