@@ -4,6 +4,7 @@
 #include "DayHelpers.h"
 #include "Store.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 WatchedDomain::WatchedDomain(QObject *parent)
@@ -119,15 +120,21 @@ std::optional<DomainLookup> decodeLookup(const std::optional<QByteArray> &data)
     return DomainLookup::fromJson(document.object());
 }
 
+// The last entry of history() without decoding the others: unreadable entries are skipped
+// there, so this is the last one that reads.
 std::optional<CheckEntry> lastEntry(const std::optional<QByteArray> &data)
 {
     if (!data)
         return std::nullopt;
-    // The whole history decodes or none of it does, so the last entry needs all of them.
-    const QList<CheckEntry> entries = decodeHistory(*data);
-    if (entries.isEmpty())
+    const QJsonDocument document = QJsonDocument::fromJson(*data);
+    if (!document.isArray())
         return std::nullopt;
-    return entries.constLast();
+    const QJsonArray array = document.array();
+    for (qsizetype i = array.size() - 1; i >= 0; --i) {
+        if (std::optional<CheckEntry> entry = CheckEntry::fromJson(array.at(i)))
+            return entry;
+    }
+    return std::nullopt;
 }
 } // namespace
 
