@@ -141,7 +141,8 @@ struct ReadRun
 
 enum class ReadKind { Xlsx, Csv };
 
-// In the child process: reads the file from disk into rows and reports on standard output.
+// In the child process: reads the file from disk into rows and reports on standard output. The
+// time ends when the rows are there, before they are freed, as the Python peers' times do.
 int readChild(ReadKind kind, const QString &path)
 {
     ReadRun run;
@@ -149,16 +150,18 @@ int readChild(ReadKind kind, const QString &path)
     QElapsedTimer timer;
     timer.start();
     const QByteArray bytes = load(path);
+    Table csvRows;
+    std::optional<IoResult<SparseTable>> sheetRows;
     if (kind == ReadKind::Csv) {
-        const Table rows = CSVReader::rows(QString::fromUtf8(bytes));
-        run.rows = rows.size();
-        for (const QStringList &row : rows)
+        csvRows = CSVReader::rows(QString::fromUtf8(bytes));
+        run.rows = csvRows.size();
+        for (const QStringList &row : std::as_const(csvRows))
             run.cells += row.size();
     } else {
-        const auto rows = XLSXReader::firstSheetRows(bytes);
-        if (rows) {
-            run.rows = rows.value().size();
-            for (const SparseRow &row : rows.value())
+        sheetRows = XLSXReader::firstSheetRows(bytes);
+        if (*sheetRows) {
+            run.rows = sheetRows->value().size();
+            for (const SparseRow &row : sheetRows->value())
                 run.cells += row.cells().size();
         }
     }
@@ -302,8 +305,9 @@ std::optional<std::pair<double, double>> csvWithPython(const QString &path, cons
     const QString script = QStringLiteral(
             "import csv, sys, time\n"
             "runs = int(sys.argv[3])\n"
-            "read = write = None\n"
+            "read = write = rows = None\n"
             "for _ in range(runs):\n"
+            "    rows = None\n"
             "    t = time.perf_counter()\n"
             "    with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
             "        rows = list(csv.reader(f))\n"
