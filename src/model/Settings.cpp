@@ -39,6 +39,8 @@ void Settings::loadLocked() const
         m_store = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
     else
         m_store = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, organisation, application);
+    // The first read may come from a worker thread; the store object belongs with us all the same.
+    m_store->moveToThread(thread());
     m_values.clear();
     const QStringList keys = m_store->allKeys();
     for (const QString &key : keys)

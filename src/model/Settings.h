@@ -51,9 +51,9 @@ public:
     // from settings can be kept until this moves.
     quint64 generation() const;
 
-    // Test seams: keep the settings in a private INI file instead of the user's (loaded from it
-    // at the next access), and replace the registered defaults wholesale. resetToSystem() returns to
-    // the user's settings.
+    // Test seams: keep the settings in a private INI file instead of the user's (loaded from
+    // it at the next access), and replace the registered defaults wholesale. resetToSystem()
+    // returns to the user's settings.
     void useFile(const QString &path);
     void resetToSystem();
     QString filePath() const; // empty while the user's settings are in use
