@@ -440,6 +440,14 @@ int main(int argc, char **argv)
                 line("read back, default limits", back.rows, back.seconds, QStringLiteral("all %1 rows").arg(back.rows));
             else
                 std::printf("  read back: %lld rows of %d  OVER TARGET\n", back.rows, rowCount + 1);
+            // What the reader's per-entry cap meets: the markup of each sheet, uncompressed.
+            const auto zip = ZipReader::open(*bytes, ZipReader::Limits{qint64(1) << 32, qint64(1) << 34});
+            for (const QString &name : zip.value().names()) {
+                if (name.startsWith(QLatin1String("xl/worksheets/")))
+                    std::printf("  %-44s %8.1f MiB uncompressed, the reader takes up to 64 MiB a part%s\n",
+                                qPrintable(name), zip.value().read(name).value().size() / 1048576.0,
+                                zip.value().read(name).value().size() > 64 * 1048576 ? "  OVER TARGET" : "");
+            }
         }
     }
 
