@@ -20,7 +20,8 @@ class Statement;
 
 // A name the user may want to register, with its notes, tags, own extensions, collections
 // and the last lookup of every domain it stands for. The derived values are worked out from
-// the stored fields at every call and never stored.
+// the stored fields and the settings and never stored; those a list asks for at every row (the
+// domains, the decoded lookups, the available count) stay in memory until an input changes.
 class Idea : public PersistentModel
 {
     Q_OBJECT
