@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DomainName.h"
+#include "LookupMapReader.h"
 #include "ModelContext.h"
 #include "Project.h"
 #include "Settings.h"
@@ -180,20 +181,7 @@ void Idea::loadRelations(Project *project, const QList<Project *> &collections)
 namespace {
 QMap<QString, DomainLookup> decodeLookups(const std::optional<QByteArray> &data)
 {
-    QMap<QString, DomainLookup> map;
-    if (!data)
-        return map;
-    const QJsonDocument document = QJsonDocument::fromJson(*data);
-    if (!document.isObject())
-        return map;
-    const QJsonObject object = document.object();
-    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        std::optional<DomainLookup> lookup = DomainLookup::fromJson(it.value());
-        if (!lookup)
-            return {}; // one unreadable record makes the whole map unreadable
-        map.insert(it.key(), *lookup);
-    }
-    return map;
+    return data ? LookupMapReader::read(*data) : QMap<QString, DomainLookup>();
 }
 } // namespace
 

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "DomainLookup.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+// Reads an idea's stored lookups: one JSON object from domain to DomainLookup record. All or
+// nothing: text that is not such an object, or one record that DomainLookup::fromJson would
+// not read, gives the empty map. Pure; safe on any thread.
+namespace LookupMapReader {
+
+QMap<QString, DomainLookup> read(const QByteArray &json);
+
+// The fast path alone: the map when the text is in the simple form our writer produces
+// (ASCII, no escapes, no repeated keys, strings-only arrays), nothing when the general path
+// has to decide.
+std::optional<QMap<QString, DomainLookup>> readSimple(const QByteArray &json);
+
+} // namespace LookupMapReader
