@@ -62,6 +62,13 @@ public:
         }
     }
 
+    // False: not the simple form; the general path decides.
+    bool one(std::optional<DomainLookup> *lookup)
+    {
+        skipSpace();
+        return record(lookup) && finish();
+    }
+
 private:
     enum class Kind { null, string, number, array, other };
 
@@ -344,6 +351,19 @@ std::optional<QMap<QString, DomainLookup>> LookupMapReader::readSimple(const QBy
     if (!readable)
         return QMap<QString, DomainLookup>();
     return map;
+}
+
+std::optional<DomainLookup> LookupMapReader::readOne(const QByteArray &json)
+{
+    std::optional<DomainLookup> lookup;
+    Reader reader(json);
+    if (reader.one(&lookup))
+        return lookup;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return DomainLookup::fromJson(document.object());
 }
 
 QMap<QString, DomainLookup> LookupMapReader::read(const QByteArray &json)

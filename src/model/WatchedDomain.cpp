@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DayHelpers.h"
+#include "LookupMapReader.h"
 #include "Store.h"
 
 #include <QJsonArray>
@@ -111,13 +112,7 @@ void WatchedDomain::setHistoryData(const std::optional<QByteArray> &data)
 namespace {
 std::optional<DomainLookup> decodeLookup(const std::optional<QByteArray> &data)
 {
-    if (!data)
-        return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(*data, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return DomainLookup::fromJson(document.object());
+    return data ? LookupMapReader::readOne(*data) : std::nullopt;
 }
 
 // The last entry of history() without decoding the others: unreadable entries are skipped

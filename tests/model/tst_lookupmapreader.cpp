@@ -128,6 +128,16 @@ private slots:
         QCOMPARE(LookupMapReader::read(json), reference(json));
         if (const auto simple = LookupMapReader::readSimple(json))
             QCOMPARE(*simple, reference(json));
+
+        // The same texts as one watched domain's record: the part after the first key.
+        const qsizetype colon = json.indexOf(':');
+        const QByteArray one = colon < 0 ? json : json.mid(colon + 1).chopped(1);
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(one, &error);
+        const std::optional<DomainLookup> expected = error.error == QJsonParseError::NoError && document.isObject()
+                ? DomainLookup::fromJson(document.object())
+                : std::nullopt;
+        QCOMPARE(LookupMapReader::readOne(one), expected);
     }
 };
 
