@@ -54,7 +54,7 @@ void Settings::switchFileLocked(const QString &path)
     m_store.reset();
     m_values.clear();
     m_loaded = false;
-    ++m_generation;
+    m_generation.fetch_add(1, std::memory_order_release);
 }
 
 void Settings::registerDefaults(const QVariantMap &defaults)
@@ -62,7 +62,7 @@ void Settings::registerDefaults(const QVariantMap &defaults)
     QWriteLocker locker(&m_lock);
     for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
         m_defaults.insert(it.key(), it.value());
-    ++m_generation;
+    m_generation.fetch_add(1, std::memory_order_release);
 }
 
 QVariantMap Settings::registeredDefaults() const
@@ -75,7 +75,7 @@ void Settings::replaceDefaults(const QVariantMap &defaults)
 {
     QWriteLocker locker(&m_lock);
     m_defaults = defaults;
-    ++m_generation;
+    m_generation.fetch_add(1, std::memory_order_release);
 }
 
 QVariant Settings::value(const QString &key) const
@@ -140,7 +140,7 @@ void Settings::setValue(const QString &key, const QVariant &value)
         m_values.insert(key, value);
         m_store->setValue(key, value);
         m_store->sync();
-        ++m_generation;
+        m_generation.fetch_add(1, std::memory_order_release);
     }
     emit changed(key);
 }
@@ -153,15 +153,14 @@ void Settings::remove(const QString &key)
         m_values.remove(key);
         m_store->remove(key);
         m_store->sync();
-        ++m_generation;
+        m_generation.fetch_add(1, std::memory_order_release);
     }
     emit changed(key);
 }
 
 quint64 Settings::generation() const
 {
-    QReadLocker locker(&m_lock);
-    return m_generation;
+    return m_generation.load(std::memory_order_acquire);
 }
 
 void Settings::useFile(const QString &path)

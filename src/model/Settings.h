@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -76,7 +77,8 @@ private:
     mutable std::unique_ptr<QSettings> m_store;
     mutable QHash<QString, QVariant> m_values;
     mutable bool m_loaded = false;
-    quint64 m_generation = 0;
+    // Read without the lock: derived values ask for it at every sort comparison.
+    std::atomic<quint64> m_generation{0};
 };
 
 // The registered setting keys.
