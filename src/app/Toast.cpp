@@ -11,6 +11,10 @@ QString toText(ToastTint tint)
         return QStringLiteral("systemBlue");
     case ToastTint::systemPurple:
         return QStringLiteral("systemPurple");
+    case ToastTint::systemGreen:
+        return QStringLiteral("systemGreen");
+    case ToastTint::systemRed:
+        return QStringLiteral("systemRed");
     case ToastTint::controlAccent:
         return QStringLiteral("controlAccent");
     }

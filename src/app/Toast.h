@@ -13,7 +13,7 @@
 // accent colour of the desktop's controls (the palette's highlight), not the application's.
 namespace ToastTints {
 Q_NAMESPACE
-enum class ToastTint { appAccent, systemOrange, systemBlue, systemPurple, controlAccent };
+enum class ToastTint { appAccent, systemOrange, systemBlue, systemPurple, systemGreen, systemRed, controlAccent };
 Q_ENUM_NS(ToastTint)
 } // namespace ToastTints
 using ToastTints::ToastTint;

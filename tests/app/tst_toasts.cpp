@@ -95,9 +95,12 @@ private Q_SLOTS:
         QCOMPARE(toText(ToastTint::systemOrange), QStringLiteral("systemOrange"));
         QCOMPARE(toText(ToastTint::systemBlue), QStringLiteral("systemBlue"));
         QCOMPARE(toText(ToastTint::systemPurple), QStringLiteral("systemPurple"));
+        QCOMPARE(toText(ToastTint::systemGreen), QStringLiteral("systemGreen"));
+        QCOMPARE(toText(ToastTint::systemRed), QStringLiteral("systemRed"));
         QCOMPARE(toText(ToastTint::controlAccent), QStringLiteral("controlAccent"));
         // The kit resolves every application tint by that name.
-        for (ToastTint tint : {ToastTint::appAccent, ToastTint::systemOrange, ToastTint::systemBlue, ToastTint::systemPurple})
+        for (ToastTint tint : {ToastTint::appAccent, ToastTint::systemOrange, ToastTint::systemBlue, ToastTint::systemPurple,
+                               ToastTint::systemGreen, ToastTint::systemRed})
             QVERIFY2(Theme::staticMetaObject.indexOfProperty(toText(tint).toLatin1()) >= 0, qPrintable(toText(tint)));
     }
 };
