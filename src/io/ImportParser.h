@@ -47,6 +47,9 @@ struct ImportRow
     // the domain for the watchlist and the portfolio, the domain for the ideas. Empty: none.
     QString domainKey{};
     QString ideaKey{};
+    // An earlier row of the file has the same key.
+    bool domainKeyRepeated = false;
+    bool ideaKeyRepeated = false;
 
     // The non-empty parts among the notes, "#tag" words, ".ext" words and the registrar,
     // joined with " · ".
@@ -114,7 +117,7 @@ std::optional<QString> decodeText(const QByteArray &bytes);
 // Whether the first cells of the data rows (the first 50) are mostly domains: more than half.
 bool looksLikeDomains(const ImportTable &table);
 
-// The data rows, with their keys worked out, not yet classified. `firstExtension` completes an
+// The data rows, with their keys worked out and their repeats marked, not yet classified. `firstExtension` completes an
 // idea's bare name.
 QList<ImportRow> parse(const ImportTable &table, const QString &firstExtension);
 
@@ -131,6 +134,11 @@ std::optional<QString> domainKey(const QString &text);
 std::optional<QString> ideaKey(const QString &text, const QString &firstExtension);
 // The key of an idea already stored, so rows can be matched against it.
 QString storedIdeaKey(const QString &name, const QString &firstExtension);
+
+// DomainName::fullDomain and DomainName::label, the same results in a fraction of the time for
+// text that is all ASCII.
+std::optional<QString> fullDomainOf(const QString &text);
+QString labelOf(const QString &text);
 
 // Strict decimal in the C locale: the whole text is the number, no white space around it.
 std::optional<double> parseNumber(const QString &text);
