@@ -6,8 +6,8 @@
 
 #include "AppState.h"
 #include "CSVWriter.h"
-#include "DataTransfer.h"
 #include "ImportParser.h"
+#include "ListTransfer.h"
 #include "ModelContext.h"
 #include "XLSXWriter.h"
 
@@ -104,7 +104,7 @@ int main(int argc, char *argv[])
         for (int i = 0; i < 500000; i += 3)
             existing.insert(QStringLiteral("domain-%1.com").arg(i));
         timer.restart();
-        ImportParser::classify(rows, ExportDataset::watchlist, existing);
+        ListTransfer::classify(rows, ExportDataset::watchlist, existing);
         std::printf("re-classify 500,000 rows: %.0f ms (parse %.0f ms)\n", ms(timer), parseMs);
     }
     {
@@ -120,10 +120,10 @@ int main(int argc, char *argv[])
         for (int i = 0; i < 10000; ++i)
             table.append(portfolioRow(i));
         QList<ImportRow> rows = ImportParser::parse(ImportTable(table), QStringLiteral("com"));
-        ImportParser::classify(rows, ExportDataset::portfolio, {});
+        ListTransfer::classify(rows, ExportDataset::portfolio, {});
         QElapsedTimer timer;
         timer.start();
-        const DataTransfer::CommitResult result = DataTransfer::commitImport(rows, ExportDataset::portfolio, *state);
+        const ListTransfer::CommitResult result = ListTransfer::commitImport(rows, ExportDataset::portfolio, *state);
         std::printf("commit 10,000 rows: %.0f ms (%d created%s)\n", ms(timer), result.created,
                     result.error.isEmpty() ? "" : qPrintable(", " + result.error));
     }

@@ -1,7 +1,7 @@
 #include "ImportSheetModel.h"
 
 #include "AppState.h"
-#include "DataTransfer.h"
+#include "ListTransfer.h"
 
 #include <QFileInfo>
 #include <QPromise>
@@ -159,7 +159,7 @@ void ImportSheetModel::load()
     // Read and parse are pure and may take seconds for a large file: a worker does them, and
     // only the result comes back to this thread.
     const QString path = m_url.isLocalFile() ? m_url.toLocalFile() : m_url.toString();
-    const QString extension = DataTransfer::firstDefaultExtension();
+    const QString extension = ListTransfer::firstDefaultExtension();
     auto promise = std::make_shared<QPromise<Loaded>>();
     QFuture<Loaded> future = promise->future();
     promise->start();
@@ -216,10 +216,10 @@ void ImportSheetModel::reclassify()
     if (!m_error.isEmpty())
         return;
     AppState *app = effectiveApp();
-    const QSet<QString> existing = app && app->context() ? DataTransfer::existingKeys(m_target, *app->context())
+    const QSet<QString> existing = app && app->context() ? ListTransfer::existingKeys(m_target, *app->context())
                                                          : QSet<QString>();
     beginResetModel();
-    ImportParser::classify(m_rows, m_target, existing);
+    ListTransfer::classify(m_rows, m_target, existing);
     endResetModel();
     m_ready = m_duplicates = m_invalid = 0;
     for (const ImportRow &row : std::as_const(m_rows)) {
@@ -243,7 +243,7 @@ bool ImportSheetModel::importRows()
     AppState *app = effectiveApp();
     if (!canImport() || !app)
         return false;
-    const DataTransfer::CommitResult result = DataTransfer::commitImport(m_rows, m_target, *app);
+    const ListTransfer::CommitResult result = ListTransfer::commitImport(m_rows, m_target, *app);
     if (!result.error.isEmpty()) {
         app->showToast(QStringLiteral("Import failed: ") + result.error, QStringLiteral("error"), ToastTint::systemRed);
         return false;

@@ -678,10 +678,10 @@ QList<ImportRow> parse(const ImportTable &table, const QString &firstExtension)
     return rows;
 }
 
-void classify(QList<ImportRow> &rows, ExportDataset target, const QSet<QString> &existingKeys)
+void classify(QList<ImportRow> &rows, KeyKind keys, const QString &targetName, const QSet<QString> &existingKeys)
 {
-    const bool ideas = target == ExportDataset::ideas;
-    const QString already = QStringLiteral("Already in ") + displayName(target);
+    const bool ideas = keys == KeyKind::idea;
+    const QString already = QStringLiteral("Already in ") + targetName;
     const QString repeated = QStringLiteral("Repeated in file");
     const QString noDomain = ideas ? QStringLiteral("Can't form a domain from this name")
                                    : QStringLiteral("Not a valid domain");

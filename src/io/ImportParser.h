@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ExportDataset.h"
 #include "IoResult.h"
 #include "Table.h"
 
@@ -121,10 +120,12 @@ bool looksLikeDomains(const ImportTable &table);
 // idea's bare name.
 QList<ImportRow> parse(const ImportTable &table, const QString &firstExtension);
 
-// Sets value and status of every row for the target: "Missing name", "Not a valid domain",
-// "Can't form a domain from this name", "Already in <list>" (a key in `existingKeys`), then
-// "Repeated in file" for every row after the first with the same key.
-void classify(QList<ImportRow> &rows, ExportDataset target, const QSet<QString> &existingKeys);
+// Sets value and status of every row for a target list, the ideas (`ideaKey`) or a list of
+// domains (`domainKey`), named `targetName`: "Missing name", "Not a valid domain", "Can't form a
+// domain from this name", "Already in <targetName>" (a key in `existingKeys`), then "Repeated in
+// file" for every row after the first with the same key.
+enum class KeyKind { domain, idea };
+void classify(QList<ImportRow> &rows, KeyKind keys, const QString &targetName, const QSet<QString> &existingKeys);
 
 // The domain a text names, for the watchlist and the portfolio: a scheme, "www.", a path and
 // letter case are dropped, and an internationalised name becomes its ASCII form.

@@ -401,31 +401,32 @@ private slots:
 
     void classification_data()
     {
-        QTest::addColumn<int>("target");
+        QTest::addColumn<QString>("target");
         QTest::addColumn<QStringList>("existing");
         QTest::addColumn<QStringList>("statuses"); // "ready" or the reason
         const QStringList none;
-        QTest::newRow("watchlist") << int(ExportDataset::watchlist) << none
+        QTest::newRow("watchlist") << "Watchlist" << none
                                    << QStringList{"ready", "Repeated in file", "Not a valid domain", "Missing name",
                                                   "Not a valid domain", "ready"};
-        QTest::newRow("already there comes first") << int(ExportDataset::watchlist) << QStringList{"acme.com"}
+        QTest::newRow("already there comes first") << "Watchlist" << QStringList{"acme.com"}
                                                    << QStringList{"Already in Watchlist", "Already in Watchlist",
                                                                   "Not a valid domain", "Missing name",
                                                                   "Not a valid domain", "ready"};
-        QTest::newRow("ideas") << int(ExportDataset::ideas) << QStringList{"brightly.com"}
+        QTest::newRow("ideas") << "Ideas" << QStringList{"brightly.com"}
                                << QStringList{"ready", "Repeated in file", "Can't form a domain from this name",
                                               "Missing name", "Already in Ideas", "ready"};
-        QTest::newRow("portfolio") << int(ExportDataset::portfolio) << QStringList{"x.io"}
+        QTest::newRow("portfolio") << "Portfolio" << QStringList{"x.io"}
                                    << QStringList{"ready", "Repeated in file", "Not a valid domain", "Missing name",
                                                   "Not a valid domain", "Already in Portfolio"};
     }
     void classification()
     {
-        QFETCH(int, target);
+        QFETCH(QString, target);
         QFETCH(QStringList, existing);
         QFETCH(QStringList, statuses);
         QList<ImportRow> rows = parsed("Domain,Notes\nacme.com,\nACME.com,\n???,\n,note only\nbrightly,\nx.io,\n");
-        classify(rows, ExportDataset(target), QSet<QString>(existing.cbegin(), existing.cend()));
+        classify(rows, target == u"Ideas" ? KeyKind::idea : KeyKind::domain, target,
+                 QSet<QString>(existing.cbegin(), existing.cend()));
         QStringList got;
         for (const ImportRow &row : rows)
             got.append(row.status.kind == ImportRow::Status::valid ? QStringLiteral("ready") : row.status.reason);

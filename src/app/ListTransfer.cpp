@@ -1,4 +1,4 @@
-#include "DataTransfer.h"
+#include "ListTransfer.h"
 
 #include "AppState.h"
 #include "CSVWriter.h"
@@ -19,7 +19,7 @@
 
 #include <algorithm>
 
-namespace DataTransfer {
+namespace ListTransfer {
 
 namespace {
 
@@ -335,6 +335,12 @@ QSet<QString> existingKeys(ExportDataset target, ModelContext &context)
     return keys;
 }
 
+void classify(QList<ImportRow> &rows, ExportDataset target, const QSet<QString> &existingKeys)
+{
+    ImportParser::classify(rows, target == ExportDataset::ideas ? ImportParser::KeyKind::idea : ImportParser::KeyKind::domain,
+                           displayName(target), existingKeys);
+}
+
 QString firstDefaultExtension()
 {
     const QStringList extensions = defaultExtensions();
@@ -400,4 +406,4 @@ CommitResult commitImport(const QList<ImportRow> &rows, ExportDataset target, Ap
     return {int(created.size()), {}};
 }
 
-} // namespace DataTransfer
+} // namespace ListTransfer

@@ -17,7 +17,7 @@ class ModelContext;
 
 // The lists as files and files as lists: the export tables, the files written from them, and
 // the commit of an import's ready rows. Main thread, on the application's main context.
-namespace DataTransfer {
+namespace ListTransfer {
 
 // Cell forms of the export.
 // The calendar day the screens show for the date (the user's time zone), as YYYY-MM-DD;
@@ -57,6 +57,9 @@ void exportAllTo(const QString &path, AppState &app);
 // read counts as an empty list.
 QSet<QString> existingKeys(ExportDataset target, ModelContext &context);
 
+// Classifies the rows for the target list against the keys already there.
+void classify(QList<ImportRow> &rows, ExportDataset target, const QSet<QString> &existingKeys);
+
 // The first default extension, which completes an idea's bare name.
 QString firstDefaultExtension();
 
@@ -71,4 +74,4 @@ struct CommitResult
 // holds the store's reason.
 CommitResult commitImport(const QList<ImportRow> &rows, ExportDataset target, AppState &app);
 
-} // namespace DataTransfer
+} // namespace ListTransfer

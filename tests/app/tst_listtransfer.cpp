@@ -2,7 +2,7 @@
 
 #include "AppFixture.h"
 #include "CSVReader.h"
-#include "DataTransfer.h"
+#include "ListTransfer.h"
 #include "FixedClock.h"
 #include "Idea.h"
 #include "ImportParser.h"
@@ -16,7 +16,7 @@
 #include <csignal>
 #include <sys/resource.h>
 
-using namespace DataTransfer;
+using namespace ListTransfer;
 
 namespace {
 
@@ -36,7 +36,7 @@ QString readAll(const QString &path)
 } // namespace
 
 // The export tables and files, their round trip through the import, and the import's commit.
-class TestDataTransfer : public QObject
+class TestListTransfer : public QObject
 {
     Q_OBJECT
 
@@ -210,7 +210,7 @@ private Q_SLOTS:
             ImportParser::readBytes(bytes, asWorkbook ? QStringLiteral("x.xlsx") : QStringLiteral("x.csv"));
         QVERIFY(read.ok());
         QList<ImportRow> rows = ImportParser::parse(read.table, firstDefaultExtension());
-        ImportParser::classify(rows, target, existingKeys(target, context()));
+        ListTransfer::classify(rows, target, existingKeys(target, context()));
         const CommitResult result = commitImport(rows, target, *app->state);
         QCOMPARE(result.error, QString());
         QCOMPARE(result.created, before.size() - 1);
@@ -281,7 +281,7 @@ private Q_SLOTS:
                                             {"two.com", "", "", "free"},
                                             {"one.com", "", "", ""}}),
             QStringLiteral("com"));
-        ImportParser::classify(rows, ExportDataset::portfolio, {});
+        ListTransfer::classify(rows, ExportDataset::portfolio, {});
         const CommitResult result = commitImport(rows, ExportDataset::portfolio, *app->state);
         QCOMPARE(result.created, 2);
         const QList<OwnedDomain *> owned = context().fetch<OwnedDomain>();
@@ -301,7 +301,7 @@ private Q_SLOTS:
             "CREATE TRIGGER refuse BEFORE INSERT ON watched_domain BEGIN SELECT RAISE(ABORT, 'disk is full'); END")));
         QList<ImportRow> rows =
             ImportParser::parse(ImportTable(Table{{"Domain"}, {"one.com"}, {"two.com"}}), "com");
-        ImportParser::classify(rows, ExportDataset::watchlist, {});
+        ListTransfer::classify(rows, ExportDataset::watchlist, {});
         const CommitResult result = commitImport(rows, ExportDataset::watchlist, *app->state);
         QCOMPARE(result.created, 0);
         QVERIFY2(result.error.contains("disk is full"), qPrintable(result.error));
@@ -312,5 +312,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDataTransfer)
-#include "tst_datatransfer.moc"
+QTEST_MAIN(TestListTransfer)
+#include "tst_listtransfer.moc"
