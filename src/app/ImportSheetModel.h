@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
 class AppState;
 
@@ -18,6 +19,8 @@ class AppState;
 class ImportSheetModel : public QAbstractListModel
 {
     Q_OBJECT
+    QML_ELEMENT
+    // Null: the application's state.
     Q_PROPERTY(AppState *app READ app WRITE setApp NOTIFY appChanged)
     Q_PROPERTY(QUrl url READ url WRITE setUrl NOTIFY urlChanged)
     Q_PROPERTY(QString fileName READ fileName NOTIFY urlChanged)

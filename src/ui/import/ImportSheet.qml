@@ -2,17 +2,16 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Quillomere.Kit
-import Quillomere.Import
+import Quillomere.App
 
 // The review of a picked file before it is imported: the target list, every data row with its
-// status, the counts, and the import button. `url` is the picked file; `dismissed` asks the host
-// to close the sheet (after an import or a cancel).
+// status, the counts, and the import button. The root view makes one per picked file (`url`);
+// `finished()` asks it to close the sheet, after an import or a cancel.
 FocusScope {
     id: root
 
     property url url
-    property var app: null
-    signal dismissed()
+    signal finished()
 
     readonly property alias model: sheetModel
 
@@ -25,8 +24,7 @@ FocusScope {
     ImportSheetModel {
         id: sheetModel
         url: root.url
-        app: root.app
-        onFinished: root.dismissed()
+        onFinished: root.finished()
     }
 
     Component.onCompleted: sheetModel.load()
