@@ -2,6 +2,8 @@
 
 #include "AppState.h"
 #include "ListTransfer.h"
+#include "Navigation.h"
+#include "Toasts.h"
 
 #include <QFileInfo>
 #include <QPromise>
@@ -113,7 +115,7 @@ QStringList ImportSheetModel::targetNames() const
 {
     QStringList names;
     for (const ExportDataset dataset : allExportDatasets())
-        names.append(displayName(dataset));
+        names.append(exportDatasetDisplayName(dataset));
     return names;
 }
 
@@ -245,21 +247,21 @@ bool ImportSheetModel::importRows()
         return false;
     const ListTransfer::CommitResult result = ListTransfer::commitImport(m_rows, m_target, *app);
     if (!result.error.isEmpty()) {
-        app->showToast(QStringLiteral("Import failed: ") + result.error, QStringLiteral("error"), ToastTint::systemRed);
+        app->toasts()->showToast(QStringLiteral("Import failed: ") + result.error, QStringLiteral("error"), ToastTint::systemRed);
         return false;
     }
-    app->showToast(QStringLiteral("Imported ") + QString::number(result.created) + QStringLiteral(" into ")
-                       + displayName(m_target),
+    app->toasts()->showToast(QStringLiteral("Imported ") + QString::number(result.created) + QStringLiteral(" into ")
+                       + exportDatasetDisplayName(m_target),
                    QStringLiteral("import"), ToastTint::systemGreen);
     switch (m_target) {
     case ExportDataset::ideas:
-        app->setSection(SidebarSection::ideas);
+        app->navigation()->setSection(SidebarSection::ideas);
         break;
     case ExportDataset::watchlist:
-        app->setSection(SidebarSection::watchlist);
+        app->navigation()->setSection(SidebarSection::watchlist);
         break;
     case ExportDataset::portfolio:
-        app->setSection(SidebarSection::portfolio);
+        app->navigation()->setSection(SidebarSection::portfolio);
         break;
     }
     emit finished();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ExportDataset.h"
+#include "DataTransfer.h"
 #include "ImportParser.h"
 
 #include <QAbstractListModel>

@@ -6,6 +6,9 @@
 #include "Idea.h"
 #include "ModelContext.h"
 #include "Monitor.h"
+#include "Navigation.h"
+#include "Presentation.h"
+#include "Toasts.h"
 #include "OwnedDomain.h"
 #include "Settings.h"
 #include "WatchedDomain.h"
@@ -68,7 +71,7 @@ QStringList watchedRow(const WatchedDomain &item)
     const std::optional<bool> resolves = item.dnsResolves();
     return {
         item.domain(),
-        stageLabel(item.stage()),
+        Presentation::stage(item.stageRaw(), false).label,
         lookup ? availabilityWord(lookup->availability) : QString(),
         lookup ? exportDayString(lookup->expiresAt) : QString(),
         lookup ? lookup->registrar.value_or(QString()) : QString(),
@@ -166,25 +169,6 @@ QString availabilityWord(Availability availability)
     return {};
 }
 
-QString stageLabel(LifecycleStage stage)
-{
-    switch (stage) {
-    case LifecycleStage::active:
-        return QStringLiteral("Taken");
-    case LifecycleStage::expired:
-        return QStringLiteral("Expired \u00B7 Grace period");
-    case LifecycleStage::redemption:
-        return QStringLiteral("Redemption period");
-    case LifecycleStage::pendingDelete:
-        return QStringLiteral("Pending delete");
-    case LifecycleStage::released:
-        return QStringLiteral("Available");
-    case LifecycleStage::unknown:
-        break;
-    }
-    return QStringLiteral("Unknown");
-}
-
 QString costText(double cost)
 {
     return cost > 0 ? QString::number(cost, 'f', 2) : QString();
@@ -242,7 +226,7 @@ std::optional<QByteArray> exportBytes(ExportDataset dataset, bool asWorkbook, Mo
         return std::nullopt;
     if (!asWorkbook)
         return CSVWriter::text(*table).toUtf8();
-    std::optional<QByteArray> bytes = XLSXWriter::write({Sheet{displayName(dataset), std::move(*table)}});
+    std::optional<QByteArray> bytes = XLSXWriter::write({Sheet{exportDatasetDisplayName(dataset), std::move(*table)}});
     if (!bytes && error)
         *error = tooLarge;
     return bytes;
@@ -255,7 +239,7 @@ std::optional<QByteArray> exportAllBytes(ModelContext &context, QString *error)
         std::optional<Table> table = exportRows(dataset, context, error);
         if (!table)
             return std::nullopt;
-        sheets.append(Sheet{displayName(dataset), std::move(*table)});
+        sheets.append(Sheet{exportDatasetDisplayName(dataset), std::move(*table)});
     }
     std::optional<QByteArray> bytes = XLSXWriter::write(sheets);
     if (!bytes && error)
@@ -281,10 +265,10 @@ std::optional<QString> writeAtomically(const QByteArray &bytes, const QString &p
 void saveExport(const QByteArray &bytes, const QString &path, AppState &app)
 {
     if (const auto failure = writeAtomically(bytes, path)) {
-        app.showToast(QStringLiteral("Export failed: ") + *failure, QStringLiteral("error"), ToastTint::systemRed);
+        app.toasts()->showToast(QStringLiteral("Export failed: ") + *failure, QStringLiteral("error"), ToastTint::systemRed);
         return;
     }
-    app.showToast(QStringLiteral("Exported ") + QFileInfo(path).fileName(), QStringLiteral("export"),
+    app.toasts()->showToast(QStringLiteral("Exported ") + QFileInfo(path).fileName(), QStringLiteral("export"),
                   ToastTint::systemGreen);
 }
 
@@ -292,7 +276,7 @@ namespace {
 void saveOrReport(const std::optional<QByteArray> &bytes, const QString &error, const QString &path, AppState &app)
 {
     if (!bytes) {
-        app.showToast(QStringLiteral("Export failed: ") + error, QStringLiteral("error"), ToastTint::systemRed);
+        app.toasts()->showToast(QStringLiteral("Export failed: ") + error, QStringLiteral("error"), ToastTint::systemRed);
         return;
     }
     saveExport(*bytes, path, app);
@@ -338,7 +322,18 @@ QSet<QString> existingKeys(ExportDataset target, ModelContext &context)
 void classify(QList<ImportRow> &rows, ExportDataset target, const QSet<QString> &existingKeys)
 {
     ImportParser::classify(rows, target == ExportDataset::ideas ? ImportParser::KeyKind::idea : ImportParser::KeyKind::domain,
-                           displayName(target), existingKeys);
+                           exportDatasetDisplayName(target), existingKeys);
+}
+
+QString exportFileName(ExportDataset dataset, bool asWorkbook)
+{
+    return QStringLiteral("Quillomere ") + exportDatasetDisplayName(dataset)
+        + (asWorkbook ? QStringLiteral(".xlsx") : QStringLiteral(".csv"));
+}
+
+QString exportAllFileName()
+{
+    return QStringLiteral("Quillomere Export.xlsx");
 }
 
 QString firstDefaultExtension()

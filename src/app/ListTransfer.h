@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DomainLookup.h"
-#include "ExportDataset.h"
+#include "DataTransfer.h"
 #include "ImportParser.h"
 #include "Table.h"
 
@@ -26,8 +26,6 @@ QString exportDayString(const std::optional<QDateTime> &date);
 QString yesNo(bool value);
 // "Available", "Taken", "Unavailable", "Unable to check", "Checking…".
 QString availabilityWord(Availability availability);
-// The label of a stage wherever it is shown: "Taken", "Expired · Grace period", …
-QString stageLabel(LifecycleStage stage);
 // Two decimals with a full stop when above 0 ("12.50"), else empty; never the user's locale.
 QString costText(double cost);
 
@@ -59,6 +57,11 @@ QSet<QString> existingKeys(ExportDataset target, ModelContext &context);
 
 // Classifies the rows for the target list against the keys already there.
 void classify(QList<ImportRow> &rows, ExportDataset target, const QSet<QString> &existingKeys);
+
+// "Quillomere Watchlist.csv", "Quillomere Watchlist.xlsx": the names the save panel proposes.
+QString exportFileName(ExportDataset dataset, bool asWorkbook);
+// "Quillomere Export.xlsx".
+QString exportAllFileName();
 
 // The first default extension, which completes an idea's bare name.
 QString firstDefaultExtension();

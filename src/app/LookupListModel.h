@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include "DomainLookup.h"
 
 #include <QAbstractListModel>
@@ -10,6 +12,8 @@
 class LookupListModel : public QAbstractListModel
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by AppState")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:

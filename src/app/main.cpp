@@ -12,8 +12,12 @@
 #include <QMessageBox>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(Quillomere_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Quillomere_KitPlugin)
 
 int main(int argc, char *argv[])
 {
@@ -51,6 +55,7 @@ int main(int argc, char *argv[])
     QObject::connect(&app, &QCoreApplication::aboutToQuit, context, [context] { context->flush(); });
 
     QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
     engine.loadData(QByteArrayLiteral(
         "import QtQuick\nimport QtQuick.Controls\n"
         "ApplicationWindow { objectName: \"main\"; title: \"Quillomere\"; width: 1240; height: 820; visible: true }\n"));
@@ -67,6 +72,7 @@ int main(int argc, char *argv[])
     delegateEnvironment.notifier = &notifier;
     AppDelegate delegate(state.get(), delegateEnvironment);
     delegate.finishLaunching();
+    state->commands()->setUpdater(delegate.updater());
 
     return app.exec();
 }

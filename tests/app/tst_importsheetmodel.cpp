@@ -3,6 +3,8 @@
 #include <QAbstractItemModelTester>
 
 #include "AppFixture.h"
+#include "Navigation.h"
+#include "Toasts.h"
 #include "ImportSheetModel.h"
 #include "ModelContext.h"
 #include "Wait.h"
@@ -149,10 +151,10 @@ private Q_SLOTS:
         QSignalSpy finished(model.get(), &ImportSheetModel::finished);
         QVERIFY(model->importRows());
         QCOMPARE(finished.size(), 1);
-        QCOMPARE(app->state->toast()->message, QStringLiteral("Imported 3 into Watchlist"));
-        QCOMPARE(app->state->toast()->icon, QStringLiteral("import"));
-        QCOMPARE(app->state->toast()->tint, ToastTint::systemGreen);
-        QCOMPARE(app->state->section(), SidebarSection::watchlist);
+        QCOMPARE(app->state->toasts()->toast()->message, QStringLiteral("Imported 3 into Watchlist"));
+        QCOMPARE(app->state->toasts()->toast()->icon, QStringLiteral("import"));
+        QCOMPARE(app->state->toasts()->toast()->tint, ToastTint::systemGreen);
+        QCOMPARE(app->state->navigation()->section(), SidebarSection::watchlist);
         QCOMPARE(app->context().fetch<WatchedDomain>().size(), 3);
         QVERIFY(Wait::until([&] { return app->lookups.requests.contains("c.com"); }));
     }
@@ -165,8 +167,8 @@ private Q_SLOTS:
         QSignalSpy finished(model.get(), &ImportSheetModel::finished);
         QVERIFY(!model->importRows());
         QCOMPARE(finished.size(), 0);
-        QVERIFY(app->state->toast()->message.startsWith(QStringLiteral("Import failed: ")));
-        QCOMPARE(app->state->toast()->tint, ToastTint::systemRed);
+        QVERIFY(app->state->toasts()->toast()->message.startsWith(QStringLiteral("Import failed: ")));
+        QCOMPARE(app->state->toasts()->toast()->tint, ToastTint::systemRed);
         QVERIFY(model->canImport());
     }
 };

@@ -1,6 +1,8 @@
 #include <QtTest>
 
 #include "AppFixture.h"
+#include "Navigation.h"
+#include "Toasts.h"
 #include "CSVReader.h"
 #include "ListTransfer.h"
 #include "FixedClock.h"
@@ -185,8 +187,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("dataset");
         QTest::addColumn<bool>("asWorkbook");
         for (const ExportDataset dataset : allExportDatasets()) {
-            QTest::newRow(qPrintable(toText(dataset) + " csv")) << int(dataset) << false;
-            QTest::newRow(qPrintable(toText(dataset) + " xlsx")) << int(dataset) << true;
+            QTest::newRow(qPrintable(exportDatasetDisplayName(dataset) + " csv")) << int(dataset) << false;
+            QTest::newRow(qPrintable(exportDatasetDisplayName(dataset) + " xlsx")) << int(dataset) << true;
         }
     }
     void roundTrip()
@@ -246,20 +248,20 @@ private Q_SLOTS:
         saveExport(QByteArray(100000, 'x'), path, *app->state);
         setrlimit(RLIMIT_FSIZE, &previous);
 
-        QVERIFY(app->state->toast());
-        QVERIFY2(app->state->toast()->message.startsWith("Export failed: "), qPrintable(app->state->toast()->message));
-        QCOMPARE(app->state->toast()->icon, QStringLiteral("error"));
-        QCOMPARE(app->state->toast()->tint, ToastTint::systemRed);
+        QVERIFY(app->state->toasts()->toast());
+        QVERIFY2(app->state->toasts()->toast()->message.startsWith("Export failed: "), qPrintable(app->state->toasts()->toast()->message));
+        QCOMPARE(app->state->toasts()->toast()->icon, QStringLiteral("error"));
+        QCOMPARE(app->state->toasts()->toast()->tint, ToastTint::systemRed);
         QCOMPARE(readAll(path), QStringLiteral("old contents"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"Quillomere Ideas.csv"});
 
         saveExport(QByteArray("a,b\r\n"), dir.filePath(QStringLiteral("missing/x.csv")), *app->state);
-        QVERIFY(app->state->toast()->message.startsWith("Export failed: "));
+        QVERIFY(app->state->toasts()->toast()->message.startsWith("Export failed: "));
 
         exportDatasetTo(ExportDataset::ideas, false, path, *app->state);
-        QCOMPARE(app->state->toast()->message, QStringLiteral("Exported Quillomere Ideas.csv"));
-        QCOMPARE(app->state->toast()->icon, QStringLiteral("export"));
-        QCOMPARE(app->state->toast()->tint, ToastTint::systemGreen);
+        QCOMPARE(app->state->toasts()->toast()->message, QStringLiteral("Exported Quillomere Ideas.csv"));
+        QCOMPARE(app->state->toasts()->toast()->icon, QStringLiteral("export"));
+        QCOMPARE(app->state->toasts()->toast()->tint, ToastTint::systemGreen);
         QVERIFY(readAll(path).startsWith("Name,Description,"));
     }
 
@@ -269,7 +271,7 @@ private Q_SLOTS:
         QVERIFY(context().store().exec(QStringLiteral("DROP TABLE owned_domain")));
         const QString path = dir.filePath(QStringLiteral("p.csv"));
         exportDatasetTo(ExportDataset::portfolio, false, path, *app->state);
-        QVERIFY(app->state->toast()->message.startsWith("Export failed: "));
+        QVERIFY(app->state->toasts()->toast()->message.startsWith("Export failed: "));
         QVERIFY(!QFile::exists(path));
     }
 

@@ -16,8 +16,8 @@ private Q_SLOTS:
     {
         AppFixture app;
         QVERIFY(app.start());
-        AppState &state = *app.state;
-        QSignalSpy changes(&state, &AppState::toastChanged);
+        Toasts &state = *app.state->toasts();
+        QSignalSpy changes(&state, &Toasts::toastChanged);
 
         state.showToast("Saved acme.com to Ideas", "idea", ToastTint::appAccent);
         QVERIFY(state.toast());
@@ -39,8 +39,8 @@ private Q_SLOTS:
     {
         AppFixture app;
         QVERIFY(app.start());
-        AppState &state = *app.state;
-        QSignalSpy changes(&state, &AppState::toastChanged);
+        Toasts &state = *app.state->toasts();
+        QSignalSpy changes(&state, &Toasts::toastChanged);
 
         state.showToast("first", "watch", ToastTint::systemBlue);
         app.scheduler.advance(1s);
@@ -63,8 +63,8 @@ private Q_SLOTS:
     {
         AppFixture app;
         QVERIFY(app.start());
-        AppState &state = *app.state;
-        QSignalSpy changes(&state, &AppState::toastChanged);
+        Toasts &state = *app.state->toasts();
+        QSignalSpy changes(&state, &Toasts::toastChanged);
 
         state.showToast("Copied acme.com", "copy", ToastTint::controlAccent);
         const Toast first = *state.toast();
@@ -78,7 +78,7 @@ private Q_SLOTS:
     {
         AppFixture app;
         QVERIFY(app.start());
-        AppState &state = *app.state;
+        Toasts &state = *app.state->toasts();
         state.showToast("first", "watch", ToastTint::systemBlue);
         app.scheduler.advance(2400ms);
         QVERIFY(!state.toast());
