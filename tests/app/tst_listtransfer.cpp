@@ -1,10 +1,12 @@
 #include <QtTest>
 
 #include "AppFixture.h"
+#include "AppCommands.h"
 #include "Navigation.h"
 #include "Toasts.h"
 #include "CSVReader.h"
 #include "ListTransfer.h"
+#include "FileTransfer.h"
 #include "FixedClock.h"
 #include "Idea.h"
 #include "ImportParser.h"
@@ -28,6 +30,24 @@ QDateTime at(int y, int m, int d, int h = 12, int min = 0, const QTimeZone &zone
 {
     return QDateTime(QDate(y, m, d), QTime(h, min), zone).toUTC();
 }
+
+// Answers every panel with the next prepared path ("" cancels) and records what was proposed.
+class FakeChooser : public FileChooser
+{
+public:
+    QStringList answers;
+    QStringList proposed; // file names of save panels, "open" for open panels
+    void chooseSaveLocation(const QString &fileName, std::function<void(const QString &)> chosen) override
+    {
+        proposed.append(fileName);
+        chosen(answers.takeFirst());
+    }
+    void chooseImportFile(std::function<void(const QString &)> chosen) override
+    {
+        proposed.append(QStringLiteral("open"));
+        chosen(answers.takeFirst());
+    }
+};
 
 QString readAll(const QString &path)
 {
@@ -273,6 +293,38 @@ private Q_SLOTS:
         exportDatasetTo(ExportDataset::portfolio, false, path, *app->state);
         QVERIFY(app->state->toasts()->toast()->message.startsWith("Export failed: "));
         QVERIFY(!QFile::exists(path));
+    }
+
+    // The menu commands: proposed names, a cancelled panel doing nothing, a chosen file written
+    // and reported, a picked import becoming the pending import with the main window in front.
+    void panels()
+    {
+        fill();
+        FakeChooser chooser;
+        FileTransfer transfer(app->state.get(), &chooser);
+        app->state->commands()->setDataTransfer(&transfer);
+        const QString csv = dir.filePath(QStringLiteral("chosen.csv"));
+        const QString xlsx = dir.filePath(QStringLiteral("all.xlsx"));
+        chooser.answers = {QString(), csv, xlsx, QString(), QStringLiteral("/data/list.csv")};
+
+        app->state->commands()->exportDataset(ExportDataset::watchlist, true);
+        QVERIFY(!app->state->toasts()->toast());
+        app->state->commands()->exportDataset(ExportDataset::watchlist, false);
+        QCOMPARE(app->state->toasts()->toast()->message, QStringLiteral("Exported chosen.csv"));
+        QVERIFY(readAll(csv).startsWith("Domain,Stage,"));
+        app->state->commands()->exportAllWorkbook();
+        QCOMPARE(app->state->toasts()->toast()->message, QStringLiteral("Exported all.xlsx"));
+        QVERIFY(QFile::exists(xlsx));
+        QCOMPARE(chooser.proposed, QStringList({"Quillomere Watchlist.xlsx", "Quillomere Watchlist.csv",
+                                                "Quillomere Export.xlsx"}));
+
+        app->state->commands()->presentImportPanel();
+        QCOMPARE(app->state->navigation()->pendingImport(), QUrl());
+        app->windows.calls.clear();
+        app->state->commands()->presentImportPanel();
+        QCOMPARE(app->state->navigation()->pendingImport(), QUrl::fromLocalFile("/data/list.csv"));
+        QVERIFY(app->windows.calls.contains(QStringLiteral("front:main")));
+        app->state->commands()->setDataTransfer(nullptr);
     }
 
     void commitStoresAndChecksInOrder()
