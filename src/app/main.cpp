@@ -1,23 +1,22 @@
 #include "AppDelegate.h"
 #include "AppMonitorServices.h"
 #include "AppState.h"
+#include "AppWindows.h"
 #include "DBusNotifier.h"
 #include "DomainLookupService.h"
+#include "GlobalHotKey.h"
+#include "KitPalette.h"
 #include "ModelContext.h"
 #include "Monitor.h"
+#include "QmlPlugins.h"
 #include "SystemAppearance.h"
 #include "Theme.h"
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QQmlApplicationEngine>
 #include <QQuickStyle>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
-
-Q_IMPORT_QML_PLUGIN(Quillomere_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Quillomere_KitPlugin)
 
 int main(int argc, char *argv[])
 {
@@ -31,6 +30,15 @@ int main(int argc, char *argv[])
     auto monitorServices = std::make_shared<AppMonitorServices>(&lookupService);
     DBusNotifier notifier;
 
+    // Closing the last window keeps the process only while something can bring a window back.
+    // The delegate is made below; until then nothing can.
+    AppDelegate *launched = nullptr;
+    AppWindows::Environment windowsEnvironment;
+    windowsEnvironment.canComeBack = [&launched] {
+        return launched && launched->hotKey() && launched->hotKey()->isRegistered();
+    };
+    auto windows = std::make_unique<AppWindows>(windowsEnvironment);
+
     AppState::Environment environment;
     environment.lookupService = &lookupService;
     environment.makeMonitor = [monitorServices, &notifier](ModelContext *context) {
@@ -39,6 +47,7 @@ int main(int argc, char *argv[])
     environment.cancelChecks = [monitorServices](const QStringList &domains) {
         monitorServices->cancelDomains(domains);
     };
+    environment.windows = windows.get();
 
     QString fatalError;
     std::unique_ptr<AppState> state = AppState::start(environment, &fatalError);
@@ -54,25 +63,27 @@ int main(int argc, char *argv[])
     ModelContext *context = state->context();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, context, [context] { context->flush(); });
 
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.loadData(QByteArrayLiteral(
-        "import QtQuick\nimport QtQuick.Controls\n"
-        "ApplicationWindow { objectName: \"main\"; title: \"Quillomere\"; width: 1240; height: 820; visible: true }\n"));
-    if (engine.rootObjects().isEmpty())
-        return 1;
+    AppWindows *windowHost = windows.get();
+    state->navigation()->openWindowAction = [windowHost](const QString &id) { windowHost->openWindow(id); };
 
     // "system" in the appearance setting follows the desktop's colour scheme.
     SystemAppearance desktopAppearance;
     Theme::instance()->setSystemDark(desktopAppearance.isDark());
     QObject::connect(&desktopAppearance, &SystemAppearance::darkChanged, Theme::instance(),
                      [&desktopAppearance] { Theme::instance()->setSystemDark(desktopAppearance.isDark()); });
+    // The stock controls (menus, tool tips, scroll bars) take the appearance too.
+    KitPalette::follow(Theme::instance());
 
     AppDelegate::Environment delegateEnvironment;
     delegateEnvironment.notifier = &notifier;
     AppDelegate delegate(state.get(), delegateEnvironment);
     delegate.finishLaunching();
     state->commands()->setUpdater(delegate.updater());
+    launched = &delegate;
 
-    return app.exec();
+    windows->openLaunchWindows();
+    const int status = app.exec();
+    // The windows bind to the state: they go first.
+    windows.reset();
+    return status;
 }
