@@ -4,6 +4,7 @@
 #include "AppWindows.h"
 #include "DBusNotifier.h"
 #include "DomainLookupService.h"
+#include "FileTransfer.h"
 #include "GlobalHotKey.h"
 #include "KitPalette.h"
 #include "ModelContext.h"
@@ -66,6 +67,11 @@ int main(int argc, char *argv[])
     AppWindows *windowHost = windows.get();
     state->navigation()->openWindowAction = [windowHost](const QString &id) { windowHost->openWindow(id); };
 
+    // Import and export through the desktop's file panels, made in the windows' engine.
+    QmlFileChooser fileChooser(windows->engine());
+    FileTransfer fileTransfer(state.get(), &fileChooser);
+    state->commands()->setDataTransfer(&fileTransfer);
+
     // "system" in the appearance setting follows the desktop's colour scheme.
     SystemAppearance desktopAppearance;
     Theme::instance()->setSystemDark(desktopAppearance.isDark());
@@ -84,6 +90,7 @@ int main(int argc, char *argv[])
     windows->openLaunchWindows();
     const int status = app.exec();
     // The windows bind to the state: they go first.
+    state->commands()->setDataTransfer(nullptr);
     windows.reset();
     return status;
 }
