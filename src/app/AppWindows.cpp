@@ -30,6 +30,13 @@ QUrl componentUrl(const QString &id)
     return {};
 }
 
+// The offscreen platform of the tests has no stacking and says so on every call.
+void raise(QWindow *window)
+{
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        window->raise();
+}
+
 QList<QRect> availableScreens()
 {
     QList<QRect> screens;
@@ -131,7 +138,7 @@ QQuickWindow *AppWindows::openWindow(const QString &id)
     });
 
     window->show();
-    window->raise();
+    raise(window);
     window->requestActivate();
     emit windowOpened(id, window);
     return window;
@@ -189,7 +196,7 @@ bool AppWindows::frontWindow(const QString &prefix)
             window->showNormal();
         else
             window->show();
-        window->raise();
+        raise(window);
         window->requestActivate();
         return true;
     }

@@ -38,7 +38,7 @@ private slots:
         DomainEvent *alert = harness.seedAlert(QStringLiteral("sunny.dev"), QStringLiteral("available"),
                                                QStringLiteral("watch"), QStringLiteral("sunny.dev is available"),
                                                QStringLiteral("It can be registered now."), 300);
-        const qint64 alertId = alert->persistentId();
+        const qint64 alertId = alert->id();
         QVERIFY(!readOnDisk(harness.fixture.storePath(), alertId));
         Navigation *navigation = harness.state()->navigation();
 
@@ -161,7 +161,7 @@ private slots:
                                     QStringLiteral("newCollectionButton"), QStringLiteral("collectionRow-0"),
                                     QStringLiteral("availabilityBanner"), QStringLiteral("settingsRow"),
                                     QStringLiteral("activityButton")})
-            QVERIFY2(reached.contains(name), qPrintable(name + u" not in " + reached.join(u' ')));
+            QVERIFY2(reached.contains(name), qPrintable(name + QStringLiteral(" not in ") + reached.join(u' ')));
 
         // Return on a focused row acts like a click.
         QQuickItem *watchlist = ScreenHarness::item(main, QStringLiteral("sectionRow-2"));

@@ -2,6 +2,7 @@
 
 #include "ScreenHarness.h"
 #include "Settings.h"
+#include "Navigation.h"
 #include "WindowPlacement.h"
 
 #include <QQuickWindow>
@@ -118,12 +119,12 @@ private slots:
         QVERIFY(harness.start());
         QVERIFY(!harness.windows()->frontWindow(QStringLiteral("main")));
         // The state opens the main window when none exists.
-        harness.state()->showMainWindow();
+        harness.state()->navigation()->showMainWindow();
         QVERIFY(harness.windows()->window(AppWindows::mainId));
         QQuickWindow *main = harness.windows()->window(AppWindows::mainId);
         QVERIFY(QTest::qWaitForWindowExposed(main));
         // A second request fronts the same window instead of making another.
-        harness.state()->showMainWindow();
+        harness.state()->navigation()->showMainWindow();
         QCOMPARE(harness.windows()->window(AppWindows::mainId), main);
         QVERIFY(harness.windows()->frontWindow(QStringLiteral("ma")));
     }

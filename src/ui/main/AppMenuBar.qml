@@ -76,9 +76,9 @@ MenuBar {
             Component.onCompleted: {
                 for (const command of bar.commands.exportItems) {
                     if (command.isDivider)
-                        exportMenu.addItem(exportDivider.createObject(exportMenu))
+                        exportMenu.addItem(exportDivider.createObject(exportMenu.contentItem))
                     else
-                        exportMenu.addItem(exportItem.createObject(exportMenu, { text: command.title, index: command.index }))
+                        exportMenu.addItem(exportItem.createObject(exportMenu.contentItem, { text: command.title, index: command.index }))
                 }
             }
         }

@@ -58,7 +58,7 @@ Item {
                     objectName: "activityButton"
                     x: 16
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: root.section !== SidebarSections.ideas
+                    visible: root.section !== SidebarSections.SidebarSection.ideas
                 }
             }
 
@@ -71,9 +71,9 @@ Item {
                 anchors.bottom: parent.bottom
                 sourceComponent: {
                     switch (root.section) {
-                    case SidebarSections.ideas: return ideasScreen
-                    case SidebarSections.watchlist: return watchlistScreen
-                    case SidebarSections.portfolio: return portfolioScreen
+                    case SidebarSections.SidebarSection.ideas: return ideasScreen
+                    case SidebarSections.SidebarSection.watchlist: return watchlistScreen
+                    case SidebarSections.SidebarSection.portfolio: return portfolioScreen
                     default: return captureScreen
                     }
                 }
