@@ -90,6 +90,7 @@ void QmlFileChooser::open(const QString &qml, std::function<void(const QString &
         dialog->setProperty("parentWindow", QVariant::fromValue(window));
     auto *answer = new DialogAnswer(dialog, std::move(chosen));
     QObject::connect(dialog, SIGNAL(answered(QUrl)), answer, SLOT(answer(QUrl)));
+    m_dialog = dialog;
     QMetaObject::invokeMethod(dialog, "open");
 }
 

@@ -34,9 +34,13 @@ public:
     static const QString importTitle;        // "Import Domains or Ideas"
     static const QStringList importFilters;  // the file types the open panel offers
 
+    // The panel on screen, until it is answered.
+    QObject *currentDialog() const { return m_dialog; }
+
 private:
     void open(const QString &qml, std::function<void(const QString &path)> chosen);
     QPointer<QQmlEngine> m_engine;
+    QPointer<QObject> m_dialog;
 };
 
 // The menu commands' import and export: each export builds its file before the save panel

@@ -98,6 +98,44 @@ private slots:
         QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
     }
 
+    // The application's panels are QtQuick.Dialogs file dialogs: an answer reaches the caller
+    // once, a cancel as no path.
+    void panels()
+    {
+        ScreenHarness harness;
+        QVERIFY(harness.start());
+        QVERIFY(harness.openMain());
+        QmlFileChooser chooser(harness.windows()->engine());
+        QStringList answers;
+        chooser.chooseImportFile([&answers](const QString &path) { answers.append(path); });
+        QPointer<QObject> dialog = chooser.currentDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->property("title").toString(), QStringLiteral("Import Domains or Ideas"));
+        QCOMPARE(dialog->property("nameFilters").toStringList(), QmlFileChooser::importFilters);
+        QVERIFY(QMetaObject::invokeMethod(dialog, "reject"));
+        QCOMPARE(answers, QStringList{QString()});
+        QTRY_VERIFY(!dialog);
+
+        const QString picked = write(QStringLiteral("picked.csv"), "Domain\n");
+        chooser.chooseImportFile([&answers](const QString &path) { answers.append(path); });
+        dialog = chooser.currentDialog();
+        QVERIFY(dialog);
+        // What the dialog says once the user has picked a file in it.
+        QVERIFY(QMetaObject::invokeMethod(dialog, "answered", Q_ARG(QUrl, QUrl::fromLocalFile(picked))));
+        QCOMPARE(answers, QStringList({QString(), picked}));
+
+        chooser.chooseSaveLocation(QStringLiteral("Quillomere Ideas.csv"), [&answers](const QString &path) { answers.append(path); });
+        dialog = chooser.currentDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->property("fileMode").toInt(), 2); // FileDialog.SaveFile
+        QVERIFY(QMetaObject::invokeMethod(dialog, "reject"));
+        QCOMPARE(answers, QStringList({QString(), picked, QString()}));
+        // The desktop's own panel proposes the name; the one Qt Quick draws takes only a file
+        // that exists, and says so.
+        harness.warnings.removeIf([](const QString &warning) { return warning.contains(QStringLiteral("doesn't exist")); });
+        QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
+    }
+
     void gallery_data()
     {
         QTest::addColumn<QString>("appearance");
