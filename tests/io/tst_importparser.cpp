@@ -2,6 +2,7 @@
 #include "DomainName.h"
 #include "ImportParser.h"
 #include "XLSXReader.h"
+#include "XLSXWriter.h"
 #include "ZipWriter.h"
 
 #include <QFile>
@@ -295,6 +296,25 @@ private slots:
         QVERIFY(!missing.ok());
         QCOMPARE(missing.failure->error, FileReadError::ReadFailed);
         QCOMPARE(missing.failure->description(), QStringLiteral("No such file or directory"));
+    }
+
+    // A portfolio of 40,000 domains written as a workbook comes back whole.
+    void largeWorkbookComesBackWhole()
+    {
+        Table table{{"Domain", "Registrar", "Registered", "Renewal Date", "Renewal Cost", "Auto Renew", "Nameservers",
+                     "SSL Expires", "Health", "Status", "Tags", "Notes"}};
+        for (int i = 0; i < 40000; ++i)
+            table.append({QStringLiteral("portfolio-domain-%1.com").arg(i), "Registrar Name", "2020-05-06", "2027-05-06",
+                          "12.50", "Yes", "ns1.example-dns.net, ns2.example-dns.net", "2027-01-02", "6/8",
+                          "client transfer prohibited", "core; brand", QStringLiteral("Notes for domain %1").arg(i)});
+        const QByteArray bytes = XLSXWriter::write({Sheet{QStringLiteral("Portfolio"), table}}).value();
+        if (bytes.size() > maxFileSize)
+            QSKIP(qPrintable(QStringLiteral("the workbook is %1 MiB: its parts are stored, not compressed")
+                                 .arg(bytes.size() >> 20)));
+        const QList<ImportRow> rows = parsed(bytes, QStringLiteral("Quillomere Portfolio.xlsx"));
+        QCOMPARE(rows.size(), 40000);
+        QCOMPARE(rows.last().domainKey, QStringLiteral("portfolio-domain-39999.com"));
+        QCOMPARE(rows.last().autoRenew, std::optional<bool>(true));
     }
 
     void workbookDates()
