@@ -250,6 +250,8 @@ bool ImportSheetModel::importRows()
         app->toasts()->showToast(QStringLiteral("Import failed: ") + result.error, QStringLiteral("error"), ToastTint::systemRed);
         return false;
     }
+    m_imported = true;
+    emit countsChanged();
     app->toasts()->showToast(QStringLiteral("Imported ") + QString::number(result.created) + QStringLiteral(" into ")
                        + exportDatasetDisplayName(m_target),
                    QStringLiteral("import"), ToastTint::systemGreen);

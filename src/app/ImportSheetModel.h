@@ -77,7 +77,8 @@ public:
     int duplicateCount() const { return m_duplicates; }
     int invalidCount() const { return m_invalid; }
     QString importTitle() const;
-    bool canImport() const { return !m_loading && m_error.isEmpty() && m_ready > 0; }
+    // Once imported, never again: a second Return while the sheet closes must not add the rows twice.
+    bool canImport() const { return !m_loading && !m_imported && m_error.isEmpty() && m_ready > 0; }
     bool empty() const { return m_rows.isEmpty(); }
     const QList<ImportRow> &rows() const { return m_rows; }
 
@@ -120,6 +121,7 @@ private:
     QUrl m_url;
     ExportDataset m_target = ExportDataset::ideas;
     bool m_loading = false;
+    bool m_imported = false;
     QString m_error;
     QList<ImportRow> m_rows;
     int m_ready = 0;

@@ -151,6 +151,8 @@ private Q_SLOTS:
         QSignalSpy finished(model.get(), &ImportSheetModel::finished);
         QVERIFY(model->importRows());
         QCOMPARE(finished.size(), 1);
+        QVERIFY(!model->canImport());
+        QVERIFY(!model->importRows());
         QCOMPARE(app->state->toasts()->toast()->message, QStringLiteral("Imported 3 into Watchlist"));
         QCOMPARE(app->state->toasts()->toast()->icon, QStringLiteral("import"));
         QCOMPARE(app->state->toasts()->toast()->tint, ToastTint::systemGreen);
