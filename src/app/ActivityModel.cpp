@@ -8,6 +8,8 @@
 #include "TimeText.h"
 #include "Toasts.h"
 
+#include <QTimer>
+
 ActivityModel::ActivityModel(ModelContext *context, Navigation *navigation, Toasts *toasts, QObject *parent)
     : LiveListModel(context, ModelEntity::DomainEvent, parent)
     , m_navigation(navigation)
@@ -18,6 +20,14 @@ ActivityModel::ActivityModel(ModelContext *context, Navigation *navigation, Toas
         if (!m_rows.isEmpty())
             emit dataChanged(index(0), index(int(m_rows.size()) - 1), {KindColorRole});
     });
+    // "5 minutes ago" moves on while the feed is open.
+    auto *clock = new QTimer(this);
+    clock->setInterval(std::chrono::seconds(30));
+    connect(clock, &QTimer::timeout, this, [this] {
+        if (!m_rows.isEmpty())
+            emit dataChanged(index(0), index(int(m_rows.size()) - 1), {DateTextRole});
+    });
+    clock->start();
     refresh();
 }
 

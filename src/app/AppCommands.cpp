@@ -153,10 +153,9 @@ void AppCommands::showWelcome()
 
 void AppCommands::goToSection(SidebarSection section)
 {
-    Navigation *navigation = m_state->navigation();
-    navigation->setSection(section);
-    navigation->setSelectedProject(nullptr);
-    navigation->showMainWindow();
+    // Also for the ideas section: a collection filter ends.
+    m_state->navigation()->selectSection(section);
+    m_state->navigation()->showMainWindow();
 }
 
 void AppCommands::runGoItem(int index)

@@ -5,6 +5,7 @@
 #include "CaptureModel.h"
 #include "Desktop.h"
 #include "EntryOperations.h"
+#include "ModelContext.h"
 #include "Monitor.h"
 #include "Navigation.h"
 #include "Scheduler.h"
@@ -20,7 +21,6 @@
 #include <memory>
 
 class DomainLookupService;
-class ModelContext;
 class QJSEngine;
 class QQmlEngine;
 
@@ -45,6 +45,7 @@ class AppState : public QObject
     QML_SINGLETON
     Q_PROPERTY(CaptureModel *capture READ capture CONSTANT)
     Q_PROPERTY(Monitor *monitor READ monitor CONSTANT)
+    Q_PROPERTY(ModelContext *context READ context CONSTANT)
     Q_PROPERTY(Navigation *navigation READ navigation CONSTANT)
     Q_PROPERTY(Toasts *toasts READ toasts CONSTANT)
     Q_PROPERTY(EntryOperations *operations READ operations CONSTANT)

@@ -47,7 +47,7 @@ Idea *EntryOperations::saveIdea(const QString &input, const QString &notes, cons
     }
     QList<DomainLookup> typedLookups;
     for (const QVariant &value : lookups) {
-        if (value.canConvert<DomainLookup>() && value.metaType() == QMetaType::fromType<DomainLookup>())
+        if (value.metaType() == QMetaType::fromType<DomainLookup>())
             typedLookups.append(value.value<DomainLookup>());
     }
     return saveIdea(input, notes, tags, projects, typedLookups, quiet);

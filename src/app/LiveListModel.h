@@ -19,6 +19,19 @@
 // So a view keeps its position and its delegates when one field of one row changes.
 //
 // `empty` is the page's empty state; `count` the number of rows.
+//
+// A subclass keeps its rows as plain values (with `==` over what the row shows), fetches them
+// in reload() and hands them to applyRows() with a key test, calls refresh() at the end of its
+// constructor, and calls parametersChanged() from each setter of a Q_PROPERTY it filters or
+// sorts by:
+//
+//     void reload() override
+//     {
+//         QList<Row> next;
+//         for (WatchedDomain *item : context()->fetch<WatchedDomain>(m_descriptor))
+//             next.append(Row{item->id(), item->domain(), item->stageRaw()});
+//         applyRows(m_rows, next, [](const Row &a, const Row &b) { return a.id == b.id; });
+//     }
 class LiveListModel : public QAbstractListModel
 {
     Q_OBJECT

@@ -6,6 +6,8 @@
 #include "HIcon.h"
 #include "TimeText.h"
 
+#include <QTimer>
+
 namespace {
 struct StageInfo
 {
@@ -118,6 +120,13 @@ QString Presentation::eventKindIcon(const QString &kindRaw)
 PresentationHelper::PresentationHelper(QObject *parent)
     : QObject(parent)
 {
+    auto *timer = new QTimer(this);
+    timer->setInterval(std::chrono::seconds(30));
+    connect(timer, &QTimer::timeout, this, [this] {
+        ++m_tick;
+        emit tickChanged();
+    });
+    timer->start();
 }
 
 PresentationHelper *PresentationHelper::create(QQmlEngine *, QJSEngine *)

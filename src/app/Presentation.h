@@ -57,16 +57,20 @@ QString eventKindIcon(const QString &kindRaw);
 
 // The presentation helpers for QML, as the singleton `Presentation`. Colours take `dark`
 // (usually Theme.dark) so that a binding re-evaluates when the appearance flips; the time texts
-// measure against the program's clock.
+// measure against the program's clock, and a binding that also reads `tick` follows the clock
+// (it moves every 30 seconds): `Presentation.tick, Presentation.relativeTime(date)`.
 class PresentationHelper : public QObject
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(Presentation)
     QML_SINGLETON
+    Q_PROPERTY(int tick READ tick NOTIFY tickChanged)
 
 public:
     explicit PresentationHelper(QObject *parent = nullptr);
     static PresentationHelper *create(QQmlEngine *, QJSEngine *);
+
+    int tick() const { return m_tick; }
 
     Q_INVOKABLE StagePresentation stage(const QString &stageRaw, bool dark) const;
     Q_INVOKABLE QColor eventKindColor(const QString &kindRaw, bool dark) const;
@@ -82,4 +86,10 @@ public:
     Q_INVOKABLE QString dayAndTimeText(const QDateTime &date) const;
     // "today", "in 5 days", "yesterday": the day offset from today of a date.
     Q_INVOKABLE QString relativeDayText(const QDateTime &date) const;
+
+signals:
+    void tickChanged();
+
+private:
+    int m_tick = 0;
 };

@@ -49,6 +49,10 @@ bool Toasts::saveReporting(ModelContext &context)
 {
     if (context.save())
         return true;
+    // A save asked for while the context is already saving has no reason of its own: the save
+    // under way writes the change.
+    if (context.lastError().isEmpty())
+        return true;
     showSaveFailure(context.lastError());
     return false;
 }

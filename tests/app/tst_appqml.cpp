@@ -3,6 +3,7 @@
 #include "AppFixture.h"
 #include "Idea.h"
 #include "ModelContext.h"
+#include "Project.h"
 #include "WatchedDomain.h"
 
 #include <QQmlComponent>
@@ -35,6 +36,7 @@ private Q_SLOTS:
         AppFixture app;
         QVERIFY(app.start());
         app.context().insert(new WatchedDomain("acme.com"));
+        auto *collection = app.context().insert(new Project("Brands", {}, 0));
         app.context().save();
 
         QQmlEngine engine;
@@ -49,6 +51,10 @@ QtObject {
     property string toastMessage: AppState.toasts.toast ? AppState.toasts.toast.message : ""
     property color toastTint: AppState.toasts.toast ? AppState.toasts.toast.tint : "transparent"
     function save() { return AppState.operations.saveIdea("My Shop") }
+    function saveInto() {
+        const collection = AppState.sidebar.collections.projectAt(0)
+        return AppState.operations.saveIdea("beta", "notes", ["tag"], [collection], AppState.capture.results.lookups(), true)
+    }
     function add() { AppState.operations.addToPortfolio("acme.net") }
     function goWatchlist() { AppState.commands.goToSection(SidebarSections.SidebarSection.watchlist) }
     function toast() { AppState.toasts.showToast("Copied x", "copy", ToastTints.ToastTint.controlAccent) }
@@ -67,6 +73,12 @@ QtObject {
         QVERIFY(idea);
         QCOMPARE(idea->name(), QStringLiteral("myshop.com"));
         QCOMPARE(probe->property("toastMessage").toString(), QStringLiteral("Saved myshop.com to Ideas"));
+
+        QVERIFY(QMetaObject::invokeMethod(probe.get(), "saveInto", Q_RETURN_ARG(QVariant, saved)));
+        idea = qobject_cast<Idea *>(saved.value<QObject *>());
+        QVERIFY(idea);
+        QCOMPARE(idea->collections(), QList<Project *>{collection});
+        QCOMPARE(idea->tags(), QStringList{"tag"});
 
         QVERIFY(QMetaObject::invokeMethod(probe.get(), "add"));
         QVERIFY(app.state->navigation()->findOwned("acme.net"));

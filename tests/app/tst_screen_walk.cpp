@@ -5,6 +5,7 @@
 #include "Navigation.h"
 #include "Project.h"
 #include "ScreenHarness.h"
+#include "Toasts.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -139,6 +140,50 @@ private slots:
         QTest::keyClick(settings, Qt::Key_F, Qt::ControlModifier);
         QCOMPARE(navigation->section(), SidebarSection::capture);
         QCOMPARE(navigation->focusCaptureToken(), token + 1);
+    }
+
+    void menus()
+    {
+        ScreenHarness harness;
+        QVERIFY(harness.start());
+        QQuickWindow *main = harness.openMain();
+        QVERIFY(main);
+
+        // Export: the six lists, one divider, then everything.
+        QObject *exportMenu = ScreenHarness::object(main, QStringLiteral("exportMenu"));
+        QVERIFY(exportMenu);
+        QStringList entries;
+        const int count = exportMenu->property("count").toInt();
+        for (int i = 0; i < count; ++i) {
+            QQuickItem *entry = nullptr;
+            QVERIFY(QMetaObject::invokeMethod(exportMenu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i)));
+            const bool divider = QByteArray(entry->metaObject()->className()).contains("MenuSeparator");
+            entries.append(divider ? QStringLiteral("-") : entry->property("text").toString());
+        }
+        QCOMPARE(entries, (QStringList{QStringLiteral("Ideas as CSV…"), QStringLiteral("Ideas as Excel…"),
+                                       QStringLiteral("Watchlist as CSV…"), QStringLiteral("Watchlist as Excel…"),
+                                       QStringLiteral("Portfolio as CSV…"), QStringLiteral("Portfolio as Excel…"),
+                                       QStringLiteral("-"), QStringLiteral("Everything as Excel Workbook…")}));
+
+        // Go: the sections with their shortcuts, then the two commands.
+        QObject *goMenu = ScreenHarness::object(main, QStringLiteral("goMenu"));
+        QVERIFY(goMenu);
+        QStringList go;
+        for (int i = 0; i < goMenu->property("count").toInt(); ++i) {
+            QQuickItem *entry = nullptr;
+            QVERIFY(QMetaObject::invokeMethod(goMenu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i)));
+            const QString shortcut = entry->property("shortcutText").toString();
+            go.append(entry->property("text").toString() + (shortcut.isEmpty() ? QString() : u' ' + shortcut));
+        }
+        QCOMPARE(go, (QStringList{QStringLiteral("Capture Ctrl+1"), QStringLiteral("Ideas Ctrl+2"),
+                                  QStringLiteral("Watchlist Ctrl+3"), QStringLiteral("Portfolio Ctrl+4"), QString(),
+                                  QStringLiteral("Capture a Domain Ctrl+F"),
+                                  QStringLiteral("Refresh Everything Ctrl+Shift+R")}));
+
+        // A build without an update key cannot check.
+        QObject *help = ScreenHarness::object(main, QStringLiteral("checkForUpdatesItem"));
+        QVERIFY(help);
+        QVERIFY(!help->property("enabled").toBool());
     }
 
     void everyControlIsReachableByTab()

@@ -82,6 +82,35 @@ private slots:
         QCOMPARE(welcome->geometry(), first);
     }
 
+    void leavingTheWelcomeWindowCompletesOnboardingAndShowsTheMainWindow()
+    {
+        {
+            ScreenHarness harness;
+            // Nothing but a window can bring the application back: the main window must come first.
+            harness.canComeBack = false;
+            QVERIFY(harness.start());
+            harness.windows()->openLaunchWindows();
+            QQuickWindow *welcome = harness.windows()->window(AppWindows::welcomeId);
+            QVERIFY(welcome);
+            QVERIFY(!harness.windows()->window(AppWindows::mainId));
+
+            QPointer<QQuickWindow> closing = welcome;
+            welcome->close();
+            QTRY_VERIFY(!closing);
+            QVERIFY(Settings::instance()->boolean(SettingsKey::hasCompletedOnboarding));
+            QVERIFY(harness.windows()->window(AppWindows::mainId));
+            QCOMPARE(harness.quitRequests, 0);
+        }
+
+        // The next launch opens the main window only.
+        ScreenHarness next;
+        Settings::instance()->setValue(SettingsKey::hasCompletedOnboarding, true);
+        QVERIFY(next.start());
+        next.windows()->openLaunchWindows();
+        QVERIFY(next.windows()->window(AppWindows::mainId));
+        QVERIFY(!next.windows()->window(AppWindows::welcomeId));
+    }
+
     void closingTheLastWindowQuitsUnlessSomethingCanBringItBack_data()
     {
         QTest::addColumn<bool>("canComeBack");

@@ -22,6 +22,13 @@ T.Menu {
     delegate: MenuItem {}
 
     contentItem: ListView {
+        // As wide as the widest item, so titles and shortcuts are never cut.
+        implicitWidth: {
+            let widest = 0
+            for (let i = 0; i < control.contentChildren.length; ++i)
+                widest = Math.max(widest, control.contentChildren[i].implicitWidth)
+            return widest
+        }
         implicitHeight: contentHeight
         model: control.contentModel
         interactive: Window.window ? contentHeight + control.topPadding + control.bottomPadding > Window.window.height : false

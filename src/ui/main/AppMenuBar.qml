@@ -11,8 +11,6 @@ MenuBar {
     id: bar
 
     readonly property AppCommands commands: AppState.commands
-    // Asks the window for the About dialog.
-    signal aboutRequested()
 
     delegate: MenuBarItem {
         id: item
@@ -134,6 +132,7 @@ MenuBar {
         }
         MenuSeparator {}
         MenuItem {
+            objectName: "checkForUpdatesItem"
             text: qsTr("Check for Updates…")
             enabled: bar.commands.canCheckForUpdates
             onTriggered: bar.commands.checkForUpdates()

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Quillomere.App
 import Quillomere.Kit
 
 // The main window ("main"): the menus over the root view. At least 760 by 540; the window host
@@ -15,7 +16,7 @@ ApplicationWindow {
     color: Theme.windowBackground
 
     menuBar: AppMenuBar {
-        onAboutRequested: about.open()
+        objectName: "menuBar"
     }
 
     RootView {
@@ -26,6 +27,11 @@ ApplicationWindow {
 
     AboutDialog {
         id: about
+    }
+
+    Connections {
+        target: AppState.commands
+        function onAboutPanelRequested() { about.open() }
     }
 
     CommandShortcuts {}
