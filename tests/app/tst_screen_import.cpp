@@ -168,6 +168,10 @@ private slots:
         QVERIFY(importButton);
         QTRY_COMPARE(importButton->property("text").toString(), QStringLiteral("Import 3 Items"));
         QVERIFY(harness.grab(main, QStringLiteral("import-ready")));
+        // The keyboard reaches the picker first.
+        QTest::keyClick(main, Qt::Key_Tab);
+        QTRY_VERIFY(main->activeFocusItem() && main->activeFocusItem()->objectName().startsWith(QStringLiteral("target-")));
+        QVERIFY(harness.grab(main, QStringLiteral("import-focus")));
         QTest::keyClick(main, Qt::Key_Escape);
         QTRY_COMPARE(navigation->pendingImport(), QUrl());
 
