@@ -11,6 +11,7 @@
 #include "Toasts.h"
 #include "OwnedDomain.h"
 #include "Settings.h"
+#include "Store.h"
 #include "WatchedDomain.h"
 #include "XLSXWriter.h"
 
@@ -21,6 +22,8 @@
 #include <QTimeZone>
 
 #include <algorithm>
+
+#include <sqlite3.h>
 
 namespace ListTransfer {
 
@@ -109,16 +112,23 @@ QStringList ownedRow(const OwnedDomain &item)
     };
 }
 
+// Every item of a list, or nothing when the store cannot be read: the context's fetch gives an
+// empty list then, which must not pass for an empty list in a file. A count read first tells.
 template<typename T>
 std::optional<QList<T *>> fetchAll(ModelContext &context, const FetchDescriptor &descriptor, QString *error)
 {
-    QList<T *> items = context.fetch<T>(descriptor);
-    if (!context.lastFetchError().isEmpty()) {
-        if (error)
-            *error = context.lastFetchError();
+    Statement &probe = context.store().cached(QStringLiteral("SELECT count(*) FROM ") + T::columns().table);
+    const bool readable = probe.step() == SQLITE_ROW;
+    probe.reset();
+    if (!readable) {
+        if (error) {
+            *error = context.store().lastErrorText();
+            if (error->isEmpty())
+                *error = QStringLiteral("The store could not be read.");
+        }
         return std::nullopt;
     }
-    return items;
+    return context.fetch<T>(descriptor);
 }
 
 QCoro::Task<> checkOneByOne(QPointer<Monitor> monitor, QList<QPointer<PersistentModel>> items)

@@ -616,7 +616,6 @@ QList<T *> ModelContext::fetch(const FetchDescriptor &descriptor)
     Q_ASSERT(QThread::currentThread() == thread());
     // The predicate and the order are evaluated by SQLite, so what is pending goes first.
     flush();
-    m_lastFetchError.clear();
 
     // Two steps: filter, sort and limit on ids alone (the sort then carries no blobs), and
     // read only the rows that are not in memory yet, so fetching a list again is cheap.
@@ -627,7 +626,6 @@ QList<T *> ModelContext::fetch(const FetchDescriptor &descriptor)
         sql.append(QLatin1String(" WHERE "));
         if (!descriptor.predicate.toSql(entity, &sql, &bindings)) {
             qWarning("ModelContext: a predicate names a property %s does not have", qPrintable(entity.table));
-            m_lastFetchError = QStringLiteral("unknown property");
             return {};
         }
     }
@@ -636,7 +634,6 @@ QList<T *> ModelContext::fetch(const FetchDescriptor &descriptor)
         const QString column = entity.column(sort.property);
         if (column.isEmpty()) {
             qWarning("ModelContext: cannot sort %s by %s", qPrintable(entity.table), sort.property.constData());
-            m_lastFetchError = QStringLiteral("unknown sort property");
             return {};
         }
         order.append(column + (sort.caseInsensitive ? QLatin1String(" COLLATE NOCASE") : QLatin1String(""))
@@ -663,12 +660,8 @@ QList<T *> ModelContext::fetch(const FetchDescriptor &descriptor)
         if (!reg.live.contains(id) && !reg.removedIds.contains(id))
             missing.append(id);
     }
-    if (rc != SQLITE_DONE) {
-        m_lastFetchError = m_store->lastErrorText();
-        if (m_lastFetchError.isEmpty())
-            m_lastFetchError = QStringLiteral("the store could not be read");
-        qWarning("ModelContext: fetching %s failed: %s", qPrintable(entity.table), qPrintable(m_lastFetchError));
-    }
+    if (rc != SQLITE_DONE)
+        qWarning("ModelContext: fetching %s failed: %s", qPrintable(entity.table), qPrintable(m_store->lastErrorText()));
     if (!missing.isEmpty())
         loadRows<T>(missing);
 

@@ -81,9 +81,6 @@ public:
     bool flush();
     bool hasChanges() const;
     QString lastError() const { return m_lastError; }
-    // Why the last fetch() gave up part way, or empty when it read everything it asked for.
-    // A caller that must not mistake a failed read for an empty list checks this.
-    QString lastFetchError() const { return m_lastFetchError; }
 
     std::chrono::milliseconds autosaveDelay() const { return m_autosaveDelay; }
     void setAutosaveDelay(std::chrono::milliseconds delay);
@@ -156,5 +153,4 @@ private:
     bool m_autosaveEnabled = true;
     bool m_saving = false;
     QString m_lastError;
-    QString m_lastFetchError;
 };
