@@ -1,5 +1,4 @@
 #include "AppDelegate.h"
-#include "AppMonitorServices.h"
 #include "AppState.h"
 #include "AppWindows.h"
 #include "DBusNotifier.h"
@@ -7,9 +6,13 @@
 #include "FileTransfer.h"
 #include "GlobalHotKey.h"
 #include "KitPalette.h"
+#include "Launch.h"
 #include "ModelContext.h"
 #include "Monitor.h"
+#include "Navigation.h"
 #include "QmlPlugins.h"
+#include "ServiceMonitorServices.h"
+#include "SingleInstance.h"
 #include "SystemAppearance.h"
 #include "Theme.h"
 
@@ -26,9 +29,23 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Quillomere"));
     QApplication::setApplicationVersion(QStringLiteral(QT_STRINGIFY(QUILLOMERE_VERSION)));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    Launch::presentToDesktop();
+
+    // One instance per user: a second launch fronts the running one's main window and ends,
+    // so two monitors never work over one store.
+    SingleInstance instance;
+    const bool alone = instance.claim();
+    if (!alone && instance.errorText().isEmpty()) {
+        if (instance.askToShow())
+            return 0;
+        std::fprintf(stderr, "Quillomere is already running.\n");
+        return 1;
+    }
+    if (!alone)
+        std::fprintf(stderr, "%s\n", qPrintable(instance.errorText()));
 
     NetworkLookupService lookupService;
-    auto monitorServices = std::make_shared<AppMonitorServices>(&lookupService);
+    auto monitorServices = std::make_shared<ServiceMonitorServices>(&lookupService);
     DBusNotifier notifier;
 
     // Closing the last window keeps the process only while something can bring a window back.
@@ -45,9 +62,7 @@ int main(int argc, char *argv[])
     environment.makeMonitor = [monitorServices, &notifier](ModelContext *context) {
         return std::make_unique<Monitor>(context, monitorServices, &notifier);
     };
-    environment.cancelChecks = [monitorServices](const QStringList &domains) {
-        monitorServices->cancelDomains(domains);
-    };
+    environment.storePath = Launch::storePath(alone);
     environment.windows = windows.get();
 
     QString fatalError;
@@ -66,6 +81,7 @@ int main(int argc, char *argv[])
 
     AppWindows *windowHost = windows.get();
     state->navigation()->openWindowAction = [windowHost](const QString &id) { windowHost->openWindow(id); };
+    QObject::connect(&instance, &SingleInstance::showRequested, state->navigation(), &Navigation::showMainWindow);
 
     // Import and export through the desktop's file panels, made in the windows' engine.
     QmlFileChooser fileChooser(windows->engine());

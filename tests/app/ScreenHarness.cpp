@@ -29,6 +29,26 @@ void followPaletteOnce()
     }
 }
 
+// Items by the visual tree; popups and other objects are the QObject children of an item.
+QObject *findObjectIn(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    const auto objects = root->children();
+    for (QObject *object : objects) {
+        if (object->objectName() == name)
+            return object;
+    }
+    const auto children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (QObject *found = findObjectIn(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 QQuickItem *findIn(QQuickItem *root, const QString &name)
 {
     if (!root)
@@ -113,6 +133,9 @@ QObject *ScreenHarness::object(QQuickWindow *window, const QString &objectName)
     if (!window)
         return nullptr;
     if (QQuickItem *found = item(window, objectName))
+        return found;
+    QQuickItem *root = window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem();
+    if (QObject *found = findObjectIn(root, objectName))
         return found;
     return window->findChild<QObject *>(objectName);
 }

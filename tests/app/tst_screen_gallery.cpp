@@ -104,6 +104,15 @@ private slots:
         QMetaObject::invokeMethod(goMenu, "close");
         QTRY_VERIFY(!goMenu->property("opened").toBool());
 
+        // A collection's context menu, its last item destructive.
+        ScreenHarness::click(harness.waitForItem(main, QStringLiteral("collectionRow-0")), Qt::RightButton);
+        QObject *collectionMenu = ScreenHarness::object(main, QStringLiteral("collectionMenu"));
+        QVERIFY(collectionMenu);
+        QTRY_VERIFY(collectionMenu->property("opened").toBool());
+        QVERIFY(harness.grab(main, QStringLiteral("main-collection-menu")));
+        QTest::keyClick(main, Qt::Key_Escape);
+        QTRY_VERIFY(!collectionMenu->property("opened").toBool());
+
         // About.
         harness.state()->commands()->showAboutPanel();
         QTRY_VERIFY(ScreenHarness::isOpen(main, QStringLiteral("aboutDialog")));

@@ -215,7 +215,7 @@ private slots:
         QCOMPARE(harness.state()->navigation()->section(), SidebarSection::watchlist);
     }
 
-    void sheetsOpenPerRequestAndEscapeDismisses()
+    void collectionContextMenu()
     {
         ScreenHarness harness;
         QVERIFY(harness.start());
@@ -223,19 +223,77 @@ private slots:
         QQuickWindow *main = harness.openMain();
         QVERIFY(main);
         Navigation *navigation = harness.state()->navigation();
+        QQuickItem *row = harness.waitForItem(main, QStringLiteral("collectionRow-0"));
+        QVERIFY(row);
+        ScreenHarness::click(row);
+        QCOMPARE(navigation->selectedProject(), launch);
 
+        auto choose = [&](int entry) {
+            ScreenHarness::click(row, Qt::RightButton);
+            QObject *menu = ScreenHarness::object(main, QStringLiteral("collectionMenu"));
+            QVERIFY(menu);
+            QTRY_VERIFY(menu->property("opened").toBool());
+            QQuickItem *item = nullptr;
+            QVERIFY(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, entry)));
+            QVERIFY(item);
+            ScreenHarness::click(item);
+        };
+
+        // "Edit Collection…" twice, the sheet closed in between: it opens twice, for that collection.
         for (int round = 0; round < 2; ++round) {
-            navigation->requestProjectSheet(launch);
+            choose(0);
             QTRY_VERIFY2(ScreenHarness::isOpen(main, QStringLiteral("projectSheetHost")), "the collection sheet did not open");
+            QVERIFY(navigation->projectSheet());
+            QCOMPARE(navigation->projectSheet()->project.data(), launch);
             QTest::keyClick(main, Qt::Key_Escape);
             QTRY_VERIFY(!navigation->projectSheet());
             QTRY_VERIFY(!ScreenHarness::isOpen(main, QStringLiteral("projectSheetHost")));
         }
 
+        // "Delete Collection" on the selected one: gone, and the ideas are shown whole.
+        choose(2);
+        QTRY_VERIFY(!ScreenHarness::item(main, QStringLiteral("collectionRow-0")));
+        QCOMPARE(navigation->section(), SidebarSection::ideas);
+        QVERIFY(!navigation->selectedProject());
+        QTRY_VERIFY(ScreenHarness::item(main, QStringLiteral("sectionRow-1"))->property("selected").toBool());
+    }
+
+    void sheetsOpenPerRequestAndEscapeDismisses()
+    {
+        ScreenHarness harness;
+        QVERIFY(harness.start());
+        Navigation *navigation = harness.state()->navigation();
+        // Asked for while no main window exists: presented as soon as one is.
         navigation->setPendingImport(QUrl::fromLocalFile(QStringLiteral("/tmp/names.csv")));
+        QQuickWindow *main = harness.openMain();
+        QVERIFY(main);
         QTRY_VERIFY(ScreenHarness::isOpen(main, QStringLiteral("importSheetHost")));
         QTest::keyClick(main, Qt::Key_Escape);
         QTRY_VERIFY(navigation->pendingImport().isEmpty());
+
+        // A new collection.
+        navigation->requestProjectSheet(nullptr);
+        QTRY_VERIFY(ScreenHarness::isOpen(main, QStringLiteral("projectSheetHost")));
+        QTest::keyClick(main, Qt::Key_Escape);
+        QTRY_VERIFY(!navigation->projectSheet());
+    }
+
+    void toastsSlideInAnewEvenWithTheSameText()
+    {
+        ScreenHarness harness;
+        QVERIFY(harness.start());
+        QQuickWindow *main = harness.openMain();
+        QVERIFY(main);
+        Toasts *toasts = harness.state()->toasts();
+        toasts->showToast(QStringLiteral("Saved sunny"), QStringLiteral("idea"), ToastTint::appAccent);
+        QPointer<QQuickItem> first = harness.waitForItem(main, QStringLiteral("toastView"));
+        QVERIFY(first);
+        toasts->showToast(QStringLiteral("Saved sunny"), QStringLiteral("idea"), ToastTint::appAccent);
+        // The first leaves and is gone; a new view comes in its place.
+        QTRY_VERIFY(!first);
+        QQuickItem *second = harness.waitForItem(main, QStringLiteral("toastView"));
+        QVERIFY(second);
+        QCOMPARE(second->property("message").toString(), QStringLiteral("Saved sunny"));
     }
 };
 

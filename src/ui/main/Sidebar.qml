@@ -62,7 +62,7 @@ Item {
                     count: countText
                     onClicked: sidebar.model.selectSection(section)
 
-                    Icon {
+                    leading: Icon {
                         anchors.centerIn: parent
                         icon: sectionRow.model.icon
                         size: 15
@@ -158,7 +158,7 @@ Item {
                         onTapped: (eventPoint) => contextMenu.popup(collectionRow, eventPoint.position.x, eventPoint.position.y)
                     }
 
-                    StatusDot {
+                    leading: StatusDot {
                         anchors.centerIn: parent
                         size: 8
                         color: collectionRow.dotColor
@@ -250,7 +250,7 @@ Item {
             title: qsTr("Settings")
             onClicked: AppState.navigation.openWindow("settings")
 
-            Icon {
+            leading: Icon {
                 anchors.centerIn: parent
                 icon: "settings"
                 size: 15

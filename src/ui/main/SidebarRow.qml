@@ -3,8 +3,8 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Quillomere.Kit
 
-// One row of the sidebar, for a section, a collection or Settings: the leading picture (the
-// `leading` children) in a 16-wide slot, the title, and the count at the trailing end. The whole
+// One row of the sidebar, for a section, a collection or Settings: the leading picture
+// (`leading`, centred) in a 16-wide slot, the title, and the count at the trailing end. The whole
 // row is the click target; hovering and selection tint its rounded background.
 T.AbstractButton {
     id: control
@@ -15,7 +15,7 @@ T.AbstractButton {
     // Secondary counts come at 0.8 opacity, coloured ones at full strength.
     property color countColor: Kit.withOpacity(Theme.secondaryText, 0.8)
     property bool selected: false
-    default property alias leading: leadingSlot.data
+    property alias leading: leadingSlot.data
     readonly property bool hovering: hovered
 
     implicitWidth: 200
