@@ -5,6 +5,7 @@
 #include "DomainLookupService.h"
 #include "ModelContext.h"
 #include "Monitor.h"
+#include "StoreProblemNotice.h"
 #include "SystemAppearance.h"
 #include "Theme.h"
 
@@ -56,6 +57,7 @@ int main(int argc, char *argv[])
         "ApplicationWindow { objectName: \"main\"; title: \"Quillomere\"; width: 1240; height: 820; visible: true }\n"));
     if (engine.rootObjects().isEmpty())
         return 1;
+    StoreProblemNotice storeProblems(context, engine.rootObjects().constFirst());
 
     // "system" in the appearance setting follows the desktop's colour scheme.
     SystemAppearance desktopAppearance;

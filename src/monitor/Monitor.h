@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -146,12 +147,15 @@ private:
     void applyOwnedCheck(OwnedDomain *item, const QString &domain, const DomainLookup &lookup,
                          const DNSSnapshot &dns, const MonitorServices::Inspection &inspection);
     void saveContext();
+    void loopSweep();
 
     QPointer<ModelContext> m_context;
     std::shared_ptr<MonitorServices> m_services;
     QPointer<Notifier> m_notifier;
     Timing m_timing;
     bool m_started = false;
+    QTimer m_loopTimer;
+    std::chrono::milliseconds m_loopPause{0};
     QSet<QString> m_inFlight;
     QDateTime m_lastSweep;
 };

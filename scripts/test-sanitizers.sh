@@ -1,0 +1,27 @@
+#!/bin/sh
+# Builds everything with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer (clang)
+# into ./build-asan (or $ASAN_BUILD_DIR), with the fuzz targets, and runs every test there.
+# Any finding fails its test.
+set -eu
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+BUILD_DIR=${ASAN_BUILD_DIR:-build-asan}
+# UBSan's "function" check makes clang 14 fail on coroutine code ("Cannot represent a difference
+# across sections"); every other check is on.
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DQUILLOMERE_SANITIZE="address,undefined" -DQUILLOMERE_FUZZ=ON -DCMAKE_CXX_FLAGS="-fno-sanitize=function" \
+  -DCMAKE_C_FLAGS="-fno-sanitize=function" >/dev/null
+find "$BUILD_DIR" -path '*_autogen/timestamp' -delete 2>/dev/null || true
+cmake --build "$BUILD_DIR" -j "$(nproc)"
+cd "$BUILD_DIR"
+XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+chmod 700 "$XDG_RUNTIME_DIR"
+export XDG_RUNTIME_DIR
+# Leaks inside Qt's and the system's own libraries are listed in the suppressions file; leak
+# detection itself stays on. The sanitizers' settings reach only the programs built here: the
+# tools a test starts (Xvfb, shells) carry no sanitizer runtime and ignore them.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=0:check_initialization_order=1"
+export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$ROOT/tests/sanitizers/ubsan.supp"
+ctest --output-on-failure -j "$(nproc)"
