@@ -30,7 +30,6 @@ AppState::AppState(const Environment &environment)
     , m_clipboard(environment.clipboard)
     , m_urlOpener(environment.urlOpener)
     , m_scheduler(environment.scheduler ? environment.scheduler : &Scheduler::system())
-    , m_cancelChecks(environment.cancelChecks)
     , m_toastDuration(environment.toastDuration)
 {
     m_capture = new CaptureModel(environment.lookupService, *m_scheduler, this);
@@ -288,7 +287,7 @@ void AppState::save()
 
 void AppState::cancelChecksFor(const QStringList &domains)
 {
-    if (!m_cancelChecks)
+    if (!m_monitor)
         return;
     // A watched and an owned domain of one name, or two ideas, can share a domain; the work
     // goes on while anything still needs it.
@@ -308,7 +307,7 @@ void AppState::cancelChecksFor(const QStringList &domains)
             unneeded.append(domain);
     }
     if (!unneeded.isEmpty())
-        m_cancelChecks(unneeded);
+        m_monitor->cancelChecks(unneeded);
 }
 
 Idea *AppState::saveIdea(const QString &input, const QString &notes, const QStringList &tags,

@@ -1,10 +1,12 @@
 #include "AppDelegate.h"
-#include "AppMonitorServices.h"
 #include "AppState.h"
 #include "DBusNotifier.h"
 #include "DomainLookupService.h"
+#include "Launch.h"
 #include "ModelContext.h"
 #include "Monitor.h"
+#include "ServiceMonitorServices.h"
+#include "SingleInstance.h"
 #include "StoreProblemNotice.h"
 #include "SystemAppearance.h"
 #include "Theme.h"
@@ -23,9 +25,23 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Quillomere"));
     QApplication::setApplicationVersion(QStringLiteral(QT_STRINGIFY(QUILLOMERE_VERSION)));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    Launch::presentToDesktop();
+
+    // One instance per user: a second launch fronts the running one's main window and ends,
+    // so two monitors never work over one store.
+    SingleInstance instance;
+    const bool alone = instance.claim();
+    if (!alone && instance.errorText().isEmpty()) {
+        if (instance.askToShow())
+            return 0;
+        std::fprintf(stderr, "Quillomere is already running.\n");
+        return 1;
+    }
+    if (!alone)
+        std::fprintf(stderr, "%s\n", qPrintable(instance.errorText()));
 
     NetworkLookupService lookupService;
-    auto monitorServices = std::make_shared<AppMonitorServices>(&lookupService);
+    auto monitorServices = std::make_shared<ServiceMonitorServices>(&lookupService);
     DBusNotifier notifier;
 
     AppState::Environment environment;
@@ -33,9 +49,7 @@ int main(int argc, char *argv[])
     environment.makeMonitor = [monitorServices, &notifier](ModelContext *context) {
         return std::make_unique<Monitor>(context, monitorServices, &notifier);
     };
-    environment.cancelChecks = [monitorServices](const QStringList &domains) {
-        monitorServices->cancelDomains(domains);
-    };
+    environment.storePath = Launch::storePath(alone);
 
     QString fatalError;
     std::unique_ptr<AppState> state = AppState::start(environment, &fatalError);
@@ -52,12 +66,21 @@ int main(int argc, char *argv[])
     QObject::connect(&app, &QCoreApplication::aboutToQuit, context, [context] { context->flush(); });
 
     QQmlApplicationEngine engine;
-    engine.loadData(QByteArrayLiteral(
-        "import QtQuick\nimport QtQuick.Controls\n"
-        "ApplicationWindow { objectName: \"main\"; title: \"Quillomere\"; width: 1240; height: 820; visible: true }\n"));
+    auto loadMainWindow = [&engine] {
+        engine.loadData(QByteArrayLiteral(
+            "import QtQuick\nimport QtQuick.Controls\n"
+            "ApplicationWindow { objectName: \"main\"; title: \"Quillomere\"; width: 1240; height: 820; visible: true }\n"));
+    };
+    loadMainWindow();
     if (engine.rootObjects().isEmpty())
         return 1;
     StoreProblemNotice storeProblems(context, engine.rootObjects().constFirst());
+    // Brings the main window back when none exists any more.
+    state->openWindowAction = [loadMainWindow](const QString &identifier) {
+        if (identifier == QLatin1String("main"))
+            loadMainWindow();
+    };
+    QObject::connect(&instance, &SingleInstance::showRequested, state.get(), &AppState::showMainWindow);
 
     // "system" in the appearance setting follows the desktop's colour scheme.
     SystemAppearance desktopAppearance;

@@ -62,8 +62,9 @@ QCoro::Task<> Monitor::checkOwned(OwnedDomain *item)
     QPointer<ModelContext> context = m_context;
     const std::shared_ptr<MonitorServices> services = m_services;
 
-    auto lookupTask = services->lookup(domain, true);
-    auto dnsTask = services->snapshot(domain);
+    const CancelTokenPtr cancel = tokenFor(domain);
+    auto lookupTask = services->lookup(domain, true, cancel);
+    auto dnsTask = services->snapshot(domain, cancel);
     auto inspectTask = services->inspect(domain);
     const DomainLookup lookup = co_await std::move(lookupTask);
     const DNSSnapshot dns = co_await std::move(dnsTask);

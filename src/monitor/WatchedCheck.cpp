@@ -90,8 +90,9 @@ QCoro::Task<> Monitor::checkWatched(WatchedDomain *item)
     QPointer<ModelContext> context = m_context;
     const std::shared_ptr<MonitorServices> services = m_services;
 
-    auto lookupTask = services->lookup(domain, true);
-    auto dnsTask = services->quickSnapshot(domain);
+    const CancelTokenPtr cancel = tokenFor(domain);
+    auto lookupTask = services->lookup(domain, true, cancel);
+    auto dnsTask = services->quickSnapshot(domain, cancel);
     const DomainLookup lookup = co_await std::move(lookupTask);
     const DNSSnapshot dns = co_await std::move(dnsTask);
 
