@@ -1,7 +1,8 @@
 // Store benchmark: 10,000 ideas (8 stored lookups each, some in collections), 1,000 watched
 // domains (200 history entries each), 1,000 owned domains (with a health snapshot) and 100,000
-// events. Reports the open and the first fetch of each list, single edits with their save, and
-// resident memory.
+// events. Reports the open and the first fetch of each list, the page check of the whole file
+// (run once the window shows, as it costs more than a start can spare), single edits with their
+// save, and resident memory.
 //
 // bench_store [store file]   builds the store when the file does not exist yet, then measures
 //                            in a fresh child process so the building leaves no trace in memory.
@@ -220,6 +221,10 @@ int measure(const QString &path)
         attention += domain->issues().isEmpty() ? 0 : 1;
     const double derivedMs = ms(timer);
 
+    timer.restart();
+    const bool sound = context->verify();
+    const double verifyMs = ms(timer);
+
     auto median = [](QList<double> values) {
         std::sort(values.begin(), values.end());
         return values.at(values.size() / 2);
@@ -263,6 +268,8 @@ int measure(const QString &path)
     std::printf("four lists together               %8.1f ms  (target < 300 ms)\n", ideasMs + watchedMs + ownedMs + feedMs);
     std::printf("detail timeline of one domain     %8.1f ms\n", timelineMs);
     std::printf("derived row values, all rows      %8.1f ms  (%d available, %d need attention)\n", derivedMs, available, attention);
+    std::printf("page check of the whole file      %8.1f ms  (%s; after the first frame, so off the start)\n", verifyMs,
+                sound ? "sound" : "DAMAGED");
     std::printf("edit + save: idea notes           %8.2f ms median, %.2f ms worst  (target < 5 ms)\n", median(ideaSaves), worst(ideaSaves));
     std::printf("edit + save: watched history      %8.2f ms median, %.2f ms worst\n", median(watchedSaves), worst(watchedSaves));
     std::printf("insert + save: one event          %8.2f ms median, %.2f ms worst\n", median(eventSaves), worst(eventSaves));
