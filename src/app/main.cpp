@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 #include "AppState.h"
 #include "DBusNotifier.h"
+#include "ExtensionPickerModel.h"
 #include "DomainLookupService.h"
 #include "Launch.h"
 #include "ModelContext.h"
@@ -15,8 +16,12 @@
 #include <QMessageBox>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(Quillomere_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Quillomere_KitPlugin)
 
 int main(int argc, char *argv[])
 {
@@ -41,6 +46,12 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(instance.errorText()));
 
     NetworkLookupService lookupService;
+    // The extension pickers list what the lookup service's RDAP registry supports.
+    ExtensionPickerModel::setDefaultSource([&lookupService]() -> QCoro::Task<QSet<QString>> {
+        if (RDAPBootstrap *bootstrap = lookupService.bootstrap())
+            co_return co_await bootstrap->supportedTLDs();
+        co_return QSet<QString>{};
+    });
     auto monitorServices = std::make_shared<ServiceMonitorServices>(&lookupService);
     DBusNotifier notifier;
 
@@ -66,6 +77,7 @@ int main(int argc, char *argv[])
     QObject::connect(&app, &QCoreApplication::aboutToQuit, context, [context] { context->flush(); });
 
     QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
     auto loadMainWindow = [&engine] {
         engine.loadData(QByteArrayLiteral(
             "import QtQuick\nimport QtQuick.Controls\n"
@@ -76,11 +88,11 @@ int main(int argc, char *argv[])
         return 1;
     StoreProblemNotice storeProblems(context, engine.rootObjects().constFirst());
     // Brings the main window back when none exists any more.
-    state->openWindowAction = [loadMainWindow](const QString &identifier) {
+    state->navigation()->openWindowAction = [loadMainWindow](const QString &identifier) {
         if (identifier == QLatin1String("main"))
             loadMainWindow();
     };
-    QObject::connect(&instance, &SingleInstance::showRequested, state.get(), &AppState::showMainWindow);
+    QObject::connect(&instance, &SingleInstance::showRequested, state->navigation(), &Navigation::showMainWindow);
 
     // "system" in the appearance setting follows the desktop's colour scheme.
     SystemAppearance desktopAppearance;
@@ -92,6 +104,7 @@ int main(int argc, char *argv[])
     delegateEnvironment.notifier = &notifier;
     AppDelegate delegate(state.get(), delegateEnvironment);
     delegate.finishLaunching();
+    state->commands()->setUpdater(delegate.updater());
 
     return app.exec();
 }
