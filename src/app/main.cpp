@@ -14,6 +14,7 @@
 #include "QmlPlugins.h"
 #include "ServiceMonitorServices.h"
 #include "SingleInstance.h"
+#include "StoreProblemNotice.h"
 #include "SystemAppearance.h"
 #include "Theme.h"
 
@@ -111,6 +112,8 @@ int main(int argc, char *argv[])
     launched = &delegate;
 
     windows->openLaunchWindows();
+    // A damaged or read-only store is told once the first window is on screen.
+    StoreProblemNotice storeProblems(context, windows->window(QStringLiteral("main")));
     const int status = app.exec();
     // The windows bind to the state: they go first.
     state->commands()->setDataTransfer(nullptr);
