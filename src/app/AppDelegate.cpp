@@ -98,6 +98,6 @@ void AppDelegate::routeNotificationResponse(const QVariantMap &userInfo)
         return;
     const QVariant source = userInfo.value(QStringLiteral("source"));
     const QString sourceText = source.typeId() == QMetaType::QString ? source.toString() : QString();
-    m_state->showMainWindow();
-    m_state->openFromNotification(domain.toString(), eventSourceFromRaw(sourceText));
+    m_state->navigation()->showMainWindow();
+    m_state->navigation()->openFromNotification(domain.toString(), eventSourceFromRaw(sourceText));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include "DomainLookup.h"
 #include "LookupListModel.h"
 #include "Scheduler.h"
@@ -33,6 +35,8 @@ class LookupStream;
 class CaptureModel : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by AppState")
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(QString submittedQuery READ submittedQuery NOTIFY submittedQueryChanged)
     Q_PROPERTY(LookupListModel *results READ results CONSTANT)

@@ -110,3 +110,12 @@ void LookupListModel::append(const DomainLookup &lookup)
     emit countChanged();
     emit rowsChanged();
 }
+
+QVariantList LookupListModel::lookups() const
+{
+    QVariantList values;
+    values.reserve(m_rows.size());
+    for (const DomainLookup &row : m_rows)
+        values.append(QVariant::fromValue(row));
+    return values;
+}

@@ -1,15 +1,20 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include "DomainLookup.h"
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QVariantList>
 
 // Rows of domain lookups for a list view. A new answer replaces its row in place (dataChanged),
 // so a delegate can animate the change instead of being rebuilt; a whole new list resets.
 class LookupListModel : public QAbstractListModel
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by AppState")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
@@ -39,6 +44,8 @@ public:
     const QList<DomainLookup> &rows() const { return m_rows; }
     bool isEmpty() const { return m_rows.isEmpty(); }
     DomainLookup at(int row) const { return m_rows.at(row); }
+    // Every row's DomainLookup, for QML to hand to AppState.operations.saveIdea.
+    Q_INVOKABLE QVariantList lookups() const;
 
     // An equal list changes nothing and emits nothing.
     bool setRows(const QList<DomainLookup> &rows);

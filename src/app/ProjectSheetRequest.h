@@ -5,6 +5,7 @@
 #include <QMetaType>
 #include <QPointer>
 #include <QUuid>
+#include <QtQml/qqmlregistration.h>
 
 // A request to present the collection sheet: without a collection it asks for a new one, with
 // one it asks to edit that one. Every request has a new id, so asking twice presents twice; it
@@ -12,6 +13,7 @@
 struct ProjectSheetRequest
 {
     Q_GADGET
+    QML_VALUE_TYPE(projectSheetRequest)
     Q_PROPERTY(QString id READ idText)
     Q_PROPERTY(Project *project READ projectObject)
 

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -10,6 +11,8 @@
 // name.
 namespace SidebarSections {
 Q_NAMESPACE
+QML_ELEMENT
+// QML names a case with both names: SidebarSections.SidebarSection.<case>.
 enum class SidebarSection { capture, ideas, watchlist, portfolio };
 Q_ENUM_NS(SidebarSection)
 } // namespace SidebarSections

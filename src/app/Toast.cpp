@@ -1,5 +1,8 @@
 #include "Toast.h"
 
+#include "ColorTokens.h"
+#include "Theme.h"
+
 QString toText(ToastTint tint)
 {
     switch (tint) {
@@ -17,7 +20,29 @@ QString toText(ToastTint tint)
     return {};
 }
 
+QColor toastTintColor(ToastTint tint, bool dark)
+{
+    switch (tint) {
+    case ToastTint::appAccent:
+        return Tokens::appAccent.resolve(dark);
+    case ToastTint::systemOrange:
+        return Tokens::systemOrange.resolve(dark);
+    case ToastTint::systemBlue:
+        return Tokens::systemBlue.resolve(dark);
+    case ToastTint::systemPurple:
+        return Tokens::systemPurple.resolve(dark);
+    case ToastTint::controlAccent:
+        return Tokens::controlAccent.resolve(dark);
+    }
+    return Tokens::appAccent.resolve(dark);
+}
+
 Toast Toast::make(const QString &message, const QString &icon, ToastTint tint)
 {
     return Toast{QUuid::createUuid(), message, icon, tint};
+}
+
+QColor Toast::tintColor() const
+{
+    return toastTintColor(tint, Theme::instance()->isDark());
 }

@@ -50,3 +50,10 @@ int AppFixture::storeChanges()
 {
     return sqlite3_total_changes(context().store().handle());
 }
+
+bool AppFixture::refuseWrites(const QByteArray &operation, const QByteArray &table)
+{
+    const QByteArray sql = "CREATE TEMP TRIGGER refuse_" + operation + "_" + table + " BEFORE " + operation + " ON "
+        + table + " BEGIN SELECT RAISE(ABORT, 'disk is full'); END";
+    return sqlite3_exec(context().store().handle(), sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}

@@ -28,6 +28,9 @@ struct AppFixture
     ModelContext &context() { return *state->context(); }
     // The rows this run of the state wrote to the store.
     int storeChanges();
+    // From now on the store refuses every `operation` ("INSERT", "UPDATE", "DELETE") on `table`
+    // with "disk is full", as a full disk would; false when that could not be arranged.
+    bool refuseWrites(const QByteArray &operation, const QByteArray &table);
 
     TempSettings settings;
     QTemporaryDir dir;

@@ -84,8 +84,8 @@ private Q_SLOTS:
         app->context().insert(new WatchedDomain("watched.com"));
         app->context().save();
         emit notifier.notificationClicked("watched.com", EventSource::watch);
-        QCOMPARE(app->state->section(), SidebarSection::watchlist);
-        QCOMPARE(app->state->watchPath(), QStringList{"watched.com"});
+        QCOMPARE(app->state->navigation()->section(), SidebarSection::watchlist);
+        QCOMPARE(app->state->navigation()->watchPath(), QStringList{"watched.com"});
         QCOMPARE(app->windows.calls.count("front:main"), 2);
     }
 

@@ -33,16 +33,16 @@ private Q_SLOTS:
         QCOMPARE(app.storeChanges(), 0);
         QVERIFY(!app.context().hasChanges());
 
-        QCOMPARE(app.state->section(), SidebarSection::capture);
-        QCOMPARE(app.state->selectedProject(), nullptr);
-        QCOMPARE(app.state->selectedIdea(), nullptr);
-        QVERIFY(!app.state->projectSheet());
-        QVERIFY(app.state->watchPath().isEmpty());
-        QVERIFY(app.state->portfolioPath().isEmpty());
-        QVERIFY(!app.state->toast());
-        QCOMPARE(app.state->focusCaptureToken(), 0);
-        QVERIFY(app.state->pendingImport().isEmpty());
-        QVERIFY(!app.state->showActivity());
+        QCOMPARE(app.state->navigation()->section(), SidebarSection::capture);
+        QCOMPARE(app.state->navigation()->selectedProject(), nullptr);
+        QCOMPARE(app.state->navigation()->selectedIdea(), nullptr);
+        QVERIFY(!app.state->navigation()->projectSheet());
+        QVERIFY(app.state->navigation()->watchPath().isEmpty());
+        QVERIFY(app.state->navigation()->portfolioPath().isEmpty());
+        QVERIFY(!app.state->toasts()->toast());
+        QCOMPARE(app.state->navigation()->focusCaptureToken(), 0);
+        QVERIFY(app.state->navigation()->pendingImport().isEmpty());
+        QVERIFY(!app.state->navigation()->showActivity());
 
         app.stop();
         QCOMPARE(AppState::shared(), nullptr);
@@ -145,7 +145,7 @@ private Q_SLOTS:
 
         AppFixture app;
         QVERIFY(app.start());
-        AppState &state = *app.state;
+        Navigation &state = *app.state->navigation();
         auto *collection = app.context().insert(new Project("Launch", "", 0));
         auto *idea = app.context().insert(new Idea("acme.com", "", {}));
         app.context().save();
@@ -157,10 +157,10 @@ private Q_SLOTS:
         state.setWatchPath({"example.com"});
         state.setPortfolioPath({"example.net"});
 
-        QSignalSpy section(&state, &AppState::sectionChanged);
-        QSignalSpy project(&state, &AppState::selectedProjectChanged);
-        QSignalSpy watch(&state, &AppState::watchPathChanged);
-        QSignalSpy portfolio(&state, &AppState::portfolioPathChanged);
+        QSignalSpy section(&state, &Navigation::sectionChanged);
+        QSignalSpy project(&state, &Navigation::selectedProjectChanged);
+        QSignalSpy watch(&state, &Navigation::watchPathChanged);
+        QSignalSpy portfolio(&state, &Navigation::portfolioPathChanged);
         state.setSection(to);
 
         QCOMPARE(state.section(), to);
@@ -179,34 +179,34 @@ private Q_SLOTS:
     {
         AppFixture app;
         QVERIFY(app.start());
-        AppState &state = *app.state;
+        Navigation &state = *app.state->navigation();
         auto *collection = app.context().insert(new Project("Launch", "", 0));
         auto *idea = app.context().insert(new Idea("acme.com", "", {}));
         app.context().save();
 
-        QSignalSpy watch(&state, &AppState::watchPathChanged);
+        QSignalSpy watch(&state, &Navigation::watchPathChanged);
         state.setWatchPath({"a.com", "b.com"});
         state.setWatchPath(QStringList{"a.com"} + QStringList{"b.com"});
         QCOMPARE(watch.size(), 1);
         state.setWatchPath({"b.com", "a.com"});
         QCOMPARE(watch.size(), 2);
 
-        QSignalSpy portfolio(&state, &AppState::portfolioPathChanged);
+        QSignalSpy portfolio(&state, &Navigation::portfolioPathChanged);
         state.setPortfolioPath({});
         QCOMPARE(portfolio.size(), 0);
 
-        QSignalSpy project(&state, &AppState::selectedProjectChanged);
+        QSignalSpy project(&state, &Navigation::selectedProjectChanged);
         state.setSelectedProject(collection);
         state.setSelectedProject(collection);
         QCOMPARE(project.size(), 1);
 
-        QSignalSpy selectedIdea(&state, &AppState::selectedIdeaChanged);
+        QSignalSpy selectedIdea(&state, &Navigation::selectedIdeaChanged);
         state.setSelectedIdea(idea);
         state.setSelectedIdea(idea);
         state.setSelectedIdea(nullptr);
         QCOMPARE(selectedIdea.size(), 2);
 
-        QSignalSpy token(&state, &AppState::focusCaptureTokenChanged);
+        QSignalSpy token(&state, &Navigation::focusCaptureTokenChanged);
         state.setFocusCaptureToken(0);
         QCOMPARE(token.size(), 0);
         state.requestCaptureFocus();
@@ -214,13 +214,13 @@ private Q_SLOTS:
         QCOMPARE(state.focusCaptureToken(), 2);
         QCOMPARE(token.size(), 2);
 
-        QSignalSpy import(&state, &AppState::pendingImportChanged);
+        QSignalSpy import(&state, &Navigation::pendingImportChanged);
         state.setPendingImport(QUrl::fromLocalFile("/tmp/list.csv"));
         state.setPendingImport(QUrl::fromLocalFile("/tmp/list.csv"));
         state.setPendingImport({});
         QCOMPARE(import.size(), 2);
 
-        QSignalSpy activity(&state, &AppState::showActivityChanged);
+        QSignalSpy activity(&state, &Navigation::showActivityChanged);
         state.setShowActivity(false);
         state.setShowActivity(true);
         state.setShowActivity(true);
@@ -231,10 +231,10 @@ private Q_SLOTS:
     {
         AppFixture app;
         QVERIFY(app.start());
-        AppState &state = *app.state;
+        Navigation &state = *app.state->navigation();
         auto *collection = app.context().insert(new Project("Launch", "", 0));
 
-        QSignalSpy sheet(&state, &AppState::projectSheetChanged);
+        QSignalSpy sheet(&state, &Navigation::projectSheetChanged);
         state.requestProjectSheet();
         const ProjectSheetRequest first = *state.projectSheet();
         QCOMPARE(first.project.data(), nullptr);

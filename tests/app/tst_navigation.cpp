@@ -15,7 +15,7 @@ class TestNavigation : public QObject
 
 private:
     std::unique_ptr<AppFixture> app;
-    AppState *state = nullptr;
+    Navigation *state = nullptr;
     QStringList opened;
 
     ModelContext &context() { return app->context(); }
@@ -25,7 +25,7 @@ private Q_SLOTS:
     {
         app = std::make_unique<AppFixture>();
         QVERIFY(app->start());
-        state = app->state.get();
+        state = app->state->navigation();
         opened.clear();
         state->openWindowAction = [this](const QString &identifier) { opened.append(identifier); };
         context().insert(new WatchedDomain("watched.com"));
@@ -162,7 +162,7 @@ private Q_SLOTS:
         QFETCH(SidebarSection, section);
         QFETCH(int, fronted);
 
-        AppDelegate delegate(state, {});
+        AppDelegate delegate(app->state.get(), {});
         app->windows.hasMainWindow = true;
         delegate.routeNotificationResponse(userInfo);
         QCOMPARE(state->section(), section);

@@ -30,7 +30,9 @@ class TestOperations : public QObject
 
 private:
     std::unique_ptr<AppFixture> app;
-    AppState *state = nullptr;
+    AppState *root = nullptr;
+    EntryOperations *state = nullptr;
+    Navigation *navigation = nullptr;
 
     ModelContext &context() { return app->context(); }
 
@@ -63,10 +65,10 @@ private:
 
     void verifyToast(const QString &message, const QString &icon, ToastTint tint)
     {
-        QVERIFY(state->toast());
-        QCOMPARE(state->toast()->message, message);
-        QCOMPARE(state->toast()->icon, icon);
-        QCOMPARE(state->toast()->tint, tint);
+        QVERIFY(root->toasts()->toast());
+        QCOMPARE(root->toasts()->toast()->message, message);
+        QCOMPARE(root->toasts()->toast()->icon, icon);
+        QCOMPARE(root->toasts()->toast()->tint, tint);
     }
 
     bool checkStarted(const QString &domain)
@@ -79,13 +81,15 @@ private Q_SLOTS:
     {
         app = std::make_unique<AppFixture>();
         QVERIFY(app->start());
-        state = app->state.get();
+        root = app->state.get();
+        state = root->operations();
+        navigation = root->navigation();
     }
 
     void cleanup()
     {
         // Let the first checks the operations started come to their end.
-        Wait::until([this] { return !state->monitor() || state->monitor()->inFlight().isEmpty(); });
+        Wait::until([this] { return !root->monitor() || root->monitor()->inFlight().isEmpty(); });
         app.reset();
     }
 
@@ -140,7 +144,7 @@ private Q_SLOTS:
         QFETCH(bool, quiet);
 
         QSignalSpy saved(&context(), &ModelContext::changed);
-        QCOMPARE(state->saveIdea(input, {}, {}, {}, {}, quiet), nullptr);
+        QCOMPARE(state->saveIdea(input, {}, {}, QList<Project *>{}, {}, quiet), nullptr);
         // The input is quoted as given, between typographic quotation marks.
         verifyToast(QStringLiteral("\u201C") + input + QStringLiteral("\u201D isn't a usable domain"), "error",
                     ToastTint::systemOrange);
@@ -151,7 +155,7 @@ private Q_SLOTS:
     void invalidToastText()
     {
         state->saveIdea("!!!");
-        QCOMPARE(state->toast()->message, QString::fromUtf8("“!!!” isn't a usable domain"));
+        QCOMPARE(root->toasts()->toast()->message, QString::fromUtf8("“!!!” isn't a usable domain"));
     }
 
     void saveIdeaOfAnExistingIdea()
@@ -159,7 +163,7 @@ private Q_SLOTS:
         auto *existing = context().insert(new Idea("acme.com", "", {"old"}));
         context().save();
 
-        QSignalSpy toast(state, &AppState::toastChanged);
+        QSignalSpy toast(root->toasts(), &Toasts::toastChanged);
         QCOMPARE(state->saveIdea("ACME", "first notes", {"new"}), existing);
         verifyToast("acme.com is already in Ideas", "idea", ToastTint::appAccent);
         QCOMPARE(existing->notes(), QStringLiteral("first notes"));
@@ -169,7 +173,7 @@ private Q_SLOTS:
         QCOMPARE(disk()->ideaById(existing->id())->notes(), QStringLiteral("first notes"));
 
         // Notes already there stay; quiet shows nothing.
-        QCOMPARE(state->saveIdea("acme.com", "other notes", {}, {}, {}, true), existing);
+        QCOMPARE(state->saveIdea("acme.com", "other notes", {}, QList<Project *>{}, {}, true), existing);
         QCOMPARE(existing->notes(), QStringLiteral("first notes"));
         QCOMPARE(toast.size(), 1);
         QCOMPARE(context().fetchCount<Idea>(), 1);
@@ -203,7 +207,7 @@ private Q_SLOTS:
         };
         Idea *idea = state->saveIdea("acme.com", {}, {}, {collection}, lookups, true);
         QVERIFY(idea);
-        QVERIFY(!state->toast());
+        QVERIFY(!root->toasts()->toast());
         QCOMPARE(idea->collections(), QList<Project *>{collection});
         const QMap<QString, DomainLookup> stored = idea->lookups();
         QCOMPARE(stored.keys(), (QStringList{"acme.co.uk", "acme.com"}));
@@ -213,7 +217,7 @@ private Q_SLOTS:
 
     void saveIdeaWithoutFinishedLookupsStoresNone()
     {
-        Idea *idea = state->saveIdea("acme.com", {}, {}, {}, {lookupOf("acme.com", Availability::checking)});
+        Idea *idea = state->saveIdea("acme.com", {}, {}, QList<Project *>{}, {lookupOf("acme.com", Availability::checking)});
         QVERIFY(!idea->lookupsData());
     }
 
@@ -317,7 +321,7 @@ private Q_SLOTS:
             QVERIFY(app->urls.opened.isEmpty());
         else
             QCOMPARE(app->urls.opened, QList<QUrl>{QUrl(opened)});
-        QVERIFY(!state->toast());
+        QVERIFY(!root->toasts()->toast());
     }
 
     void unwatchDeletesOnlyItsOwnEvents()
@@ -330,13 +334,13 @@ private Q_SLOTS:
         auto *idea = context().insert(new DomainEvent("acme.com", EventKind::ideaAvailable, EventSource::idea, "t", "", true));
         auto *other = context().insert(new DomainEvent("beta.com", EventKind::dns, EventSource::watch, "t", "", true));
         context().save();
-        state->setSection(SidebarSection::watchlist);
-        state->setWatchPath({"beta.com", "acme.com"});
+        navigation->setSection(SidebarSection::watchlist);
+        navigation->setWatchPath({"beta.com", "acme.com"});
 
         QCoro::Task<> running = heldCheck([&] { return state->monitor()->checkWatched(item); }, 1);
-        QSignalSpy path(state, &AppState::watchPathChanged);
+        QSignalSpy path(navigation, &Navigation::watchPathChanged);
         state->unwatch(item);
-        QCOMPARE(state->watchPath(), QStringList{"beta.com"});
+        QCOMPARE(navigation->watchPath(), QStringList{"beta.com"});
         QCOMPARE(path.size(), 1);
 
         auto saved = disk();
@@ -355,12 +359,12 @@ private Q_SLOTS:
     {
         auto *item = context().insert(new WatchedDomain("acme.com"));
         context().save();
-        state->setSection(SidebarSection::watchlist);
-        state->setWatchPath({"acme.com", "beta.com"});
+        navigation->setSection(SidebarSection::watchlist);
+        navigation->setWatchPath({"acme.com", "beta.com"});
         QCoro::Task<> running = heldCheck([&] { return state->monitor()->checkWatched(item); }, 1);
-        QSignalSpy path(state, &AppState::watchPathChanged);
+        QSignalSpy path(navigation, &Navigation::watchPathChanged);
         state->unwatch(item);
-        QCOMPARE(state->watchPath(), (QStringList{"acme.com", "beta.com"}));
+        QCOMPARE(navigation->watchPath(), (QStringList{"acme.com", "beta.com"}));
         QCOMPARE(path.size(), 0);
         // Nothing else needs the domain: its running checks are cancelled.
         QCOMPARE(app->lookups.cancelled, QStringList{"acme.com"});
@@ -373,12 +377,12 @@ private Q_SLOTS:
         auto *watched = context().insert(new DomainEvent("acme.com", EventKind::dns, EventSource::watch, "t", "", true));
         context().insert(new DomainEvent("acme.com", EventKind::ssl, EventSource::portfolio, "t", "", true));
         context().save();
-        state->setSection(SidebarSection::portfolio);
-        state->setPortfolioPath({"acme.com"});
+        navigation->setSection(SidebarSection::portfolio);
+        navigation->setPortfolioPath({"acme.com"});
 
         QCoro::Task<> running = heldCheck([&] { return state->monitor()->checkOwned(item); }, 1);
         state->removeFromPortfolio(item);
-        QVERIFY(state->portfolioPath().isEmpty());
+        QVERIFY(navigation->portfolioPath().isEmpty());
         auto saved = disk();
         QCOMPARE(saved->fetchCount<OwnedDomain>(), 0);
         QCOMPARE(saved->fetchCount<DomainEvent>(), 1);
@@ -393,14 +397,14 @@ private Q_SLOTS:
         auto *kept = context().insert(new Idea("beta.com", "", {}));
         context().insert(new DomainEvent("acme.com", EventKind::ideaAvailable, EventSource::idea, "t", "", true));
         context().save();
-        state->setSelectedIdea(idea);
+        navigation->setSelectedIdea(idea);
 
         // The first lookups of its names are under way.
         const int running = qMin(1 + int(idea->otherDomains().size()), Monitor::ideaLookupWidth);
         QCoro::Task<> check = heldCheck([&] { return state->monitor()->checkIdea(idea); }, running);
-        QSignalSpy selected(state, &AppState::selectedIdeaChanged);
+        QSignalSpy selected(navigation, &Navigation::selectedIdeaChanged);
         state->deleteIdea(idea);
-        QCOMPARE(state->selectedIdea(), nullptr);
+        QCOMPARE(navigation->selectedIdea(), nullptr);
         QCOMPARE(selected.size(), 1);
         auto saved = disk();
         QCOMPARE(saved->fetchCount<Idea>(), 1);
@@ -414,11 +418,11 @@ private Q_SLOTS:
         QVERIFY(finish(std::move(check)));
 
         // Deleting an idea that is not selected leaves the selection alone.
-        state->setSelectedIdea(kept);
+        navigation->setSelectedIdea(kept);
         auto *third = context().insert(new Idea("gamma.com", "", {}));
         context().save();
         state->deleteIdea(third);
-        QCOMPARE(state->selectedIdea(), kept);
+        QCOMPARE(navigation->selectedIdea(), kept);
     }
 
     void deleteProject()
@@ -427,12 +431,12 @@ private Q_SLOTS:
         auto *idea = context().insert(new Idea("acme.com", "", {}));
         idea->setCollections({collection});
         context().save();
-        state->setSection(SidebarSection::ideas);
-        state->setSelectedProject(collection);
+        navigation->setSection(SidebarSection::ideas);
+        navigation->setSelectedProject(collection);
 
-        QSignalSpy selected(state, &AppState::selectedProjectChanged);
+        QSignalSpy selected(navigation, &Navigation::selectedProjectChanged);
         state->deleteProject(collection);
-        QCOMPARE(state->selectedProject(), nullptr);
+        QCOMPARE(navigation->selectedProject(), nullptr);
         QCOMPARE(selected.size(), 1);
         auto saved = disk();
         QCOMPARE(saved->fetchCount<Project>(), 0);

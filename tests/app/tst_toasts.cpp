@@ -2,6 +2,8 @@
 
 #include "AppFixture.h"
 #include "Theme.h"
+#include "Wait.h"
+#include "WatchedDomain.h"
 
 using namespace std::chrono_literals;
 
@@ -16,8 +18,8 @@ private Q_SLOTS:
     {
         AppFixture app;
         QVERIFY(app.start());
-        AppState &state = *app.state;
-        QSignalSpy changes(&state, &AppState::toastChanged);
+        Toasts &state = *app.state->toasts();
+        QSignalSpy changes(&state, &Toasts::toastChanged);
 
         state.showToast("Saved acme.com to Ideas", "idea", ToastTint::appAccent);
         QVERIFY(state.toast());
@@ -39,8 +41,8 @@ private Q_SLOTS:
     {
         AppFixture app;
         QVERIFY(app.start());
-        AppState &state = *app.state;
-        QSignalSpy changes(&state, &AppState::toastChanged);
+        Toasts &state = *app.state->toasts();
+        QSignalSpy changes(&state, &Toasts::toastChanged);
 
         state.showToast("first", "watch", ToastTint::systemBlue);
         app.scheduler.advance(1s);
@@ -63,8 +65,8 @@ private Q_SLOTS:
     {
         AppFixture app;
         QVERIFY(app.start());
-        AppState &state = *app.state;
-        QSignalSpy changes(&state, &AppState::toastChanged);
+        Toasts &state = *app.state->toasts();
+        QSignalSpy changes(&state, &Toasts::toastChanged);
 
         state.showToast("Copied acme.com", "copy", ToastTint::controlAccent);
         const Toast first = *state.toast();
@@ -78,7 +80,7 @@ private Q_SLOTS:
     {
         AppFixture app;
         QVERIFY(app.start());
-        AppState &state = *app.state;
+        Toasts &state = *app.state->toasts();
         state.showToast("first", "watch", ToastTint::systemBlue);
         app.scheduler.advance(2400ms);
         QVERIFY(!state.toast());
@@ -89,6 +91,73 @@ private Q_SLOTS:
         QVERIFY(!state.toast());
     }
 
+    // An operation whose save the store refuses says so instead of confirming.
+    void refusedSaveReplacesTheConfirmation_data()
+    {
+        QTest::addColumn<QByteArray>("table");
+        QTest::addColumn<int>("operation");
+        QTest::newRow("saveIdea") << QByteArray("idea") << 0;
+        QTest::newRow("watch") << QByteArray("watched_domain") << 1;
+        QTest::newRow("addToPortfolio") << QByteArray("owned_domain") << 2;
+    }
+    void refusedSaveReplacesTheConfirmation()
+    {
+        QFETCH(QByteArray, table);
+        QFETCH(int, operation);
+        AppFixture app;
+        QVERIFY(app.start());
+        QVERIFY(app.refuseWrites("INSERT", table));
+        EntryOperations &operations = *app.state->operations();
+        switch (operation) {
+        case 0:
+            QVERIFY(operations.saveIdea("acme.com"));
+            break;
+        case 1:
+            operations.watch("acme.com");
+            break;
+        default:
+            operations.addToPortfolio("acme.com");
+        }
+        const std::optional<Toast> toast = app.state->toasts()->toast();
+        QVERIFY(toast);
+        QCOMPARE(toast->message, QStringLiteral("Couldn't save: disk is full"));
+        QCOMPARE(toast->icon, QStringLiteral("error"));
+        QCOMPARE(toast->tint, ToastTint::systemOrange);
+        // The change stays pending for the next save.
+        QVERIFY(app.context().hasChanges());
+    }
+
+    void refusedAutosaveIsShown()
+    {
+        AppFixture app;
+        QVERIFY(app.start());
+        auto *item = app.context().insert(new WatchedDomain("acme.com"));
+        QVERIFY(app.context().save());
+        QVERIFY(app.refuseWrites("UPDATE", "watched_domain"));
+        app.context().setAutosaveDelay(std::chrono::milliseconds(10));
+        item->setStageRaw("released");
+        QVERIFY(Wait::until([&] { return app.state->toasts()->toast().has_value(); }));
+        QCOMPARE(app.state->toasts()->toast()->message, QStringLiteral("Couldn't save: disk is full"));
+    }
+
+    // The toast carries its icon's colour as the kit resolves it, for the appearance in use.
+    void tintIsTheKitColour()
+    {
+        AppFixture app;
+        QVERIFY(app.start());
+        Toasts &toasts = *app.state->toasts();
+        Theme::instance()->setAppearance("light");
+        toasts.showToast("Copied acme.com", "copy", ToastTint::controlAccent);
+        QCOMPARE(toasts.toastValue().value<Toast>().tintColor(), Theme::instance()->controlAccent());
+        QSignalSpy changes(&toasts, &Toasts::toastChanged);
+        Theme::instance()->setAppearance("dark");
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(toasts.toastValue().value<Toast>().tintColor(), Theme::instance()->controlAccent());
+        const QMetaObject &meta = Toast::staticMetaObject;
+        QCOMPARE(meta.property(meta.indexOfProperty("tint")).metaType(), QMetaType::fromType<QColor>());
+        Theme::instance()->setAppearance("system");
+    }
+
     void tintNames()
     {
         QCOMPARE(toText(ToastTint::appAccent), QStringLiteral("appAccent"));
@@ -97,7 +166,8 @@ private Q_SLOTS:
         QCOMPARE(toText(ToastTint::systemPurple), QStringLiteral("systemPurple"));
         QCOMPARE(toText(ToastTint::controlAccent), QStringLiteral("controlAccent"));
         // The kit resolves every application tint by that name.
-        for (ToastTint tint : {ToastTint::appAccent, ToastTint::systemOrange, ToastTint::systemBlue, ToastTint::systemPurple})
+        for (ToastTint tint : {ToastTint::appAccent, ToastTint::systemOrange, ToastTint::systemBlue, ToastTint::systemPurple,
+                               ToastTint::controlAccent})
             QVERIFY2(Theme::staticMetaObject.indexOfProperty(toText(tint).toLatin1()) >= 0, qPrintable(toText(tint)));
     }
 };

@@ -78,5 +78,8 @@ inline constexpr ColorPair systemRed{0xFF3B30, 0xFF453A};
 inline constexpr ColorPair systemPink{0xFF2D55, 0xFF375F};
 inline constexpr ColorPair systemPurple{0xAF52DE, 0xBF5AF2};
 inline constexpr ColorPair systemGray{0x8E8E93, 0x98989D};
+// The accent of the desktop's own controls (the copy toast), as opposed to the application's
+// accent: the desktop's default blue.
+inline constexpr ColorPair controlAccent{0x007AFF, 0x0A84FF};
 
 } // namespace Tokens

@@ -64,6 +64,7 @@ class Theme : public QObject
     Q_PROPERTY(QColor systemPink READ systemPink NOTIFY darkChanged FINAL)
     Q_PROPERTY(QColor systemPurple READ systemPurple NOTIFY darkChanged FINAL)
     Q_PROPERTY(QColor systemGray READ systemGray NOTIFY darkChanged FINAL)
+    Q_PROPERTY(QColor controlAccent READ controlAccent NOTIFY darkChanged FINAL)
     Q_PROPERTY(QColor appGold READ appGold CONSTANT FINAL)
     Q_PROPERTY(QColor appBackgroundBase READ appBackgroundBase NOTIFY darkChanged FINAL)
     // The fill of primary pill buttons, top stop first.
@@ -141,6 +142,7 @@ public:
     QColor systemPink() const { return resolve(Tokens::systemPink); }
     QColor systemPurple() const { return resolve(Tokens::systemPurple); }
     QColor systemGray() const { return resolve(Tokens::systemGray); }
+    QColor controlAccent() const { return resolve(Tokens::controlAccent); }
     QColor appGold() const { return Tokens::appGold(); }
     QColor appBackgroundBase() const;
     QList<QColor> primaryButtonGradient() const { return {primaryButtonTop(), primaryButtonBottom()}; }
