@@ -11,6 +11,7 @@
 #include "Monitor.h"
 #include "QmlPlugins.h"
 #include "ServiceMonitorServices.h"
+#include "SettingsModel.h"
 #include "SingleInstance.h"
 #include "SystemAppearance.h"
 #include "Theme.h"
@@ -96,6 +97,13 @@ int main(int argc, char *argv[])
     delegate.finishLaunching();
     state->commands()->setUpdater(delegate.updater());
     launched = &delegate;
+
+    SettingsModel::Environment settingsEnvironment;
+    settingsEnvironment.state = state.get();
+    settingsEnvironment.notifier = &notifier;
+    settingsEnvironment.updater = delegate.updater();
+    settingsEnvironment.hotKey = [&delegate] { return delegate.hotKey(); };
+    SettingsModel settingsModel(settingsEnvironment);
 
     windows->openLaunchWindows();
     const int status = app.exec();
