@@ -3,12 +3,13 @@
 #include "AppWindows.h"
 #include "DBusNotifier.h"
 #include "DomainLookupService.h"
+#include "ExtensionPickerModel.h"
 #include "GlobalHotKey.h"
 #include "KitPalette.h"
 #include "Launch.h"
 #include "ModelContext.h"
-#include "Navigation.h"
 #include "Monitor.h"
+#include "Navigation.h"
 #include "QmlPlugins.h"
 #include "ServiceMonitorServices.h"
 #include "SettingsModel.h"
@@ -45,6 +46,12 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(instance.errorText()));
 
     NetworkLookupService lookupService;
+    // The extension pickers list what the lookup service's RDAP registry supports.
+    ExtensionPickerModel::setDefaultSource([&lookupService]() -> QCoro::Task<QSet<QString>> {
+        if (RDAPBootstrap *bootstrap = lookupService.bootstrap())
+            co_return co_await bootstrap->supportedTLDs();
+        co_return QSet<QString>{};
+    });
     auto monitorServices = std::make_shared<ServiceMonitorServices>(&lookupService);
     DBusNotifier notifier;
 
