@@ -54,6 +54,8 @@ class OnboardingModel : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(Page page READ page NOTIFY pageChanged)
+    // The page's place, welcome 0 to setup 6.
+    Q_PROPERTY(int pageIndex READ pageIndex NOTIFY pageChanged)
     // The last move went to a later page.
     Q_PROPERTY(bool forward READ forward NOTIFY pageChanged)
     Q_PROPERTY(int pageCount READ pageCount CONSTANT)
@@ -72,6 +74,7 @@ public:
     explicit OnboardingModel(Navigation *navigation, QObject *parent = nullptr);
 
     Page page() const { return m_page; }
+    int pageIndex() const { return int(m_page); }
     bool forward() const { return m_forward; }
     static int pageCount() { return int(Page::setup) + 1; }
     bool canGoBack() const { return m_page != Page::welcome; }
@@ -81,7 +84,7 @@ public:
     // Nothing for welcome and setup.
     static Feature featureFor(Page page);
 
-    Q_INVOKABLE void go(Page target);
+    void go(Page target);
     // One page back; nothing on welcome.
     Q_INVOKABLE void back();
     // One page on; on setup the tour is done and the window is asked to close.

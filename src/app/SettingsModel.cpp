@@ -380,12 +380,12 @@ void SettingsModel::openNotificationSettings()
 void SettingsModel::refreshNotificationStatus()
 {
     if (!m_environment.notifier) {
-        m_notificationStatus = NotificationStatus::unavailable;
+        m_notificationStatus = NotificationStatus::Unavailable;
         emit notificationStatusChanged();
         return;
     }
     QCoro::connect(m_environment.notifier->isAvailable(), this, [this](bool available) {
-        const NotificationStatus status = available ? NotificationStatus::on : NotificationStatus::unavailable;
+        const NotificationStatus status = available ? NotificationStatus::On : NotificationStatus::Unavailable;
         if (status == m_notificationStatus)
             return;
         m_notificationStatus = status;

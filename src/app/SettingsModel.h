@@ -121,7 +121,7 @@ class SettingsModel : public QObject
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
 
 public:
-    enum class NotificationStatus { unknown, on, unavailable };
+    enum class NotificationStatus { Unknown, On, Unavailable };
     Q_ENUM(NotificationStatus)
 
     static const QString loginItemFailurePrefix; // "Couldn't update the login item: "
@@ -242,7 +242,7 @@ private:
     int m_revision = 0;
     bool m_launchAtLogin = false;
     std::optional<Notifier::TestResult> m_testResult;
-    NotificationStatus m_notificationStatus = NotificationStatus::unknown;
+    NotificationStatus m_notificationStatus = NotificationStatus::Unknown;
     QPointer<GlobalHotKey> m_hotKey;
     QMetaObject::Connection m_hotKeyConnection;
 };

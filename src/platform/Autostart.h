@@ -17,15 +17,16 @@ public:
     // `folder` empty: $XDG_CONFIG_HOME/autostart. `program` empty: the running program's
     // absolute path.
     explicit Autostart(const QString &folder = {}, const QString &program = {});
+    virtual ~Autostart() = default;
 
     QString folder() const { return m_folder; }
     QString filePath() const;
     QString program() const { return m_program; }
 
-    bool isEnabled() const;
+    virtual bool isEnabled() const;
     // Writes or removes the entry; on failure false, with the reason in `error`, and the
     // entry as it was.
-    bool setEnabled(bool enabled, QString *error = nullptr);
+    virtual bool setEnabled(bool enabled, QString *error = nullptr);
 
     // The entry's text for this program.
     QString entryText() const;

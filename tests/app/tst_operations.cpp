@@ -337,7 +337,7 @@ private Q_SLOTS:
         navigation->setSection(SidebarSection::watchlist);
         navigation->setWatchPath({"beta.com", "acme.com"});
 
-        QCoro::Task<> running = heldCheck([&] { return state->monitor()->checkWatched(item); }, 1);
+        QCoro::Task<> running = heldCheck([&] { return root->monitor()->checkWatched(item); }, 1);
         QSignalSpy path(navigation, &Navigation::watchPathChanged);
         state->unwatch(item);
         QCOMPARE(navigation->watchPath(), QStringList{"beta.com"});
@@ -361,7 +361,7 @@ private Q_SLOTS:
         context().save();
         navigation->setSection(SidebarSection::watchlist);
         navigation->setWatchPath({"acme.com", "beta.com"});
-        QCoro::Task<> running = heldCheck([&] { return state->monitor()->checkWatched(item); }, 1);
+        QCoro::Task<> running = heldCheck([&] { return root->monitor()->checkWatched(item); }, 1);
         QSignalSpy path(navigation, &Navigation::watchPathChanged);
         state->unwatch(item);
         QCOMPARE(navigation->watchPath(), (QStringList{"acme.com", "beta.com"}));
@@ -380,7 +380,7 @@ private Q_SLOTS:
         navigation->setSection(SidebarSection::portfolio);
         navigation->setPortfolioPath({"acme.com"});
 
-        QCoro::Task<> running = heldCheck([&] { return state->monitor()->checkOwned(item); }, 1);
+        QCoro::Task<> running = heldCheck([&] { return root->monitor()->checkOwned(item); }, 1);
         state->removeFromPortfolio(item);
         QVERIFY(navigation->portfolioPath().isEmpty());
         auto saved = disk();
@@ -401,7 +401,7 @@ private Q_SLOTS:
 
         // The first lookups of its names are under way.
         const int running = qMin(1 + int(idea->otherDomains().size()), Monitor::ideaLookupWidth);
-        QCoro::Task<> check = heldCheck([&] { return state->monitor()->checkIdea(idea); }, running);
+        QCoro::Task<> check = heldCheck([&] { return root->monitor()->checkIdea(idea); }, running);
         QSignalSpy selected(navigation, &Navigation::selectedIdeaChanged);
         state->deleteIdea(idea);
         QCOMPARE(navigation->selectedIdea(), nullptr);
