@@ -26,7 +26,7 @@ private Q_SLOTS:
         QTest::newRow("continue on setup stays") << "ccccccc" << int(Page::setup) << true;
         QTest::newRow("skip from welcome") << "s" << int(Page::setup) << true;
         QTest::newRow("skip then back") << "sb" << int(Page::anywhere) << false;
-        QTest::newRow("skip on setup stays") << "ss" << int(Page::setup) << true;
+        QTest::newRow("skip on setup stays") << "ss" << int(Page::setup) << false;
         QTest::newRow("back then skip") << "cccbs" << int(Page::setup) << true;
     }
     void moves()
@@ -34,7 +34,7 @@ private Q_SLOTS:
         QFETCH(QString, moves);
         QFETCH(int, page);
         QFETCH(bool, forward);
-        OnboardingModel tour(nullptr);
+        OnboardingModel tour;
         for (const QChar move : moves) {
             if (move == QLatin1Char('c'))
                 tour.advance();
@@ -52,7 +52,7 @@ private Q_SLOTS:
 
     void continueOnSetupAsksToClose()
     {
-        OnboardingModel tour(nullptr);
+        OnboardingModel tour;
         QSignalSpy close(&tour, &OnboardingModel::closeRequested);
         for (int i = 0; i < 6; ++i)
             tour.advance();

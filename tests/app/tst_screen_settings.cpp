@@ -115,6 +115,7 @@ private slots:
         QVERIFY(!harness.item(welcome, QStringLiteral("skipTourButton"))->isVisible());
 
         // The setup page writes at once.
+        harness.settle();
         harness.click(harness.item(welcome, QStringLiteral("setupShowInMenuBar")));
         QVERIFY(!Settings::instance()->boolean(SettingsKey::showInMenuBar));
 

@@ -80,7 +80,7 @@ Item {
                             text: point.modelData.text
                             textFormat: Text.PlainText
                             color: Theme.primaryText
-                            font.pixelSize: 13.5
+                            font.pointSize: Kit.pointSizeForPixels(13.5)
                         }
                         Item {
                             Layout.fillWidth: true
