@@ -91,6 +91,57 @@ private slots:
         QVERIFY(Settings::instance()->boolean(QStringLiteral("notify.available")));
     }
 
+    // The login item refuses: the settings window shows the toast itself, and the switch is off.
+    void refusedLoginItemShowsItsToastInTheSettingsWindow()
+    {
+        ScreenHarness harness;
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(QStringLiteral("blocked")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        harness.settingsEnvironment.autostart = std::make_shared<Autostart>(
+            blocker.fileName() + QStringLiteral("/autostart"), QStringLiteral("/usr/bin/quillomere"));
+        QVERIFY(harness.start());
+        QQuickWindow *settings = harness.open(AppWindows::settingsId);
+        QVERIFY(settings);
+        QQuickItem *loginSwitch = harness.item(settings, QStringLiteral("launchAtLoginSwitch"));
+        QVERIFY(loginSwitch);
+
+        harness.click(loginSwitch);
+        QQuickItem *toast = harness.waitForItem(settings, QStringLiteral("toastView"));
+        QVERIFY(toast);
+        QVERIFY(!loginSwitch->property("checked").toBool());
+        harness.settle();
+        QVERIFY(harness.grab(settings, QStringLiteral("settings-login-refused")));
+    }
+
+    void exportMenuListsEveryDataset()
+    {
+        ScreenHarness harness;
+        QVERIFY(harness.start());
+        QQuickWindow *settings = harness.open(AppWindows::settingsId);
+        QVERIFY(settings);
+        QVERIFY(tabTo(settings, QStringLiteral("exportButton")));
+        QTest::keyClick(settings, Qt::Key_Space);
+        QTRY_VERIFY(harness.isOpen(settings, QStringLiteral("settingsExportMenu")));
+        QObject *menu = harness.object(settings, QStringLiteral("settingsExportMenu"));
+        QStringList titles;
+        const int count = menu->property("count").toInt();
+        for (int i = 0; i < count; ++i) {
+            QQuickItem *item = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, i));
+            titles.append(item && item->property("text").isValid() ? item->property("text").toString()
+                                                                   : QStringLiteral("-"));
+        }
+        QCOMPARE(titles, (QStringList{"Ideas as CSV\u2026", "Ideas as Excel\u2026", "Watchlist as CSV\u2026",
+                                      "Watchlist as Excel\u2026", "Portfolio as CSV\u2026", "Portfolio as Excel\u2026",
+                                      "-", "Everything as Excel Workbook\u2026"}));
+        harness.settle();
+        QVERIFY(harness.grab(settings, QStringLiteral("settings-export-menu")));
+        QTest::keyClick(settings, Qt::Key_Escape);
+        QTRY_VERIFY(!harness.isOpen(settings, QStringLiteral("settingsExportMenu")));
+    }
+
     void returnWalksTheTourToTheMainWindow()
     {
         ScreenHarness harness;

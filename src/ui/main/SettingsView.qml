@@ -99,7 +99,7 @@ Item {
                         text: qsTr("Open at login")
                         checked: SettingsModel.launchAtLogin
                         onToggled: {
-                            SettingsModel.setLaunchAtLogin(checked)
+                            SettingsModel.launchAtLogin = checked
                             checked = Qt.binding(() => SettingsModel.launchAtLogin)
                         }
                     }
@@ -352,31 +352,30 @@ Item {
                         text: qsTr("Export")
                         height: 26
                         implicitHeight: 26
-                        onClicked: exportMenu.popup(exportButton, 0, exportButton.height + 2)
+                        // Under the button, its trailing edge with the button's.
+                        onClicked: exportMenu.popup(exportButton, exportButton.width - exportMenu.implicitWidth,
+                                                    exportButton.height + 2)
 
+                        // The six dataset items, a divider, then the whole workbook, as the
+                        // command list gives them.
                         Menu {
                             id: exportMenu
                             objectName: "settingsExportMenu"
 
-                            Component.onCompleted: {
-                                for (const command of AppState.commands.exportItems) {
-                                    if (command.isDivider)
-                                        exportMenu.addItem(exportDivider.createObject(exportMenu.contentItem))
-                                    else
-                                        exportMenu.addItem(exportItem.createObject(exportMenu.contentItem, { text: command.title, index: command.index }))
+                            Repeater {
+                                model: AppState.commands.exportItems.filter(command => !command.isDivider).slice(0, -1)
+                                delegate: MenuItem {
+                                    required property var modelData
+                                    text: modelData.title
+                                    onTriggered: AppState.commands.runExportItem(modelData.index)
                                 }
                             }
-                        }
-                        Component {
-                            id: exportItem
-                            MenuItem {
-                                property int index: -1
-                                onTriggered: AppState.commands.runExportItem(index)
-                            }
-                        }
-                        Component {
-                            id: exportDivider
                             MenuSeparator {}
+                            MenuItem {
+                                readonly property var command: AppState.commands.exportItems[AppState.commands.exportItems.length - 1]
+                                text: command.title
+                                onTriggered: AppState.commands.runExportItem(command.index)
+                            }
                         }
                     }
                 }
