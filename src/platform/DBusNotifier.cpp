@@ -196,7 +196,7 @@ void DBusNotifier::onPosted(uint id, const Posted &posted)
         it = m_early.erase(it);
     }
     if (!closed)
-        m_posted.insert(id, posted);
+        remember(id, posted);
 }
 
 void DBusNotifier::noteEarly(uint id, bool clicked)
@@ -290,8 +290,20 @@ void DBusNotifier::onActionInvoked(uint id, const QString &actionKey)
     Q_EMIT notificationClicked(it->domain, it->source);
 }
 
+void DBusNotifier::remember(uint id, const Posted &posted)
+{
+    if (m_posted.contains(id))
+        m_postedOrder.removeOne(id); // the server reused an id
+    m_posted.insert(id, posted);
+    m_postedOrder.append(id);
+    while (m_postedOrder.size() > maxRemembered)
+        m_posted.remove(m_postedOrder.takeFirst());
+}
+
 void DBusNotifier::onNotificationClosed(uint id, uint)
 {
-    if (!m_posted.remove(id))
+    if (m_posted.remove(id))
+        m_postedOrder.removeOne(id);
+    else
         noteEarly(id, false);
 }

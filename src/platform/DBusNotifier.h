@@ -58,6 +58,12 @@ public:
     // from registries and websites.
     static QString escapeMarkup(const QString &text);
 
+    // How many posted notifications are remembered for routing clicks. Servers that never
+    // report a notification closed would otherwise grow the map for the life of the process;
+    // past the limit the oldest is forgotten (its click then does nothing).
+    static constexpr qsizetype maxRemembered = 256;
+    qsizetype rememberedCount() const { return m_posted.size(); }
+
 private Q_SLOTS:
     void onActionInvoked(uint id, const QString &actionKey);
     void onNotificationClosed(uint id, uint reason);
@@ -79,11 +85,13 @@ private:
     QDBusMessage notifyCall(const QString &title, const QString &body, const QStringList &actions) const;
     void onPosted(uint id, const Posted &posted);
     void noteEarly(uint id, bool clicked);
+    void remember(uint id, const Posted &posted);
 
     QDBusConnection m_bus;
     QImage m_fallbackIcon;
     int m_callTimeoutMs = 10000;
     QHash<uint, Posted> m_posted;
+    QList<uint> m_postedOrder; // oldest first
     int m_unansweredPosts = 0;
     QList<Early> m_early;
 };

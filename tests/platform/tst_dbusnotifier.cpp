@@ -348,6 +348,26 @@ private Q_SLOTS:
         m_notifier.reset();
         QCOMPARE(QCoro::waitFor(std::move(task)).succeeded, false);
     }
+
+    // A server that never reports notifications closed must not grow the notifier's memory
+    // without end: the oldest are forgotten, the newest still route their clicks.
+    void rememberedNotificationsAreBounded()
+    {
+        QSignalSpy clicked(m_notifier.get(), &Notifier::notificationClicked);
+        const int posts = int(DBusNotifier::maxRemembered) + 2;
+        // One at a time: the bus limits the replies a connection may have pending.
+        for (int i = 0; i < posts; ++i)
+            QVERIFY(postAndWait(QStringLiteral("d%1.example").arg(i), EventSource::watch));
+        QTRY_COMPARE(m_notifier->rememberedCount(), DBusNotifier::maxRemembered);
+
+        Q_EMIT m_server->ActionInvoked(m_server->calls.constFirst().id, QStringLiteral("default"));
+        Q_EMIT m_server->ActionInvoked(m_server->calls.constLast().id, QStringLiteral("default"));
+        QTRY_COMPARE(clicked.size(), 1);
+        QCOMPARE(clicked.at(0).at(0).toString(), QStringLiteral("d%1.example").arg(posts - 1));
+
+        Q_EMIT m_server->NotificationClosed(m_server->calls.constLast().id, 2);
+        QTRY_COMPARE(m_notifier->rememberedCount(), DBusNotifier::maxRemembered - 1);
+    }
 };
 
 int main(int argc, char **argv)
