@@ -2,8 +2,8 @@
 #include "AppState.h"
 #include "AppWindows.h"
 #include "DBusNotifier.h"
-#include "ExtensionPickerModel.h"
 #include "DomainLookupService.h"
+#include "ExtensionPickerModel.h"
 #include "FileTransfer.h"
 #include "GlobalHotKey.h"
 #include "KitPalette.h"
@@ -13,6 +13,7 @@
 #include "Navigation.h"
 #include "QmlPlugins.h"
 #include "ServiceMonitorServices.h"
+#include "SettingsModel.h"
 #include "SingleInstance.h"
 #include "StoreProblemNotice.h"
 #include "SystemAppearance.h"
@@ -110,6 +111,13 @@ int main(int argc, char *argv[])
     delegate.finishLaunching();
     state->commands()->setUpdater(delegate.updater());
     launched = &delegate;
+
+    SettingsModel::Environment settingsEnvironment;
+    settingsEnvironment.state = state.get();
+    settingsEnvironment.notifier = &notifier;
+    settingsEnvironment.updater = delegate.updater();
+    settingsEnvironment.hotKey = [&delegate] { return delegate.hotKey(); };
+    SettingsModel settingsModel(settingsEnvironment);
 
     windows->openLaunchWindows();
     // A damaged or read-only store is told once the first window is on screen.
