@@ -157,7 +157,8 @@ T.AbstractButton {
             }
 
             Symbol {
-                name: "chevron.right"
+                name: "chevron.down"
+                rotation: -90
                 size: 11
                 color: Theme.tertiaryText
             }

@@ -472,8 +472,8 @@ Item {
 
         onOpened: cancelButton.forceActiveFocus()
 
-        ColumnLayout {
-            width: 300
+        contentItem: ColumnLayout {
+            implicitWidth: 320
             spacing: 16
 
             Text {

@@ -123,7 +123,8 @@ Item {
                 spacing: 4
                 Symbol {
                     anchors.verticalCenter: parent.verticalCenter
-                    name: "chevron.left"
+                    name: "chevron.down"
+                    rotation: 90
                     size: 12
                     color: Theme.primaryText
                 }
