@@ -115,6 +115,7 @@ private slots:
         QTest::keyClick(main, Qt::Key_Escape);
         QTRY_VERIFY(navigation->watchPath().isEmpty());
         QTRY_VERIFY(ScreenHarness::item(main, QStringLiteral("watchToolbar"))->isVisible());
+        ScreenHarness::settle();
         ScreenHarness::click(harness.waitForItem(main, QStringLiteral("watchCard-1")));
         QTRY_COMPARE(navigation->watchPath(), QStringList{QStringLiteral("acme.com")});
 
@@ -125,6 +126,7 @@ private slots:
         QTRY_VERIFY(ScreenHarness::isOpen(main, QStringLiteral("stopWatchingConfirmation")));
         QTest::keyClick(main, Qt::Key_Escape);
         QTRY_VERIFY(!ScreenHarness::isOpen(main, QStringLiteral("stopWatchingConfirmation")));
+        ScreenHarness::settle();
         QVERIFY(navigation->findWatched(QStringLiteral("acme.com")));
         QCOMPARE(navigation->watchPath(), QStringList{QStringLiteral("acme.com")});
 
@@ -136,6 +138,7 @@ private slots:
         QTRY_VERIFY(navigation->watchPath().isEmpty());
         QVERIFY(!navigation->findWatched(QStringLiteral("acme.com")));
         QTRY_VERIFY(ScreenHarness::item(main, QStringLiteral("watchlistPage"))->isVisible());
+        ScreenHarness::settle();
 
         // The card's own "Stop Watching" acts at once.
         card = harness.waitForItem(main, QStringLiteral("watchCard-0"));
