@@ -11,6 +11,7 @@
 #include "Monitor.h"
 #include "Navigation.h"
 #include "QmlPlugins.h"
+#include "QuickCapturePanel.h"
 #include "ServiceMonitorServices.h"
 #include "SingleInstance.h"
 #include "SystemAppearance.h"
@@ -104,9 +105,17 @@ int main(int argc, char *argv[])
     state->commands()->setUpdater(delegate.updater());
     launched = &delegate;
 
+    // The Quick Capture panel: "New Idea…", the tray and the hot key.
+    auto quickCapture = std::make_unique<QuickCapturePanel>(windows->engine(), &lookupService, state->operations(),
+                                                            Scheduler::system());
+    QObject::connect(state.get(), &AppState::quickCapturePanelRequested, quickCapture.get(), &QuickCapturePanel::show);
+    QObject::connect(&delegate, &AppDelegate::quickCaptureToggleRequested, quickCapture.get(),
+                     &QuickCapturePanel::toggle);
+
     windows->openLaunchWindows();
     const int status = app.exec();
     // The windows bind to the state: they go first.
+    quickCapture.reset();
     windows.reset();
     return status;
 }
