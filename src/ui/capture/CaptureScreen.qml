@@ -176,6 +176,7 @@ Item {
                     spacing: 6
                     Text {
                         height: 22
+                        implicitHeight: 22
                         verticalAlignment: Text.AlignVCenter
                         text: qsTr("Checking")
                         font.pixelSize: 12
