@@ -8,7 +8,26 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QWindow>
+#include <QRegion>
 #include <QScreen>
+
+namespace {
+// The card's rounded outline as a window shape. An X11 desktop without a compositor draws the
+// transparent corners black; the shape cuts them off there, and changes nothing elsewhere.
+QRegion roundedRegion(const QSize &size, int radius)
+{
+    const int w = size.width();
+    const int h = size.height();
+    const int d = 2 * radius;
+    QRegion region(radius, 0, w - d, h);
+    region += QRegion(0, radius, w, h - d);
+    region += QRegion(0, 0, d, d, QRegion::Ellipse);
+    region += QRegion(w - d, 0, d, d, QRegion::Ellipse);
+    region += QRegion(0, h - d, d, d, QRegion::Ellipse);
+    region += QRegion(w - d, h - d, d, d, QRegion::Ellipse);
+    return region;
+}
+} // namespace
 
 QuickCapturePanel::QuickCapturePanel(QQmlEngine *engine, DomainLookupService *service,
                                      EntryOperations *operations, Scheduler &scheduler, QObject *parent)
@@ -44,6 +63,7 @@ bool QuickCapturePanel::ensureWindow()
     }
     window->setObjectName(QStringLiteral("quickCapture"));
     m_window = window;
+    connect(window, &QWindow::heightChanged, this, &QuickCapturePanel::shape);
     connect(window, &QWindow::activeChanged, this, [this] {
         if (!m_window)
             return;
@@ -67,6 +87,12 @@ void QuickCapturePanel::place()
     m_window->setPosition(corner.toPoint());
 }
 
+void QuickCapturePanel::shape()
+{
+    if (m_window && QGuiApplication::platformName() == QLatin1String("xcb"))
+        m_window->setMask(roundedRegion(m_window->size(), 16));
+}
+
 void QuickCapturePanel::show()
 {
     if (!ensureWindow())
@@ -74,6 +100,7 @@ void QuickCapturePanel::show()
     m_model->startCard();
     m_hadFocus = false;
     place();
+    shape();
     m_window->show();
     m_window->raise();
     m_window->requestActivate();

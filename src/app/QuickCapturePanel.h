@@ -43,6 +43,7 @@ public slots:
 private:
     bool ensureWindow();
     void place();
+    void shape();
 
     QQmlEngine *m_engine = nullptr;
     std::unique_ptr<QuickCaptureModel> m_model;

@@ -26,7 +26,15 @@ Item {
     readonly property alias screenModel: screenModel
     readonly property DomainIndex domainIndex: Kit.domainIndex(AppState.context)
 
+    // Not while a sheet or menu is up: it keeps the keyboard (Escape, Return) until it closes.
     function focusField() {
+        const overlay = Overlay.overlay
+        if (overlay) {
+            for (let i = 0; i < overlay.children.length; ++i) {
+                if (overlay.children[i].visible)
+                    return
+            }
+        }
         field.forceActiveFocus()
     }
 
@@ -175,9 +183,9 @@ Item {
                     Layout.fillWidth: true
                     spacing: 6
                     Text {
-                        height: 22
-                        implicitHeight: 22
-                        verticalAlignment: Text.AlignVCenter
+                        // Centred on the chips' line.
+                        topPadding: Math.max(0, (22 - contentHeight) / 2)
+                        bottomPadding: topPadding
                         text: qsTr("Checking")
                         font.pixelSize: 12
                         color: Theme.secondaryText
