@@ -43,7 +43,7 @@ class CaptureModel : public QObject
     Q_PROPERTY(LookupListModel *suggestions READ suggestions CONSTANT)
     Q_PROPERTY(bool isCheckingSuggestions READ isCheckingSuggestions NOTIFY isCheckingSuggestionsChanged)
     Q_PROPERTY(QString label READ label NOTIFY labelChanged)
-    Q_PROPERTY(QStringList recent READ recent NOTIFY recentChanged)
+    Q_PROPERTY(QStringList recent READ recent WRITE setRecent NOTIFY recentChanged)
     Q_PROPERTY(bool isChecking READ isChecking NOTIFY isCheckingChanged)
     Q_PROPERTY(int availableCount READ availableCount NOTIFY availableCountChanged)
 
@@ -71,6 +71,8 @@ public:
     bool isCheckingSuggestions() const { return m_isCheckingSuggestions; }
     QString label() const { return m_label; }
     QStringList recent() const { return m_recent; }
+    // Replaces the recent searches and stores the first of them at once ("Clear" empties them).
+    void setRecent(const QStringList &recent);
     // Some row has no answer yet; the suggestions do not count.
     bool isChecking() const;
     int availableCount() const;
@@ -103,7 +105,6 @@ private:
 
     void scheduleLiveCheck();
     void addRecent(const QString &query);
-    void setRecent(const QStringList &recent);
     void persistRecent();
     void setSubmittedQuery(const QString &text);
     void setLabel(const QString &label);

@@ -12,6 +12,7 @@
 #include "Monitor.h"
 #include "Navigation.h"
 #include "QmlPlugins.h"
+#include "QuickCapturePanel.h"
 #include "ServiceMonitorServices.h"
 #include "SettingsModel.h"
 #include "SingleInstance.h"
@@ -113,6 +114,13 @@ int main(int argc, char *argv[])
     state->commands()->setUpdater(delegate.updater());
     launched = &delegate;
 
+    // The Quick Capture panel: "New Idea…", the tray and the hot key.
+    auto quickCapture = std::make_unique<QuickCapturePanel>(windows->engine(), &lookupService, state->operations(),
+                                                            Scheduler::system());
+    QObject::connect(state.get(), &AppState::quickCapturePanelRequested, quickCapture.get(), &QuickCapturePanel::show);
+    QObject::connect(&delegate, &AppDelegate::quickCaptureToggleRequested, quickCapture.get(),
+                     &QuickCapturePanel::toggle);
+
     SettingsModel::Environment settingsEnvironment;
     settingsEnvironment.state = state.get();
     settingsEnvironment.notifier = &notifier;
@@ -125,6 +133,7 @@ int main(int argc, char *argv[])
     StoreProblemNotice storeProblems(context, windows->window(QStringLiteral("main")));
     const int status = app.exec();
     // The windows bind to the state: they go first.
+    quickCapture.reset();
     state->commands()->setDataTransfer(nullptr);
     windows.reset();
     return status;

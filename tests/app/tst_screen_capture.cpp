@@ -1,0 +1,201 @@
+#include <QtTest>
+
+#include "DomainLookupService.h"
+#include "Idea.h"
+#include "ModelContext.h"
+#include "Navigation.h"
+#include "QuickCaptureModel.h"
+#include "QuickCapturePanel.h"
+#include "ScreenHarness.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <string>
+
+using namespace std::chrono_literals;
+
+// The capture screen and the Quick Capture panel driven by real keys and clicks against a real
+// store with scripted lookups, and their pictures in both appearances.
+class TestScreenCapture : public QObject
+{
+    Q_OBJECT
+
+private:
+    static int ideasOnDisk(const QString &storePath)
+    {
+        QString error;
+        std::unique_ptr<ModelContext> disk = ModelContext::open(storePath, &error);
+        return disk ? disk->fetchCount<Idea>() : -1;
+    }
+
+    // Answers that give the screen something of every kind: two available rows, a failure and
+    // one available alternative.
+    static QString script(ScreenHarness &harness)
+    {
+        FakeLookupService &lookups = harness.fixture.lookups;
+        lookups.setAvailability(QStringLiteral("acme.ai"), Availability::available);
+        lookups.setAvailability(QStringLiteral("acme.dev"), Availability::available);
+        lookups.setAvailability(QStringLiteral("acme.net"), Availability::error);
+        const QStringList alternatives = DomainLookupService::suggestions(
+            QStringLiteral("acme"), QStringLiteral("acme"), QStringLiteral("com"),
+            {"acme.com", "acme.co", "acme.ai", "acme.io", "acme.dev", "acme.app", "acme.net", "acme.org"});
+        for (const QString &domain : alternatives.mid(0, 3))
+            lookups.setAvailability(domain, Availability::available);
+        return alternatives.first();
+    }
+
+    // Makes the capture screen exactly `width` wide.
+    static void fitScreen(QQuickWindow *main, QQuickItem *screen, int width)
+    {
+        main->resize(main->width() + width - int(screen->width()), main->height());
+        QTRY_COMPARE(int(screen->width()), width);
+        ScreenHarness::settle(350);
+    }
+
+private slots:
+    void typeCheckAndSaveASuggestion()
+    {
+        ScreenHarness harness;
+        QVERIFY(harness.start());
+        const QString suggested = script(harness);
+        QQuickWindow *main = harness.openMain();
+        QVERIFY(main);
+        QQuickItem *screen = harness.waitForItem(main, QStringLiteral("captureScreen"));
+        QVERIFY(screen);
+        QQuickItem *field = harness.waitForItem(main, QStringLiteral("captureField"));
+        QTRY_VERIFY(field->hasActiveFocus());
+
+        // Ctrl+F brings the focus back after it went elsewhere.
+        screen->forceActiveFocus();
+        QVERIFY(!field->hasActiveFocus());
+        QTest::keyClick(main, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(field->hasActiveFocus());
+
+        for (char c : std::string("acme"))
+            QTest::keyClick(main, c);
+        QTest::keyClick(main, Qt::Key_Return);
+        CaptureModel *capture = harness.state()->capture();
+        QCOMPARE(capture->results()->count(), 8);
+        QCOMPARE(capture->recent().value(0), QStringLiteral("acme"));
+        QTRY_VERIFY(!capture->isCheckingSuggestions() && !capture->isChecking());
+        QVERIFY(harness.waitForItem(main, QStringLiteral("resultRow-7")));
+        QCOMPARE(ScreenHarness::item(main, QStringLiteral("resultsPill"))->property("text").toString(),
+                 QStringLiteral("2 of 8 available"));
+
+        QQuickItem *row = harness.waitForItem(main, QStringLiteral("suggestionRow-0"));
+        QVERIFY(row);
+        QCOMPARE(row->property("domainName").toString(), suggested);
+        QVERIFY(!ScreenHarness::item(main, QStringLiteral("suggestionSave"))->isVisible());
+        QTest::mouseMove(main, row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+        QQuickItem *save = harness.waitForItem(main, QStringLiteral("suggestionSave"));
+        QVERIFY(save);
+        ScreenHarness::click(save);
+        QTRY_COMPARE(ideasOnDisk(harness.fixture.storePath()), 1);
+        QList<Idea *> ideas = harness.context().fetch<Idea>();
+        QCOMPARE(ideas.size(), 1);
+        QCOMPARE(ideas.first()->primaryDomain(), suggested);
+
+        // The clear button empties the field and keeps the focus there.
+        ScreenHarness::click(harness.waitForItem(main, QStringLiteral("captureClear")));
+        QVERIFY(capture->query().isEmpty());
+        QTRY_VERIFY(field->hasActiveFocus());
+        QVERIFY(harness.waitForItem(main, QStringLiteral("recentChip-0")));
+        QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
+    }
+
+    void quickCaptureByKeys()
+    {
+        ScreenHarness harness;
+        QVERIFY(harness.start());
+        QuickCapturePanel panel(harness.windows()->engine(), &harness.fixture.lookups,
+                                harness.state()->operations(), harness.fixture.scheduler);
+        panel.show();
+        QQuickWindow *window = panel.window();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->width(), 560);
+        QQuickItem *field = ScreenHarness::item(window, QStringLiteral("quickCaptureField"));
+        QTRY_VERIFY(field->hasActiveFocus());
+
+        for (char c : std::string("Acme"))
+            QTest::keyClick(window, c);
+        QCOMPARE(panel.model()->candidate(), QStringLiteral("acme.com"));
+        harness.fixture.scheduler.advance(450ms);
+        QTRY_VERIFY(!panel.model()->isPreviewing());
+        QVERIFY(harness.waitForItem(window, QStringLiteral("quickCaptureChip-7")));
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(panel.model()->saved());
+        QCOMPARE(ideasOnDisk(harness.fixture.storePath()), 1);
+        harness.fixture.scheduler.advance(650ms);
+        QVERIFY(!window->isVisible());
+
+        panel.show();
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(field->property("text").toString(), QString());
+        QVERIFY(!panel.model()->saved());
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!window->isVisible());
+        QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
+    }
+
+    void gallery_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        QTest::newRow("light") << "light";
+        QTest::newRow("dark") << "dark";
+    }
+
+    void gallery()
+    {
+        QFETCH(QString, appearance);
+        ScreenHarness harness;
+        harness.setAppearance(appearance);
+        QVERIFY(harness.start());
+        script(harness);
+        CaptureModel *capture = harness.state()->capture();
+        capture->setRecent({"brightpath", "lumen studio", "acme.io", "northwind"});
+        QQuickWindow *main = harness.openMain();
+        QVERIFY(main);
+        QQuickItem *screen = harness.waitForItem(main, QStringLiteral("captureScreen"));
+        fitScreen(main, screen, 1000);
+        QVERIFY(harness.grab(main, QStringLiteral("capture-empty")));
+
+        harness.fixture.lookups.hold(QStringLiteral("acme.io"));
+        harness.fixture.lookups.hold(QStringLiteral("acme.app"));
+        capture->submit(QStringLiteral("acme"));
+        QTRY_COMPARE(harness.fixture.lookups.waiting().size(), 2);
+        ScreenHarness::settle();
+        QVERIFY(harness.grab(main, QStringLiteral("capture-checking")));
+
+        harness.fixture.lookups.releaseAll();
+        QTRY_VERIFY(!capture->isCheckingSuggestions() && !capture->isChecking());
+        ScreenHarness::settle();
+        QVERIFY(harness.grab(main, QStringLiteral("capture-results-1000")));
+        fitScreen(main, screen, 800);
+        QVERIFY(harness.grab(main, QStringLiteral("capture-results-800")));
+
+        QuickCapturePanel panel(harness.windows()->engine(), &harness.fixture.lookups,
+                                harness.state()->operations(), harness.fixture.scheduler);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel.window()));
+        ScreenHarness::settle();
+        QVERIFY(harness.grab(panel.window(), QStringLiteral("quick-capture-empty")));
+        panel.model()->setName(QStringLiteral("Acme"));
+        QQuickItem *field = ScreenHarness::item(panel.window(), QStringLiteral("quickCaptureField"));
+        field->setProperty("text", QStringLiteral("Acme"));
+        harness.fixture.lookups.hold(QStringLiteral("acme.org"));
+        harness.fixture.scheduler.advance(450ms);
+        QTRY_COMPARE(harness.fixture.lookups.waiting().size(), 1);
+        ScreenHarness::settle();
+        QVERIFY(harness.grab(panel.window(), QStringLiteral("quick-capture-chips")));
+        panel.model()->save();
+        ScreenHarness::settle();
+        QVERIFY(harness.grab(panel.window(), QStringLiteral("quick-capture-saved")));
+        QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
+    }
+};
+
+QTEST_MAIN(TestScreenCapture)
+#include "tst_screen_capture.moc"
