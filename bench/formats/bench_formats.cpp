@@ -444,9 +444,10 @@ int main(int argc, char **argv)
             const auto zip = ZipReader::open(*bytes, ZipReader::Limits{qint64(1) << 32, qint64(1) << 34});
             for (const QString &name : zip.value().names()) {
                 if (name.startsWith(QLatin1String("xl/worksheets/")))
-                    std::printf("  %-44s %8.1f MiB uncompressed, the reader takes up to 64 MiB a part%s\n",
+                    std::printf("  %-44s %8.1f MiB uncompressed, the reader takes up to %lld MiB a part%s\n",
                                 qPrintable(name), zip.value().read(name).value().size() / 1048576.0,
-                                zip.value().read(name).value().size() > 64 * 1048576 ? "  OVER TARGET" : "");
+                                ZipReader::Limits().maxEntrySize / 1048576,
+                                zip.value().read(name).value().size() > ZipReader::Limits().maxEntrySize ? "  OVER TARGET" : "");
             }
         }
     }

@@ -24,8 +24,10 @@ class ZipReader
 public:
     struct Limits
     {
-        qint64 maxEntrySize = 64 * 1024 * 1024;  // an entry may decode to exactly this much
-        qint64 maxTotalSize = 128 * 1024 * 1024; // all entries decoded through one reader
+        // Our own export of 100,000 rows makes worksheet parts of up to about 100 MiB of markup;
+        // parts are streamed, so what a legitimate file costs is its cells, not its markup.
+        qint64 maxEntrySize = 160 * 1024 * 1024; // an entry may decode to exactly this much
+        qint64 maxTotalSize = 256 * 1024 * 1024; // all entries decoded through one reader
     };
 
     // Indexes the archive. Fails with the corrupt-file error when the input is shorter than 23

@@ -341,7 +341,7 @@ void TestZip::readerAcceptsExactly64MiB()
     Builder b;
     b.addRaw(Record{"exact", Deflate, 0, quint32(stream.size()), quint32(64 * MiB)}, stream);
     b.addRaw(Record{"over", Deflate, 0, quint32(stream.size()), quint32(64 * MiB + 1)}, stream);
-    auto opened = ZipReader::open(b.archive());
+    auto opened = ZipReader::open(b.archive(), ZipReader::Limits{64 * MiB, 128 * MiB});
     QVERIFY(opened);
     QCOMPARE(opened.value().names(), QStringList{"exact"});
     const auto data = opened.value().read(QStringLiteral("exact"));
