@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "AppWindows.h"
 #include "DBusNotifier.h"
+#include "ExtensionPickerModel.h"
 #include "DomainLookupService.h"
 #include "GlobalHotKey.h"
 #include "KitPalette.h"
@@ -27,6 +28,12 @@ int main(int argc, char *argv[])
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     NetworkLookupService lookupService;
+    // The extension pickers list what the lookup service's RDAP registry supports.
+    ExtensionPickerModel::setDefaultSource([&lookupService]() -> QCoro::Task<QSet<QString>> {
+        if (RDAPBootstrap *bootstrap = lookupService.bootstrap())
+            co_return co_await bootstrap->supportedTLDs();
+        co_return QSet<QString>{};
+    });
     auto monitorServices = std::make_shared<AppMonitorServices>(&lookupService);
     DBusNotifier notifier;
 

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 struct RDAPBootstrap::Load
 {
@@ -98,14 +99,38 @@ QCoro::Task<> RDAPBootstrap::runLoad(std::shared_ptr<Load> load)
     load->done.release();
 }
 
-ServiceResult<RDAPBootstrap::ServerMap> RDAPBootstrap::readCache(const QString &path) const
+QCoro::Task<ServiceResult<RDAPBootstrap::ServerMap>> RDAPBootstrap::readCache(QString path) const
+{
+    // The worker hands its answer back through the main thread's event loop; the latch and the
+    // answer are shared, so a worker that finishes late touches nothing that is gone.
+    struct Answer
+    {
+        Latch done;
+        std::optional<ServiceResult<ServerMap>> result;
+    };
+    auto answer = std::make_shared<Answer>();
+    const qint64 limit = m_config.maxBodyBytes;
+    QThreadPool::globalInstance()->start([answer, path, limit]() mutable {
+        auto result = readCacheFile(path, limit);
+        // The worker keeps no share of the answer, so it is always let go of on the main thread.
+        Latch *done = &answer->done;
+        QMetaObject::invokeMethod(done, [answer = std::move(answer), result = std::move(result)]() mutable {
+            answer->result = std::move(result);
+            answer->done.release();
+        });
+    });
+    co_await answer->done.wait();
+    co_return ServiceResult<ServerMap>(*answer->result);
+}
+
+ServiceResult<RDAPBootstrap::ServerMap> RDAPBootstrap::readCacheFile(const QString &path, qint64 maxBodyBytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return ServiceError{ServiceError::Kind::invalidData, QStringLiteral("No cached RDAP bootstrap file")};
     // A copy bigger than any download we would have kept is not ours.
-    const QByteArray bytes = file.read(m_config.maxBodyBytes + 1);
-    if (bytes.size() > m_config.maxBodyBytes)
+    const QByteArray bytes = file.read(maxBodyBytes + 1);
+    if (bytes.size() > maxBodyBytes)
         return ServiceError{ServiceError::Kind::tooLarge, QStringLiteral("The cached RDAP bootstrap file is too large")};
     auto servers = decode(bytes);
     if (servers && servers->isEmpty())
@@ -119,7 +144,7 @@ QCoro::Task<ServiceResult<RDAPBootstrap::ServerMap>> RDAPBootstrap::loadServers(
     const QFileInfo info(path);
     const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
     if (modified.isValid() && modified > Clock::now().addSecs(-maxCacheAgeSeconds)) {
-        if (auto cached = readCache(path))
+        if (auto cached = co_await readCache(path))
             co_return cached;
     }
 
@@ -155,7 +180,7 @@ QCoro::Task<ServiceResult<RDAPBootstrap::ServerMap>> RDAPBootstrap::loadServers(
         }
     }
 
-    if (auto cached = readCache(path))
+    if (auto cached = co_await readCache(path))
         co_return cached;
     co_return *failure;
 }

@@ -76,7 +76,10 @@ private:
     struct Load;
 
     QCoro::Task<> runLoad(std::shared_ptr<Load> load);
-    ServiceResult<ServerMap> readCache(const QString &path) const;
+    // The cache file is several hundred kilobytes of JSON: it is read and decoded on a worker
+    // thread, so that a window asking for the supported extensions never waits for the disk.
+    QCoro::Task<ServiceResult<ServerMap>> readCache(QString path) const;
+    static ServiceResult<ServerMap> readCacheFile(const QString &path, qint64 maxBodyBytes);
 
     QNetworkAccessManager *m_manager;
     Config m_config;

@@ -4,6 +4,7 @@
 #include "Kit.h"
 #include "KitText.h"
 #include "PillButtonLook.h"
+#include "TagEditing.h"
 
 #include <QQmlEngine>
 
@@ -181,6 +182,51 @@ private slots:
         const QColor half = kit->withOpacity(QColor(10, 20, 30, 128), 0.5);
         QCOMPARE(half.red(), 10);
         QVERIFY(qAbs(half.alphaF() - 0.25f) < 0.01f);
+    }
+
+    void tagCommit_data()
+    {
+        QTest::addColumn<QStringList>("tags");
+        QTest::addColumn<QString>("draft");
+        QTest::addColumn<QStringList>("result");
+
+        QTest::newRow("hash and spaces") << QStringList{} << " #Brand " << QStringList{"brand"};
+        QTest::newRow("tabs") << QStringList{"a"} << "\tNew\t" << QStringList{"a", "new"};
+        QTest::newRow("a lone hash") << QStringList{"a"} << "#" << QStringList{"a"};
+        QTest::newRow("two hashes") << QStringList{"a"} << "##" << QStringList{"a"};
+        QTest::newRow("only spaces") << QStringList{"a"} << "  " << QStringList{"a"};
+        QTest::newRow("hashes at both ends") << QStringList{} << "##tag#" << QStringList{"tag"};
+        QTest::newRow("already there") << QStringList{"brand"} << "Brand" << QStringList{"brand"};
+        QTest::newRow("another case is another tag") << QStringList{"Brand"} << "Brand" << QStringList{"Brand", "brand"};
+        QTest::newRow("the space after a hash stays") << QStringList{} << "# word" << QStringList{" word"};
+        QTest::newRow("a trailing hash goes") << QStringList{} << "c#" << QStringList{"c"};
+    }
+
+    void tagCommit()
+    {
+        QFETCH(QStringList, tags);
+        QFETCH(QString, draft);
+        QFETCH(QStringList, result);
+        QCOMPARE(TagEditing::committed(tags, draft), result);
+    }
+
+    // Backwards delete: a, b → a → nothing → not handled; with a draft, never handled.
+    void tagBackspace()
+    {
+        QStringList tags{"a", "b"};
+        for (const QStringList &expected : {QStringList{"a"}, QStringList{}}) {
+            const auto next = TagEditing::backspaced(tags, QString());
+            QVERIFY(next);
+            QCOMPARE(*next, expected);
+            tags = *next;
+        }
+        QVERIFY(!TagEditing::backspaced(tags, QString()));
+        QVERIFY(!TagEditing::backspaced({"a"}, QStringLiteral("x")));
+    }
+
+    void tagRemoveTakesEveryCopy()
+    {
+        QCOMPARE(TagEditing::removed({"a", "b", "a", "A"}, "a"), (QStringList{"b", "A"}));
     }
 };
 

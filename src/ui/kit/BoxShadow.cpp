@@ -1,5 +1,7 @@
 #include "BoxShadow.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
@@ -7,6 +9,10 @@
 #include <QSGTexture>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <cmath>
 #include <vector>
 
@@ -58,7 +64,89 @@ void boxBlur(QImage &image, int r, bool horizontal)
     }
 }
 
+// Blurred images by shape, shared by every shadow. Scene graphs may render on their own threads.
+struct ShadowKey
+{
+    int radius; // quarter device pixels
+    int blur;   // quarter device pixels
+    QRgb color;
+    QSize size; // empty for a nine-slice image
+    friend bool operator==(const ShadowKey &, const ShadowKey &) = default;
+};
+
+size_t qHash(const ShadowKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.radius, key.blur, key.color, key.size.width(), key.size.height());
+}
+
+int quarters(qreal value)
+{
+    return int(std::lround(std::max<qreal>(value, 0) * 4));
+}
+
+QMutex cacheMutex;
+QHash<ShadowKey, QImage> cache;
+std::atomic<int> renders{0};
+
+// A hover animation walks through a few dozen blurs; a full cache starts again.
+constexpr qsizetype cacheLimit = 256;
+
+QImage cached(const ShadowKey &key, const std::function<QImage()> &make)
+{
+    {
+        QMutexLocker locker(&cacheMutex);
+        const auto it = cache.constFind(key);
+        if (it != cache.constEnd())
+            return *it;
+    }
+    QImage image = make();
+    QMutexLocker locker(&cacheMutex);
+    if (cache.size() >= cacheLimit)
+        cache.clear();
+    cache.insert(key, image);
+    return image;
+}
+
+// Where the nine parts of a shadow go: nine pairs of (texture rectangle, target rectangle).
+struct Slice
+{
+    QRectF source;
+    QRectF target;
+};
+
+// The middle of a nine-slice image: a few identical pixels, so that filtering at the cut never
+// reaches into a corner cell.
+constexpr int middle = 4;
+
 } // namespace
+
+int BoxShadow::renderCount()
+{
+    return renders.load();
+}
+
+QImage BoxShadow::nineSlice(qreal radius, qreal blur, const QColor &color, int *corner)
+{
+    return sliceImage(radius, blur, color, 0, 0, corner);
+}
+
+QImage BoxShadow::sliceImage(qreal radius, qreal blur, const QColor &color, int wholeWidth, int wholeHeight,
+                             int *corner)
+{
+    const qreal r = quarters(radius) / 4.0;
+    const qreal b = quarters(blur) / 4.0;
+    const int m = margin(b);
+    // The shape's edge is straight beyond the corner arc; the blur reaches m pixels either way.
+    const int cell = 2 * m + int(std::ceil(r));
+    if (corner)
+        *corner = cell;
+    const ShadowKey key{quarters(radius), quarters(blur), color.rgba(), QSize(wholeWidth, wholeHeight)};
+    return cached(key, [=] {
+        const qreal sliced = 2 * cell + middle - 2 * m;
+        return render(QSizeF(wholeWidth > 0 ? wholeWidth : sliced, wholeHeight > 0 ? wholeHeight : sliced), r, b,
+                      color);
+    });
+}
 
 BoxShadow::BoxShadow(QQuickItem *parent)
     : QQuickItem(parent)
@@ -72,7 +160,6 @@ void BoxShadow::assign(T &member, const T &value)
     if (member == value)
         return;
     member = value;
-    m_imageDirty = true;
     emit changed();
     update();
 }
@@ -90,6 +177,7 @@ int BoxShadow::margin(qreal blur)
 
 QImage BoxShadow::render(const QSizeF &size, qreal radius, qreal blur, const QColor &color)
 {
+    ++renders;
     const int m = margin(blur);
     const QSize imageSize(int(std::ceil(size.width())) + 2 * m, int(std::ceil(size.height())) + 2 * m);
     QImage mask(imageSize, QImage::Format_Alpha8);
@@ -124,34 +212,88 @@ QImage BoxShadow::render(const QSizeF &size, qreal radius, qreal blur, const QCo
 void BoxShadow::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size()) {
-        m_imageDirty = true;
+    if (newGeometry.size() != oldGeometry.size())
         update();
-    }
 }
+
+namespace {
+
+// The nine image nodes of one shadow and the texture they share.
+class ShadowNode : public QSGNode
+{
+public:
+    ~ShadowNode() override
+    {
+        // The parts go first: they refer to the texture.
+        removeAllChildNodes();
+        qDeleteAll(parts);
+    }
+
+    std::unique_ptr<QSGTexture> texture;
+    QImage image; // the image the texture was made from
+    std::array<QSGImageNode *, 9> parts{};
+};
+
+} // namespace
 
 QSGNode *BoxShadow::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
-    auto *node = static_cast<QSGImageNode *>(oldNode);
+    auto *node = static_cast<ShadowNode *>(oldNode);
     if (width() <= 0 || height() <= 0 || m_color.alpha() == 0 || !window()) {
         delete node;
         return nullptr;
     }
     const qreal dpr = window()->effectiveDevicePixelRatio();
-    const int m = margin(m_blur * dpr);
+    const QSizeF devSize = size() * dpr;
+    const qreal devRadius = std::clamp<qreal>(m_radius * dpr, 0, std::min(devSize.width(), devSize.height()) / 2);
+    const qreal devBlur = m_blur * dpr;
+    const int m = margin(quarters(devBlur) / 4.0);
+
+    // An axis long enough for two corner cells and the middle is sliced; a shorter one is kept
+    // whole in the image.
+    int cell = 2 * m + int(std::ceil(quarters(devRadius) / 4.0));
+    const bool slicedX = devSize.width() + 2 * m >= 2 * cell + middle;
+    const bool slicedY = devSize.height() + 2 * m >= 2 * cell + middle;
+    const QImage image = sliceImage(devRadius, devBlur, m_color, slicedX ? 0 : int(std::ceil(devSize.width())),
+                                    slicedY ? 0 : int(std::ceil(devSize.height())), &cell);
+
     if (!node) {
-        node = window()->createImageNode();
-        node->setOwnsTexture(true);
-        node->setFiltering(QSGTexture::Linear);
-        m_imageDirty = true;
+        node = new ShadowNode;
+        for (auto &part : node->parts) {
+            part = window()->createImageNode();
+            part->setFiltering(QSGTexture::Linear);
+            part->setOwnsTexture(false);
+            part->setFlag(QSGNode::OwnedByParent, false);
+            node->appendChildNode(part);
+        }
     }
-    if (m_imageDirty) {
-        const QImage image = render(size() * dpr, m_radius * dpr, m_blur * dpr, m_color);
-        node->setTexture(window()->createTextureFromImage(image));
-        m_imageDirty = false;
+    if (!node->texture || node->image.cacheKey() != image.cacheKey()) {
+        node->texture.reset(window()->createTextureFromImage(image));
+        node->image = image;
+        for (QSGImageNode *part : node->parts)
+            part->setTexture(node->texture.get());
     }
-    const QSizeF textureSize = QSizeF(node->texture()->textureSize()) / dpr;
-    const qreal logicalMargin = m / dpr;
-    node->setRect(QRectF(QPointF(m_offsetX - logicalMargin, m_offsetY - logicalMargin), textureSize));
+
+    const qreal lm = m / dpr;
+    const QRectF outer(m_offsetX - lm, m_offsetY - lm, width() + 2 * lm, height() + 2 * lm);
+    // Columns and rows: the corner cell, the stretched middle, the far corner cell; a whole axis
+    // is one span between two empty ones.
+    const qreal lc = cell / dpr;
+    const qreal w = image.width();
+    const qreal h = image.height();
+    const qreal xSource[4] = {0, slicedX ? qreal(cell) : 0, slicedX ? w - cell : w, w};
+    const qreal ySource[4] = {0, slicedY ? qreal(cell) : 0, slicedY ? h - cell : h, h};
+    const qreal xCuts[4] = {outer.left(), outer.left() + (slicedX ? lc : 0), outer.right() - (slicedX ? lc : 0),
+                            outer.right()};
+    const qreal yCuts[4] = {outer.top(), outer.top() + (slicedY ? lc : 0), outer.bottom() - (slicedY ? lc : 0),
+                            outer.bottom()};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            QSGImageNode *part = node->parts[size_t(row * 3 + column)];
+            part->setSourceRect(QRectF(QPointF(xSource[column], ySource[row]),
+                                       QPointF(xSource[column + 1], ySource[row + 1])));
+            part->setRect(QRectF(QPointF(xCuts[column], yCuts[row]), QPointF(xCuts[column + 1], yCuts[row + 1])));
+        }
+    }
     return node;
 }

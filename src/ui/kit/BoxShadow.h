@@ -8,6 +8,11 @@
 // The soft shadow of a rounded rectangle, drawn as a blurred image rather than a shader effect, so
 // that it shows under every scene-graph backend. The item is laid over the shape that casts the
 // shadow (same geometry); the shadow spreads outside it by about three blur radii.
+//
+// Blurring is the costly part, so it is done once per shape: a shadow of a given corner radius,
+// blur and colour is one small nine-slice image (corners, one-pixel edges and centre) shared by
+// every item and stretched to any size, so resizing a window of cards costs no blur at all. An
+// axis too short for two corner cells is kept whole in the image (one image per such length).
 class BoxShadow : public QQuickItem
 {
     Q_OBJECT
@@ -37,6 +42,17 @@ public:
     // a Gaussian of `blur` (device pixels), in `color`, with `margin()` pixels on every side.
     static QImage render(const QSizeF &size, qreal radius, qreal blur, const QColor &color);
     static int margin(qreal blur);
+    // The shared nine-slice image of a shadow shape, and the side of its corner cells: the cells
+    // of `corner` pixels at each corner are drawn as they are, the rows and columns between them
+    // are all alike and are stretched.
+    static QImage nineSlice(qreal radius, qreal blur, const QColor &color, int *corner);
+    // The same with one or both axes left whole: a shape too short (or too narrow) for two corner
+    // cells gets an image of its own height (or width), sliced along the other axis only, so a
+    // row of short cards resized in width still costs one blur. A length of 0 slices that axis.
+    static QImage sliceImage(qreal radius, qreal blur, const QColor &color, int wholeWidth, int wholeHeight,
+                             int *corner);
+    // How many blurs have been made since the program started (for the benchmark and the tests).
+    static int renderCount();
 
 signals:
     void changed();
@@ -54,5 +70,4 @@ private:
     QColor m_color = Qt::transparent;
     qreal m_offsetX = 0;
     qreal m_offsetY = 0;
-    bool m_imageDirty = true;
 };

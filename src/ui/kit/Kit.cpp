@@ -1,8 +1,13 @@
 #include "Kit.h"
 
+#include "DomainIndex.h"
+#include "DomainLookup.h"
+#include "DomainName.h"
 #include "HIcon.h"
 #include "IconImageProvider.h"
 #include "KitText.h"
+#include "ModelContext.h"
+#include "TagEditing.h"
 
 #include <QGuiApplication>
 #include <QJSEngine>
@@ -129,4 +134,71 @@ qreal Kit::pointSizeForPixels(qreal pixels) const
     const QScreen *screen = QGuiApplication::primaryScreen();
     const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
     return pixels * 72.0 / dpi;
+}
+
+DomainIndex *Kit::domainIndex(QObject *context) const
+{
+    return DomainIndex::of(qobject_cast<ModelContext *>(context));
+}
+
+ResultRowLook Kit::resultRowLook(const QString &availability, const QVariant &message, const QVariant &expiresAt,
+                                 bool compact, bool hasIdeaName, bool watched, bool owned) const
+{
+    ResultRowInput input;
+    input.availability = availabilityFromText(availability).value_or(Availability::error);
+    if (message.isValid() && !message.isNull() && !message.toString().isEmpty())
+        input.message = message.toString();
+    const QDateTime expiry = expiresAt.toDateTime();
+    if (expiry.isValid())
+        input.expiresAt = expiry;
+    input.compact = compact;
+    input.hasIdeaName = hasIdeaName;
+    input.watched = watched;
+    input.owned = owned;
+    return ::resultRowLook(input);
+}
+
+QVariantList Kit::domainActions(const QString &availability, bool canSaveIdea, bool watched, bool owned) const
+{
+    QVariantList result;
+    const Availability a = availabilityFromText(availability).value_or(Availability::error);
+    for (const DomainActionItem &item : DomainActions::items(a, canSaveIdea, watched, owned))
+        result.append(QVariant::fromValue(item));
+    return result;
+}
+
+MenuLabel Kit::copyDomainLabel() const
+{
+    return DomainActions::copyDomainLabel();
+}
+
+MenuLabel Kit::openInBrowserLabel() const
+{
+    return DomainActions::openInBrowserLabel();
+}
+
+MenuLabel Kit::makeSystemImageLabel(const QString &title, const QString &systemImage) const
+{
+    return ::makeSystemImageLabel(title, systemImage);
+}
+
+QStringList Kit::committedTags(const QStringList &tags, const QString &draft) const
+{
+    return TagEditing::committed(tags, draft);
+}
+
+QVariant Kit::backspacedTags(const QStringList &tags, const QString &draft) const
+{
+    const auto result = TagEditing::backspaced(tags, draft);
+    return result ? QVariant(*result) : QVariant();
+}
+
+QStringList Kit::removedTag(const QStringList &tags, const QString &tag) const
+{
+    return TagEditing::removed(tags, tag);
+}
+
+QString Kit::domainLabel(const QString &domain) const
+{
+    return DomainName::label(domain);
 }

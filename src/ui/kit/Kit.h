@@ -1,6 +1,8 @@
 #pragma once
 
+#include "DomainActions.h"
 #include "PillButtonLook.h"
+#include "ResultRowLook.h"
 
 #include <QColor>
 #include <QObject>
@@ -8,6 +10,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+class DomainIndex;
 class QJSEngine;
 class QQmlEngine;
 
@@ -31,6 +34,9 @@ public:
     // extension semibold in `primary` when emphasised, else in `secondary` at the name's weight.
     Q_INVOKABLE QString domainTextHtml(const QString &domain, bool emphasizesExtension, const QColor &primary,
                                        const QColor &secondary) const;
+
+    // The bare label of a domain ("acme" of "www.acme.co.uk").
+    Q_INVOKABLE QString domainLabel(const QString &domain) const;
 
     // The letter of a letter tile.
     Q_INVOKABLE QString leadingLetter(const QString &text) const;
@@ -56,6 +62,27 @@ public:
     Q_INVOKABLE QColor withOpacity(const QColor &color, qreal opacity) const;
     // The key of an icon given as its key text or as an HIcon value; "" for anything else.
     Q_INVOKABLE QString iconKey(const QVariant &icon) const;
+
+    // The watched and owned domains of a store context (a ModelContext), shared by every row.
+    Q_INVOKABLE DomainIndex *domainIndex(QObject *context) const;
+
+    // A result row's look for a lookup's availability (raw value), message ("" or undefined
+    // for none), expiry (an invalid date for none) and where the domain is kept.
+    Q_INVOKABLE ResultRowLook resultRowLook(const QString &availability, const QVariant &message,
+                                            const QVariant &expiresAt, bool compact, bool hasIdeaName, bool watched,
+                                            bool owned) const;
+    // The entries of a domain's actions menu, as a list of domainActionItem.
+    Q_INVOKABLE QVariantList domainActions(const QString &availability, bool canSaveIdea, bool watched,
+                                           bool owned) const;
+    Q_INVOKABLE MenuLabel copyDomainLabel() const;
+    Q_INVOKABLE MenuLabel openInBrowserLabel() const;
+    Q_INVOKABLE MenuLabel makeSystemImageLabel(const QString &title, const QString &systemImage) const;
+
+    // The tag editor's rules (see TagEditing): the list after a commit, after a backwards delete
+    // (null when the key is not the editor's), after removing a chip.
+    Q_INVOKABLE QStringList committedTags(const QStringList &tags, const QString &draft) const;
+    Q_INVOKABLE QVariant backspacedTags(const QStringList &tags, const QString &draft) const;
+    Q_INVOKABLE QStringList removedTag(const QStringList &tags, const QString &tag) const;
 
 private:
     explicit Kit(QObject *parent = nullptr);

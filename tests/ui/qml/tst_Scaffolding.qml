@@ -76,7 +76,7 @@ Item {
         x: 620
         DomainText { id: quiet; domain: "example.co.uk"; weight: Font.DemiBold }
         DomainText { id: strong; domain: "Example.COM"; emphasizesExtension: true }
-        DomainText { id: markup; domain: "<b>x</b>.com" }
+        DomainText { id: markup; domain: "<b>x</b>.com"; selectable: true }
     }
 
     ToastView {
@@ -195,7 +195,10 @@ Item {
         function test_domainTextParts() {
             compare(quiet.getText(0, quiet.length), "example.co.uk")
             compare(strong.getText(0, strong.length), "example.com")
-            verify(quiet.selectByMouse)
+            // Selectable only where asked for; otherwise presses pass through.
+            verify(!quiet.selectByMouse)
+            verify(!quiet.enabled)
+            verify(markup.selectByMouse)
             verify(quiet.readOnly)
             compare(quiet.font.weight, Font.DemiBold)
             // Markup in a domain is text.

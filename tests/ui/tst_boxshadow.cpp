@@ -1,0 +1,96 @@
+#include <QtTest>
+
+#include <QPainter>
+
+#include "BoxShadow.h"
+
+// The shared nine-slice shadow images: one blur per shape, and stretched to any size they give
+// what blurring the whole shape would.
+class TestBoxShadow : public QObject
+{
+    Q_OBJECT
+
+    // The nine parts of the image put together for a shape of `size` device pixels.
+    static QImage assemble(const QImage &slices, int cell, const QSize &size, int margin, bool slicedX = true,
+                           bool slicedY = true)
+    {
+        const QSize whole = size + QSize(2 * margin, 2 * margin);
+        QImage out(whole, QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::transparent);
+        QPainter painter(&out);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        const int w = slices.width();
+        const int h = slices.height();
+        const int xSource[4] = {0, slicedX ? cell : 0, slicedX ? w - cell : w, w};
+        const int ySource[4] = {0, slicedY ? cell : 0, slicedY ? h - cell : h, h};
+        const int xCuts[4] = {0, slicedX ? cell : 0, slicedX ? whole.width() - cell : whole.width(), whole.width()};
+        const int yCuts[4] = {0, slicedY ? cell : 0, slicedY ? whole.height() - cell : whole.height(), whole.height()};
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                if (xCuts[column] == xCuts[column + 1] || yCuts[row] == yCuts[row + 1])
+                    continue;
+                const QRect source(QPoint(xSource[column], ySource[row]),
+                                   QPoint(xSource[column + 1] - 1, ySource[row + 1] - 1));
+                const QRect target(QPoint(xCuts[column], yCuts[row]), QPoint(xCuts[column + 1] - 1, yCuts[row + 1] - 1));
+                painter.drawImage(target, slices, source);
+            }
+        }
+        return out;
+    }
+
+private slots:
+    void nineSliceMatchesAWholeBlur_data()
+    {
+        QTest::addColumn<qreal>("radius");
+        QTest::addColumn<qreal>("blur");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("panel") << 14.0 << 4.0 << QSize(300, 120);
+        QTest::newRow("highlighted panel") << 14.0 << 10.0 << QSize(181, 97);
+        QTest::newRow("button") << 16.0 << 6.0 << QSize(200, 80);
+        QTest::newRow("square corners") << 0.0 << 3.0 << QSize(64, 40);
+        QTest::newRow("short card: height kept whole") << 14.0 << 4.0 << QSize(300, 44);
+        QTest::newRow("narrow card: width kept whole") << 10.0 << 4.0 << QSize(30, 200);
+    }
+
+    void nineSliceMatchesAWholeBlur()
+    {
+        QFETCH(qreal, radius);
+        QFETCH(qreal, blur);
+        QFETCH(QSize, size);
+        const QColor color(20, 20, 60, 90);
+        const int margin = BoxShadow::margin(blur);
+        const int corner = 2 * margin + int(std::ceil(radius));
+        const bool slicedX = size.width() + 2 * margin >= 2 * corner + 4;
+        const bool slicedY = size.height() + 2 * margin >= 2 * corner + 4;
+        int cell = 0;
+        const QImage slices = BoxShadow::sliceImage(radius, blur, color, slicedX ? 0 : size.width(),
+                                                    slicedY ? 0 : size.height(), &cell);
+        QCOMPARE(cell, corner);
+        const QImage assembled = assemble(slices, cell, size, margin, slicedX, slicedY);
+        const QImage whole = BoxShadow::render(QSizeF(size), radius, blur, color);
+        QCOMPARE(assembled.size(), whole.size());
+        int worst = 0;
+        for (int y = 0; y < whole.height(); ++y) {
+            for (int x = 0; x < whole.width(); ++x)
+                worst = std::max(worst, std::abs(qAlpha(assembled.pixel(x, y)) - qAlpha(whole.pixel(x, y))));
+        }
+        QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
+    }
+
+    // Any number of sizes of one shape cost one blur.
+    void oneBlurPerShape()
+    {
+        const QColor color(0, 0, 0, 30);
+        int cell = 0;
+        BoxShadow::nineSlice(12.0, 5.0, color, &cell);
+        const int before = BoxShadow::renderCount();
+        for (int i = 0; i < 20; ++i)
+            BoxShadow::nineSlice(12.0, 5.0, color, &cell);
+        QCOMPARE(BoxShadow::renderCount(), before);
+        BoxShadow::nineSlice(12.0, 5.5, color, &cell);
+        QCOMPARE(BoxShadow::renderCount(), before + 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBoxShadow)
+#include "tst_boxshadow.moc"
