@@ -31,13 +31,26 @@ T.MenuItem {
     hoverEnabled: true
 
     contentItem: Item {
-        implicitWidth: title.implicitWidth + (shortcut.text !== "" ? control.spacing + shortcut.implicitWidth : 0)
+        implicitWidth: iconSlot.width + title.implicitWidth + (shortcut.text !== "" ? control.spacing + shortcut.implicitWidth : 0)
                        + (control.subMenu ? control.spacing + 10 : 0)
         implicitHeight: Math.max(title.implicitHeight, 16)
 
+        // The item's icon (icon.source, drawn at icon.width x icon.height) before the title.
+        Image {
+            id: iconSlot
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            visible: control.icon.source.toString() !== ""
+            width: visible ? control.icon.width + 6 : 0
+            height: control.icon.height
+            source: control.icon.source
+            sourceSize: Qt.size(control.icon.width, control.icon.height)
+            fillMode: Image.Pad
+            horizontalAlignment: Image.AlignLeft
+        }
         Text {
             id: title
-            anchors.left: parent.left
+            anchors.left: iconSlot.right
             anchors.right: shortcut.left
             anchors.rightMargin: shortcut.text !== "" ? control.spacing : 0
             anchors.verticalCenter: parent.verticalCenter
