@@ -78,6 +78,7 @@ FlowLayout {
             y: addButton.height + 6
             modal: true
             dim: false
+            margins: 8
             padding: 5
             closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
             background: PopupSurface {}

@@ -206,6 +206,7 @@ Item {
                             y: addExtension.height + 6
                             modal: true
                             dim: false
+                            margins: 8
                             padding: 0
                             closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
                             background: PopupSurface {}
