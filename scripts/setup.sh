@@ -14,11 +14,15 @@ QML="qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-dialogs
   qml6-module-qt5compat-graphicaleffects qml6-module-qttest qml6-module-qt-labs-platform
   qml6-module-qtquick-shapes"
-RUNTIME="qt6-qpa-plugins libqt6svg6 libssl3 libgl1-mesa-dri fonts-dejavu-core"
+# Inter is the interface font; the emoji font keeps emoji letter tiles from showing a missing glyph.
+RUNTIME="qt6-qpa-plugins libqt6svg6 libssl3 libgl1-mesa-dri fonts-dejavu-core fonts-inter fonts-noto-color-emoji"
 # Headless testing: X server (xauth is only a Recommends of xvfb), key injection,
-# window tree, tray host, private D-Bus, TLS peer, and the peers that check our files.
-TEST="xvfb xauth xdotool x11-utils trayer dbus openssl
-  unzip zip python3 python3-openpyxl python3-xlsxwriter xlsx2csv libxml2-utils"
+# window tree, tray host, private D-Bus, a real notification server, TLS peer, the peers
+# that check our files, the validators of the desktop files, and the DNS-over-HTTPS fake that
+# speaks HTTP/2 over TLS (hypercorn with h2).
+TEST="xvfb xauth xdotool x11-utils trayer dbus dunst openssl
+  unzip zip python3 python3-openpyxl python3-xlsxwriter xlsx2csv libxml2-utils
+  desktop-file-utils appstream python3-hypercorn python3-h2"
 
 # Benchmarks: bench/formats compares our XLSX writer with libxlsxwriter.
 BENCH="libxlsxwriter-dev"

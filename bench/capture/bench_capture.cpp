@@ -6,18 +6,21 @@
 // times to the first row, the last row and the last suggestion are set against the ideal for
 // those widths: rounds x latency, where a round is one batch of lookups in flight.
 //
-// Snapshot: the 21 DNS-over-HTTPS questions of a full snapshot, each answered after the
-// latency; the ideal is one latency, since all are asked at once. Two figures: against one
-// HTTP/1.1 endpoint, where Qt opens at most six connections per host (so the transport, not the
-// snapshot, queues the rest), and against four endpoints behind one resolver address, which
-// stands in for the HTTP/2 connection a real resolver multiplexes every question over.
+// Snapshot: the 21 DNS-over-HTTPS questions of a full snapshot through the app's own
+// NetworkLookupService, each answered after the latency; the ideal is one latency, since all are
+// asked at once. The resolver is a loopback DNS-over-HTTPS fake speaking HTTP/2 over TLS, as
+// public resolvers do (FakeDohServer: hypercorn in a child process; skipped when it is not
+// installed); the service's network manager must carry every question over one connection. For
+// contrast, the same over one HTTP/1.1 endpoint, where Qt opens at most six connections per host.
 //
 // Usage: bench_capture [--latency MS] [--runs N]
 
-#include "DNSSnapshotService.h"
+#include "DNSSnapshot.h"
 #include "DomainLookupService.h"
+#include "FakeDohServer.h"
 #include "FakeHttpServer.h"
 #include "Settings.h"
+#include "TestCertificates.h"
 #include "Wait.h"
 
 #include <QCoreApplication>
@@ -26,9 +29,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -106,27 +107,6 @@ CaptureTimes capture(FakeHttpServer &rdap, const QString &cacheDir)
     return times;
 }
 
-// Sends each request to one of several ports in turn, so that the per-host connection limit
-// of HTTP/1.1 does not queue what an HTTP/2 connection would carry at once.
-class SpreadingManager : public QNetworkAccessManager
-{
-public:
-    QList<quint16> ports;
-
-protected:
-    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
-    {
-        QNetworkRequest spread(request);
-        QUrl url = request.url();
-        url.setPort(ports.at(m_next++ % ports.size()));
-        spread.setUrl(url);
-        return QNetworkAccessManager::createRequest(op, spread, data);
-    }
-
-private:
-    int m_next = 0;
-};
-
 void answerDNS(FakeHttpServer &server, int latencyMs)
 {
     server.setLatency(latencyMs);
@@ -142,18 +122,38 @@ void answerDNS(FakeHttpServer &server, int latencyMs)
     });
 }
 
-double snapshotMs(QNetworkAccessManager &manager, const QUrl &resolver)
+// One full snapshot through a fresh production service, so every run pays for its connection.
+double snapshotMs(const DNSClient::Config &dns)
 {
-    DNSClient::Config config;
-    config.resolverURL = resolver;
-    const DNSClient client(&manager, config);
+    NetworkLookupService::Config config;
+    config.dns = dns;
+    NetworkLookupService service(config);
     QElapsedTimer clock;
     clock.start();
-    const auto snapshot = Wait::forTask(DNSSnapshotService::snapshot(client, QStringLiteral("acme.com")), 60000);
+    const auto snapshot = Wait::forTask(service.snapshot(QStringLiteral("acme.com")), 60000);
     const double ms = clock.nsecsElapsed() / 1e6;
     if (!snapshot || !snapshot->failed.isEmpty())
         std::fprintf(stderr, "snapshot failed\n");
     return ms;
+}
+
+// The answers of answerDNS, for the HTTP/2 fake.
+void answerDNS(FakeDohServer &server, int latencyMs)
+{
+    server.setLatency(latencyMs);
+    QStringList names{"acme.com", "www.acme.com", "_dmarc.acme.com"};
+    for (const QString &selector : dkimProbeSelectors())
+        names.append(selector + "._domainkey.acme.com");
+    for (const QString &name : names) {
+        for (const char *type : {"NS", "A", "AAAA", "MX", "TXT", "CNAME"}) {
+            QJsonArray answer;
+            if (qstrcmp(type, "A") == 0)
+                answer.append(QJsonObject{{"name", name}, {"type", 1}, {"data", "192.0.2.1"}});
+            else if (qstrcmp(type, "TXT") == 0)
+                answer.append(QJsonObject{{"name", name}, {"type", 16}, {"data", "\"v=spf1 -all\""}});
+            server.setAnswer(name, type, QJsonObject{{"Status", 0}, {"Answer", answer}});
+        }
+    }
 }
 
 void verdict(const char *what, double measured, double ideal, double tolerance)
@@ -221,46 +221,47 @@ int main(int argc, char **argv)
 
     // Full snapshot.
     FakeHttpServer single;
-    QList<std::shared_ptr<FakeHttpServer>> spread;
     if (!single.listen()) {
         std::fprintf(stderr, "could not start the fake resolver\n");
         return 1;
     }
     answerDNS(single, latency);
-    SpreadingManager spreading;
-    for (int i = 0; i < 4; ++i) {
-        auto server = std::make_shared<FakeHttpServer>();
-        if (!server->listen())
-            return 1;
-        answerDNS(*server, latency);
-        spreading.ports.append(server->port());
-        spread.append(server);
-    }
-    // The most questions being answered at one moment, over all four endpoints.
-    int peak = 0;
-    for (const auto &server : spread) {
-        // Counted once the server has taken the request in, which is just after it announces it.
-        QObject::connect(server.get(), &FakeHttpServer::requestReceived, server.get(), [&] {
-            QTimer::singleShot(0, [&] {
-                int now = 0;
-                for (const auto &each : spread)
-                    now += each->inFlight();
-                peak = std::max(peak, now);
-            });
-        });
-    }
-    QList<double> singleTimes, spreadTimes;
-    for (int run = 0; run < runs; ++run) {
-        QNetworkAccessManager plain;
-        singleTimes.append(snapshotMs(plain, single.url(QStringLiteral("/dns-query"))));
-        spreading.clearConnectionCache();
-        spreadTimes.append(snapshotMs(spreading, spread.first()->url(QStringLiteral("/dns-query"))));
-    }
-    std::printf("Full DNS snapshot: 21 questions, %d ms per request, median of %d runs\n", latency, runs);
+    DNSClient::Config http1;
+    http1.resolverURL = single.url(QStringLiteral("/dns-query"));
+    QList<double> singleTimes;
+    for (int run = 0; run < runs; ++run)
+        singleTimes.append(snapshotMs(http1));
+    std::printf("Full DNS snapshot through NetworkLookupService: 21 questions, %d ms per request, median of %d runs\n",
+                latency, runs);
     std::printf("  %-26s %8.1f ms   (HTTP/1.1 allows 6 connections per host: %d rounds = %d ms)\n",
                 "one HTTP/1.1 endpoint", median(singleTimes), rounds(21, 6), rounds(21, 6) * latency);
-    std::printf("  %-26s %8.1f ms   target under %d ms   %s (peak in flight %d of 21)\n",
-                "multiplexed (4 endpoints)", median(spreadTimes), latency * 13 / 10,
-                median(spreadTimes) < latency * 1.3 ? "within target" : "OVER TARGET", peak);
+
+    if (!FakeDohServer::isAvailable()) {
+        std::printf("  HTTP/2 over TLS: skipped, python3-hypercorn is not installed (scripts/setup.sh)\n");
+        return 0;
+    }
+    TestCa ca;
+    FakeDohServer doh;
+    answerDNS(doh, latency);
+    if (!doh.start(ca.issue())) {
+        std::fprintf(stderr, "could not start the HTTP/2 resolver: %s\n", qPrintable(doh.errorOutput()));
+        return 1;
+    }
+    DNSClient::Config http2;
+    http2.resolverURL = doh.url();
+    http2.caCertificates = {ca.certificate()};
+    QList<double> http2Times;
+    for (int run = 0; run < runs; ++run)
+        http2Times.append(snapshotMs(http2));
+    const double goal = latency * 1.3;
+    std::printf("  %-26s %8.1f ms   goal < %.0f ms%s  (%d requests over %d connections for %d runs, HTTP/%s,"
+                " at most %d in flight)\n",
+                "HTTP/2 over TLS", median(http2Times), goal, median(http2Times) < goal ? "" : "  OVER TARGET",
+                int(doh.requests().size()), doh.connectionCount(), runs,
+                qPrintable(doh.requests().value(0).httpVersion), doh.peakInFlight());
+    std::printf("  runs:");
+    for (double t : http2Times)
+        std::printf(" %.1f", t);
+    std::printf(" ms\n");
     return 0;
 }

@@ -1,13 +1,17 @@
-// Throughput and memory of the XLSX and CSV code against peers, on realistic domain data.
+// Throughput and memory of the XLSX and CSV code against peers, on realistic domain data, each
+// figure printed beside its goal ("OVER TARGET" where it is missed).
 //
 //   bench_formats [--rows N] [--big FILE]
 //
 // 1. Writes N rows (default 100,000) of 12 columns as an XLSX workbook with our writer and, in
-//    the same run, with libxlsxwriter; reads the workbook back with our reader.
-// 2. Writes and reads the same rows as CSV.
-// 3. Reads a DEFLATE-compressed workbook of about 25 MiB made by python3-xlsxwriter
+//    the same run, with libxlsxwriter (default and constant-memory modes); reads the workbook
+//    back with our reader.
+// 2. Writes an export of the three lists, N rows each, as one workbook and reads it back with
+//    the app's reader and its default limits, as the import would.
+// 3. Writes and reads the same rows as CSV, and has Python's csv module do the same.
+// 4. Reads a DEFLATE-compressed workbook of about 25 MiB made by python3-xlsxwriter
 //    (make_big_xlsx.py; made once into the working folder when --big is not given) with our
-//    reader, and with python3-openpyxl in read-only mode.
+//    reader, and with python3-openpyxl in read-only mode, best of the same number of runs.
 // Each read runs in a fresh process; its peak memory is measured above what that process held
 // before the read.
 
@@ -35,6 +39,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <random>
 
 namespace {
@@ -134,9 +139,10 @@ struct ReadRun
     qint64 peakGrowthKb = 0;
 };
 
-enum class ReadKind { Xlsx, XlsxWithoutCaps, Csv };
+enum class ReadKind { Xlsx, Csv };
 
-// In the child process: reads the file from disk into rows and reports on standard output.
+// In the child process: reads the file from disk into rows and reports on standard output. The
+// time ends when the rows are there, before they are freed, as the Python peers' times do.
 int readChild(ReadKind kind, const QString &path)
 {
     ReadRun run;
@@ -144,19 +150,18 @@ int readChild(ReadKind kind, const QString &path)
     QElapsedTimer timer;
     timer.start();
     const QByteArray bytes = load(path);
+    Table csvRows;
+    std::optional<IoResult<SparseTable>> sheetRows;
     if (kind == ReadKind::Csv) {
-        const Table rows = CSVReader::rows(QString::fromUtf8(bytes));
-        run.rows = rows.size();
-        for (const QStringList &row : rows)
+        csvRows = CSVReader::rows(QString::fromUtf8(bytes));
+        run.rows = csvRows.size();
+        for (const QStringList &row : std::as_const(csvRows))
             run.cells += row.size();
     } else {
-        ZipReader::Limits limits;
-        if (kind == ReadKind::XlsxWithoutCaps)
-            limits = ZipReader::Limits{qint64(1) << 32, qint64(1) << 34};
-        const auto rows = XLSXReader::firstSheetRows(bytes, limits);
-        if (rows) {
-            run.rows = rows.value().size();
-            for (const SparseRow &row : rows.value())
+        sheetRows = XLSXReader::firstSheetRows(bytes);
+        if (*sheetRows) {
+            run.rows = sheetRows->value().size();
+            for (const SparseRow &row : sheetRows->value())
                 run.cells += row.cells().size();
         }
     }
@@ -169,7 +174,7 @@ int readChild(ReadKind kind, const QString &path)
 // Each read runs in a fresh process, so its memory is measured from a clean start.
 ReadRun readInChild(ReadKind kind, const QString &path)
 {
-    const char *const kinds[] = {"xlsx", "xlsx-uncapped", "csv"};
+    const char *const kinds[] = {"xlsx", "csv"};
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--read-child"), QLatin1StringView(kinds[int(kind)]), path});
@@ -266,25 +271,99 @@ QString bigWorkbook(const QString &given)
     return QFileInfo::exists(path) ? path : QString();
 }
 
-// openpyxl in read-only mode, timed inside Python so the interpreter's start is not counted.
+// openpyxl in read-only mode, best of as many runs as ours, timed inside Python so the
+// interpreter's start is not counted.
 std::optional<std::pair<qint64, double>> readWithOpenpyxl(const QString &path)
 {
     const QString script = QStringLiteral(
             "import sys, time, warnings\n"
             "warnings.simplefilter('ignore')\n"
             "import openpyxl\n"
-            "t = time.perf_counter()\n"
-            "wb = openpyxl.load_workbook(sys.argv[1], read_only=True)\n"
-            "rows = sum(1 for row in wb.worksheets[0].iter_rows(values_only=True))\n"
-            "print(rows, time.perf_counter() - t)\n");
+            "best = None\n"
+            "for _ in range(int(sys.argv[2])):\n"
+            "    t = time.perf_counter()\n"
+            "    wb = openpyxl.load_workbook(sys.argv[1], read_only=True)\n"
+            "    rows = sum(1 for row in wb.worksheets[0].iter_rows(values_only=True))\n"
+            "    wb.close()\n"
+            "    took = time.perf_counter() - t\n"
+            "    best = took if best is None else min(best, took)\n"
+            "print(rows, best)\n");
     QProcess process;
-    process.start(python, {QStringLiteral("-c"), script, path});
+    process.start(python, {QStringLiteral("-c"), script, path, QString::number(repetitions)});
     if (!process.waitForFinished(-1) || process.exitCode() != 0)
         return std::nullopt;
     const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split(' ');
     if (fields.size() != 2)
         return std::nullopt;
     return std::make_pair(fields[0].toLongLong(), fields[1].toDouble());
+}
+
+// Python's csv module on the same file: read it into a list of rows, then write those rows to a
+// new file, each the best of as many runs as ours, timed inside Python.
+std::optional<std::pair<double, double>> csvWithPython(const QString &path, const QString &out)
+{
+    const QString script = QStringLiteral(
+            "import csv, sys, time\n"
+            "runs = int(sys.argv[3])\n"
+            "read = write = rows = None\n"
+            "for _ in range(runs):\n"
+            "    rows = None\n"
+            "    t = time.perf_counter()\n"
+            "    with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+            "        rows = list(csv.reader(f))\n"
+            "    took = time.perf_counter() - t\n"
+            "    read = took if read is None else min(read, took)\n"
+            "for _ in range(runs):\n"
+            "    t = time.perf_counter()\n"
+            "    with open(sys.argv[2], 'w', newline='', encoding='utf-8') as f:\n"
+            "        csv.writer(f).writerows(rows)\n"
+            "    took = time.perf_counter() - t\n"
+            "    write = took if write is None else min(write, took)\n"
+            "print(read, write)\n");
+    QProcess process;
+    process.start(python, {QStringLiteral("-c"), script, path, out, QString::number(repetitions)});
+    if (!process.waitForFinished(-1) || process.exitCode() != 0)
+        return std::nullopt;
+    const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split(' ');
+    if (fields.size() != 2)
+        return std::nullopt;
+    return std::make_pair(fields[0].toDouble(), fields[1].toDouble());
+}
+
+// The three lists as the export writes them, `count` rows each under their headers.
+QList<Sheet> exportSheets(int count, const Table &portfolio)
+{
+    std::mt19937 rnd(7);
+    const char *const words[] = {"brand", "client", "launch", "parked", "shop", "mail", "legacy", "beta"};
+    const char *const states[] = {"Available", "Taken", "Unavailable"};
+    const char *const stages[] = {"Active", "Expired", "Redemption", "Pending Delete", "Unknown"};
+    Table ideas{{"Name", "Description", "Tags", "Extensions", "Favorite", "Archived", "Created", "Status"}};
+    Table watchlist{{"Domain", "Stage", "Availability", "Expires", "Registrar", "Estimated Available",
+                     "Nameservers", "Resolves", "Last Checked"}};
+    for (int r = 0; r < count; ++r) {
+        const QString name = QStringLiteral("idea%1%2").arg(words[rnd() % 8]).arg(r);
+        QStringList status;
+        for (const char *tld : {"com", "co", "ai", "io", "dev", "app", "net", "org"})
+            status << name + "." + tld + ": " + states[rnd() % 3];
+        ideas.append({name, QStringLiteral("%1 %2 idea").arg(words[rnd() % 8], words[rnd() % 8]),
+                      QStringLiteral("%1; %2").arg(words[rnd() % 8], words[rnd() % 8]), rnd() % 5 ? "" : "io, dev",
+                      rnd() % 4 ? "No" : "Yes", rnd() % 9 ? "No" : "Yes",
+                      QDate(2024, 1, 1).addDays(int(rnd() % 700)).toString(Qt::ISODate), status.join("; ")});
+        const QString domain = QStringLiteral("watched%1.com").arg(r);
+        watchlist.append({domain, stages[rnd() % 5], states[rnd() % 3],
+                          QDate(2026, 1, 1).addDays(int(rnd() % 700)).toString(Qt::ISODate), "Example Registrar",
+                          QDate(2026, 3, 1).addDays(int(rnd() % 700)).toString(Qt::ISODate),
+                          QStringLiteral("ns1.host%1.net, ns2.host%1.net").arg(rnd() % 1000), rnd() % 2 ? "Yes" : "No",
+                          QDate(2026, 12, 1).addDays(int(rnd() % 15)).toString(Qt::ISODate)});
+    }
+    return {Sheet{"Ideas", ideas}, Sheet{"Watchlist", watchlist}, Sheet{"Portfolio", portfolio.mid(0, count + 1)}};
+}
+
+void goal(const char *what, double figure, double target, bool atLeast, const char *unit = "x")
+{
+    const bool met = atLeast ? figure >= target : figure <= target;
+    std::printf("  %-44s %8.2f%s  goal %s %.1f%s%s\n", what, figure, unit, atLeast ? ">=" : "<=", target, unit,
+                met ? "" : "  OVER TARGET");
 }
 
 } // namespace
@@ -294,9 +373,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 4 && args[1] == u"--read-child") {
-        const ReadKind kind = args[2] == u"csv" ? ReadKind::Csv
-                : args[2] == u"xlsx-uncapped"   ? ReadKind::XlsxWithoutCaps
-                                                 : ReadKind::Xlsx;
+        const ReadKind kind = args[2] == u"csv" ? ReadKind::Csv : ReadKind::Xlsx;
         return readChild(kind, args[3]);
     }
     int rowCount = 100000;
@@ -316,32 +393,78 @@ int main(int argc, char **argv)
     std::printf("XLSX write\n");
     const QString ours = scratch.filePath(QStringLiteral("ours.xlsx"));
     const double oursWrite = bestSeconds([&] { save(ours, *XLSXWriter::write({Sheet{"Portfolio", rows}})); });
-    line("ours (stored ZIP, inline strings)", rowCount, oursWrite, mib(QFileInfo(ours).size()));
+    const qint64 oursSize = QFileInfo(ours).size();
+    line("ours (DEFLATE parts, inline strings)", rowCount, oursWrite, mib(oursSize));
 #ifdef HAVE_LIBXLSXWRITER
+    double constantMemoryWrite = 0;
+    qint64 constantMemorySize = 0;
     for (const bool constantMemory : {false, true}) {
         const QString theirs = scratch.filePath(QStringLiteral("libxlsxwriter.xlsx"));
         const double seconds = bestSeconds([&] { writeWithLibxlsxwriter(rows, theirs, constantMemory); });
         line(constantMemory ? "libxlsxwriter (constant_memory)" : "libxlsxwriter (default)", rowCount, seconds,
              mib(QFileInfo(theirs).size()) + QStringLiteral(", ours is %1x as fast").arg(seconds / oursWrite, 0, 'f', 2));
+        if (constantMemory) {
+            constantMemoryWrite = seconds;
+            constantMemorySize = QFileInfo(theirs).size();
+        }
     }
+    goal("write speed vs libxlsxwriter constant_memory", constantMemoryWrite / oursWrite, 1.0, true);
+    goal("file size vs libxlsxwriter", double(oursSize) / constantMemorySize, 1.5, false);
 #else
     std::printf("  libxlsxwriter: not built in (install libxlsxwriter-dev)\n");
 #endif
 
     std::printf("\nXLSX read back (our workbook)\n");
-    const ReadRun capped = readInChild(ReadKind::Xlsx, ours);
-    if (capped.rows < 0)
-        std::printf("  with the default limits: refused, the sheet part is over the 64 MiB cap\n");
-    const ReadRun oursRead = bestRead(ReadKind::XlsxWithoutCaps, ours);
-    line(capped.rows < 0 ? "ours, limits raised" : "ours", oursRead.rows, oursRead.seconds,
-         QStringLiteral("%1 cells, peak +%2").arg(oursRead.cells).arg(mib(oursRead.peakGrowthKb * 1024)));
+    const ReadRun oursRead = bestRead(ReadKind::Xlsx, ours);
+    if (oursRead.rows < 0)
+        std::printf("  ours: REFUSED by the reader's default limits  OVER TARGET\n");
+    else
+        line("ours", oursRead.rows, oursRead.seconds,
+             QStringLiteral("%1 cells, peak +%2").arg(oursRead.cells).arg(mib(oursRead.peakGrowthKb * 1024)));
+
+    std::printf("\nExport of the three lists, %d rows each, read back by the app\n", rowCount);
+    {
+        const QString all = scratch.filePath(QStringLiteral("export.xlsx"));
+        const QList<Sheet> sheets = exportSheets(rowCount, rows);
+        QElapsedTimer timer;
+        timer.start();
+        const auto bytes = XLSXWriter::write(sheets);
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        if (!bytes || !save(all, *bytes)) {
+            std::printf("  could not write the export  OVER TARGET\n");
+        } else {
+            line("write, three sheets", 3 * qint64(rowCount), seconds, mib(bytes->size()));
+            goal("size against the import's 25 MiB", bytes->size() / 1048576.0, 25, false, " MiB");
+            const ReadRun back = readInChild(ReadKind::Xlsx, all);
+            if (back.rows == rowCount + 1)
+                line("read back, default limits", back.rows, back.seconds, QStringLiteral("all %1 rows").arg(back.rows));
+            else
+                std::printf("  read back: %lld rows of %d  OVER TARGET\n", back.rows, rowCount + 1);
+            // What the reader's per-entry cap meets: the markup of each sheet, uncompressed.
+            const auto zip = ZipReader::open(*bytes, ZipReader::Limits{qint64(1) << 32, qint64(1) << 34});
+            for (const QString &name : zip.value().names()) {
+                if (name.startsWith(QLatin1String("xl/worksheets/")))
+                    std::printf("  %-44s %8.1f MiB uncompressed, the reader takes up to 64 MiB a part%s\n",
+                                qPrintable(name), zip.value().read(name).value().size() / 1048576.0,
+                                zip.value().read(name).value().size() > 64 * 1048576 ? "  OVER TARGET" : "");
+            }
+        }
+    }
 
     std::printf("\nCSV\n");
     const QString csv = scratch.filePath(QStringLiteral("ours.csv"));
-    const double csvWrite = bestSeconds([&] { save(csv, CSVWriter::text(rows).toUtf8()); });
-    line("write", rowCount, csvWrite, mib(QFileInfo(csv).size()));
+    const double csvWrite = bestSeconds([&] { save(csv, CSVWriter::utf8(rows)); });
+    line("ours: write", rowCount, csvWrite, mib(QFileInfo(csv).size()));
     const ReadRun csvRead = bestRead(ReadKind::Csv, csv);
-    line("read", csvRead.rows, csvRead.seconds, QStringLiteral("peak +%1").arg(mib(csvRead.peakGrowthKb * 1024)));
+    line("ours: read", csvRead.rows, csvRead.seconds, QStringLiteral("peak +%1").arg(mib(csvRead.peakGrowthKb * 1024)));
+    if (const auto peer = csvWithPython(csv, scratch.filePath(QStringLiteral("python.csv")))) {
+        line("python3 csv: read", rowCount + 1, peer->first);
+        line("python3 csv: write", rowCount + 1, peer->second);
+        goal("CSV write vs python3 csv", peer->second / csvWrite, 2.0, true);
+        goal("CSV read vs python3 csv", peer->first / csvRead.seconds, 2.0, true);
+    } else {
+        std::printf("  python3 csv: not available\n");
+    }
 
     std::printf("\nXLSX read of a python3-xlsxwriter workbook (shared strings, DEFLATE)\n");
     big = bigWorkbook(big);
@@ -386,9 +509,8 @@ int main(int argc, char **argv)
     line("XmlScanner alone: shared strings", bigRead.rows, scanShared, QStringLiteral("no inflating, no strings"));
     if (const auto openpyxl = readWithOpenpyxl(big)) {
         line("python3-openpyxl (read-only)", openpyxl->first, openpyxl->second,
-             QStringLiteral("ours is %1x as fast; QXmlStreamReader alone on the sheet part is %2x")
-                     .arg(openpyxl->second / bigRead.seconds, 0, 'f', 1)
-                     .arg(openpyxl->second / tokenizeSheet, 0, 'f', 1));
+             QStringLiteral("QXmlStreamReader alone on the sheet part is %1x as fast").arg(openpyxl->second / tokenizeSheet, 0, 'f', 1));
+        goal("XLSX read vs python3-openpyxl", openpyxl->second / bigRead.seconds, 10.0, true);
     } else {
         std::printf("  python3-openpyxl: not available\n");
     }

@@ -1,10 +1,14 @@
 // Store benchmark: 10,000 ideas (8 stored lookups each, some in collections), 1,000 watched
 // domains (200 history entries each), 1,000 owned domains (with a health snapshot) and 100,000
-// events. Reports the open and the first fetch of each list, single edits with their save, and
-// resident memory.
+// events, or --scale times as many. Reports the open and the first window's four lists with
+// what their rows show (the primary lookup of each idea, the latest check of each watched
+// domain, the health score of each owned domain), cold (the store's files dropped from the page
+// cache first, as at the first start after a reboot) and warm; the ideas' available counts and
+// a sort by them; single edits with their save; and resident memory.
 //
-// bench_store [store file]   builds the store when the file does not exist yet, then measures
-//                            in a fresh child process so the building leaves no trace in memory.
+// bench_store [--scale N] [store file]
+//     builds the store when the file does not exist yet, then measures in fresh child
+//     processes, so the building leaves no trace in memory.
 
 #include "DomainEvent.h"
 #include "Idea.h"
@@ -23,15 +27,20 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
 namespace {
 
-constexpr int ideaCount = 10000;
+int scale = 1;
 constexpr int lookupsPerIdea = 8;
 constexpr int projectCount = 20;
-constexpr int watchedCount = 1000;
 constexpr int historyPerWatched = 200;
-constexpr int ownedCount = 1000;
-constexpr int eventCount = 100000;
+int ideaCount() { return 10000 * scale; }
+int watchedCount() { return 1000 * scale; }
+int ownedCount() { return 1000 * scale; }
+int eventCount() { return 100000 * scale; }
 
 const QDateTime base(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
 
@@ -87,7 +96,7 @@ bool build(const QString &path)
         projects.append(context->insert(new Project(QStringLiteral("Collection %1").arg(p), {}, p % 8)));
 
     const QStringList extensions = defaultExtensions();
-    for (int i = 0; i < ideaCount; ++i) {
+    for (int i = 0; i < ideaCount(); ++i) {
         auto *idea = context->insert(new Idea(QStringLiteral("idea%1").arg(i), QStringLiteral("Some notes"),
                                               {QStringLiteral("tag%1").arg(i % 15)}));
         idea->setCreatedAt(base.addSecs(i * 60));
@@ -104,7 +113,7 @@ bool build(const QString &path)
             idea->toggleCollection(projects.at((i + 1) % projectCount));
     }
 
-    for (int w = 0; w < watchedCount; ++w) {
+    for (int w = 0; w < watchedCount(); ++w) {
         const QString domain = QStringLiteral("watched%1.com").arg(w);
         auto *watched = context->insert(new WatchedDomain(domain, lookupFor(domain, w)));
         watched->setAddedAt(base.addSecs(w * 3600));
@@ -120,7 +129,7 @@ bool build(const QString &path)
         watched->setLastCheckedAt(base);
     }
 
-    for (int o = 0; o < ownedCount; ++o) {
+    for (int o = 0; o < ownedCount(); ++o) {
         const QString domain = QStringLiteral("owned%1.com").arg(o);
         auto *owned = context->insert(new OwnedDomain(domain, lookupFor(domain, o)));
         owned->setRenewalCost(12.99);
@@ -138,9 +147,9 @@ bool build(const QString &path)
         owned->setLastCheckedAt(base);
     }
 
-    for (int e = 0; e < eventCount; ++e) {
+    for (int e = 0; e < eventCount(); ++e) {
         const bool alert = e % 10 < 3;
-        auto *event = context->insert(new DomainEvent(QStringLiteral("watched%1.com").arg(e % watchedCount),
+        auto *event = context->insert(new DomainEvent(QStringLiteral("watched%1.com").arg(e % watchedCount()),
                                                       EventKind::dns, e % 2 ? EventSource::watch : EventSource::portfolio,
                                                       QStringLiteral("Nameservers changed"),
                                                       QStringLiteral("ns1.example-dns.net, ns2.example-dns.net"), alert));
@@ -152,12 +161,50 @@ bool build(const QString &path)
         std::fprintf(stderr, "building failed: %s\n", qPrintable(context->lastError()));
         return false;
     }
-    std::printf("built the store in %.0f ms (%.1f MB on disk)\n", ms(timer),
-                double(QFile(path).size() + QFile(path + QStringLiteral("-wal")).size()) / 1e6);
+    std::printf("built the store in %.0f ms\n", ms(timer));
+    std::fflush(stdout);
     return true;
 }
 
-int measure(const QString &path)
+// Writes the store's files back and drops them from the page cache, so the next reader finds
+// them on disk as after a reboot.
+bool evict(const QString &path)
+{
+    bool ok = true;
+    for (const QString &file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
+        if (!QFile::exists(file))
+            continue;
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+        if (fd < 0) {
+            ok = false;
+            continue;
+        }
+        ok = ::fdatasync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0 && ok;
+        ::close(fd);
+    }
+    return ok;
+}
+
+// User and system time of the whole process, all threads.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().split(' ').value(0)) : QStringLiteral("?");
+}
+
+const char *verdict(double measured, double goal)
+{
+    return measured < goal ? "" : "  OVER TARGET";
+}
+
+int measure(const QString &path, bool cold)
 {
     const long rssBefore = statusKiB("VmRSS:");
     QElapsedTimer timer;
@@ -171,23 +218,54 @@ int measure(const QString &path)
     context->setAutosaveEnabled(false);
     const double openMs = ms(timer);
 
+    // Each list with what its rows show.
+    const double cpuBefore = cpuMs();
     timer.restart();
     FetchDescriptor ideasList;
     ideasList.predicate = Predicate::equal("isArchived", false);
     ideasList.sortBy = {{"createdAt", Qt::DescendingOrder}};
+    ideasList.prefetchEncoded = true;
     const QList<Idea *> ideas = context->fetch<Idea>(ideasList);
+    const double ideasRowsMs = ms(timer);
+    int primaryAvailable = 0;
+    for (const Idea *idea : ideas)
+        primaryAvailable += idea->primaryLookup().availability == Availability::available ? 1 : 0;
     const double ideasMs = ms(timer);
 
     timer.restart();
     FetchDescriptor watchList;
     watchList.sortBy = {{"addedAt", Qt::DescendingOrder}};
+    watchList.prefetchEncoded = true;
     const QList<WatchedDomain *> watched = context->fetch<WatchedDomain>(watchList);
+    const double watchedRowsMs = ms(timer);
+    int expiries = 0;
+    for (const WatchedDomain *domain : watched) {
+        // The watch card shows the stored lookup's expiry and registrar, and the last check time.
+        const std::optional<DomainLookup> lookup = domain->lookup();
+        expiries += lookup && lookup->expiresAt && domain->lastCheckedAt().isValid() ? 1 : 0;
+    }
     const double watchedMs = ms(timer);
+    // The newest history entry of every watched domain: only the detail page shows history,
+    // so it is decoded when asked for and kept apart from the first window's figure.
+    timer.restart();
+    const double latestCpuBefore = cpuMs();
+    int latestChecks = 0;
+    for (const WatchedDomain *domain : watched)
+        latestChecks += domain->latestCheck() ? 1 : 0;
+    const double latestMs = ms(timer);
+    const double latestCpuMs = cpuMs() - latestCpuBefore;
 
     timer.restart();
     FetchDescriptor portfolio;
     portfolio.sortBy = {{"domain", Qt::AscendingOrder, true}};
+    portfolio.prefetchEncoded = true;
     const QList<OwnedDomain *> owned = context->fetch<OwnedDomain>(portfolio);
+    const double ownedRowsMs = ms(timer);
+    int goodChecks = 0;
+    for (const OwnedDomain *domain : owned) {
+        if (const std::optional<std::pair<int, int>> score = domain->snapshotScore())
+            goodChecks += score->first;
+    }
     const double ownedMs = ms(timer);
 
     timer.restart();
@@ -198,6 +276,7 @@ int measure(const QString &path)
     const QList<DomainEvent *> feedPage = context->fetch<DomainEvent>(feed);
     const int unread = context->fetchCount<DomainEvent>(Predicate::equal("isAlert", true) && Predicate::equal("isRead", false));
     const double feedMs = ms(timer);
+    const double listsCpuMs = cpuMs() - cpuBefore - latestCpuMs;
 
     timer.restart();
     FetchDescriptor timeline;
@@ -210,15 +289,27 @@ int measure(const QString &path)
     const long anonLists = statusKiB("RssAnon:");
     const long fileLists = statusKiB("RssFile:") + statusKiB("RssShmem:");
 
-    // What a list row shows: derived values of every idea, attention texts of every owned domain.
+    // The ideas list's availability column and its sort: the count is asked for at every
+    // comparison, as a sort on the model's role does.
     timer.restart();
     int available = 0;
     for (const Idea *idea : ideas)
         available += idea->availableCount();
+    const double countsFirstMs = ms(timer);
+    timer.restart();
+    for (const Idea *idea : ideas)
+        available += idea->availableCount();
+    const double countsMs = ms(timer);
+    QList<Idea *> sorted = ideas;
+    timer.restart();
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Idea *a, const Idea *b) { return a->availableCount() > b->availableCount(); });
+    const double sortMs = ms(timer);
+    timer.restart();
     int attention = 0;
     for (const OwnedDomain *domain : owned)
         attention += domain->issues().isEmpty() ? 0 : 1;
-    const double derivedMs = ms(timer);
+    const double issuesMs = ms(timer);
 
     auto median = [](QList<double> values) {
         std::sort(values.begin(), values.end());
@@ -252,30 +343,52 @@ int measure(const QString &path)
     const double allEventsMs = ms(timer);
     const long rssAllEvents = statusKiB("VmRSS:");
 
-    std::printf("rows: %lld ideas, %lld watched, %lld owned, feed page %lld of %d unread alerts, timeline %lld\n",
-                qlonglong(ideas.size()), qlonglong(watched.size()), qlonglong(owned.size()),
-                qlonglong(feedPage.size()), unread, qlonglong(detail.size()));
-    std::printf("open                              %8.1f ms\n", openMs);
-    std::printf("first fetch: ideas (10,000)       %8.1f ms\n", ideasMs);
-    std::printf("first fetch: watchlist (1,000)    %8.1f ms\n", watchedMs);
-    std::printf("first fetch: portfolio (1,000)    %8.1f ms\n", ownedMs);
-    std::printf("first fetch: activity feed page   %8.1f ms  (200 newest alerts + unread count)\n", feedMs);
-    std::printf("four lists together               %8.1f ms  (target < 300 ms)\n", ideasMs + watchedMs + ownedMs + feedMs);
-    std::printf("detail timeline of one domain     %8.1f ms\n", timelineMs);
-    std::printf("derived row values, all rows      %8.1f ms  (%d available, %d need attention)\n", derivedMs, available, attention);
-    std::printf("edit + save: idea notes           %8.2f ms median, %.2f ms worst  (target < 5 ms)\n", median(ideaSaves), worst(ideaSaves));
-    std::printf("edit + save: watched history      %8.2f ms median, %.2f ms worst\n", median(watchedSaves), worst(watchedSaves));
-    std::printf("insert + save: one event          %8.2f ms median, %.2f ms worst\n", median(eventSaves), worst(eventSaves));
-    std::printf("resident memory: start %.1f MB, after the four lists %.1f MB  (target < 200 MB)\n",
-                rssBefore / 1024.0, rssLists / 1024.0);
+    const double k = scale;
+    const double lists = ideasMs + watchedMs + ownedMs + feedMs;
+    std::printf("\n%s start (scale %d)\n", cold ? "COLD" : "WARM", scale);
+    std::printf("rows: %lld ideas (%d primary available), %lld watched (%d with an expiry), %lld owned (%d good checks),"
+                " feed page %lld of %d unread alerts, timeline %lld\n",
+                qlonglong(ideas.size()), primaryAvailable, qlonglong(watched.size()), expiries,
+                qlonglong(owned.size()), goodChecks, qlonglong(feedPage.size()), unread, qlonglong(detail.size()));
+    std::printf("open                               %8.1f ms\n", openMs);
+    std::printf("ideas list + primary lookups       %8.1f ms  (the fetch %.1f ms)\n", ideasMs, ideasRowsMs);
+    std::printf("watchlist + lookups                %8.1f ms  (the fetch %.1f ms)\n", watchedMs, watchedRowsMs);
+    std::printf("portfolio + health scores          %8.1f ms  (the fetch %.1f ms)\n", ownedMs, ownedRowsMs);
+    std::printf("activity feed page                 %8.1f ms  (200 newest alerts + unread count)\n", feedMs);
+    std::printf("first window's four lists          %8.1f ms  goal < %.0f ms%s\n", lists, 300 * k, verdict(lists, 300 * k));
+    std::printf("  CPU time of the four lists       %8.1f ms  (all threads; the machine's load average then: %s)\n",
+                listsCpuMs, qPrintable(loadAverage()));
+    std::printf("  with the open                    %8.1f ms\n", openMs + lists);
+    std::printf("detail timeline of one domain      %8.1f ms\n", timelineMs);
+    std::printf("latest check of every watched      %8.1f ms  (%d with history; detail pages only)\n", latestMs, latestChecks);
+    std::printf("available counts, first pass      %8.2f ms  (%d available)\n", countsFirstMs, available / 2);
+    std::printf("available counts, again            %8.2f ms  goal < %.0f ms%s\n", countsMs, 10 * k, verdict(countsMs, 10 * k));
+    std::printf("sort by available count            %8.2f ms  goal < %.0f ms%s\n", sortMs, 50 * k, verdict(sortMs, 50 * k));
+    std::printf("attention texts of every owned     %8.2f ms  (%d need attention)\n", issuesMs, attention);
+    std::printf("edit + save: idea notes            %8.2f ms median, %.2f ms worst  goal < 5 ms%s\n", median(ideaSaves),
+                worst(ideaSaves), verdict(median(ideaSaves), 5));
+    std::printf("edit + save: watched history       %8.2f ms median, %.2f ms worst\n", median(watchedSaves), worst(watchedSaves));
+    std::printf("insert + save: one event           %8.2f ms median, %.2f ms worst\n", median(eventSaves), worst(eventSaves));
+    std::printf("resident memory: start %.1f MB, after the four lists %.1f MB  goal < %.0f MB%s\n", rssBefore / 1024.0,
+                rssLists / 1024.0, 200 * k, verdict(rssLists / 1024.0, 200 * k));
     std::printf("   of which heap %.1f MB, file-backed (mapped store and libraries) %.1f MB\n", anonLists / 1024.0, fileLists / 1024.0);
-    std::printf("idea saves in order:");
-    for (double t : ideaSaves)
-        std::printf(" %.2f", t);
-    std::printf("\n");
-    std::printf("extra: fetching all %lld events   %8.1f ms, resident then %.1f MB, of which heap %.1f MB\n",
+    std::printf("extra: fetching all %lld events    %8.1f ms, resident then %.1f MB, of which heap %.1f MB\n",
                 qlonglong(allEvents.size()), allEventsMs, rssAllEvents / 1024.0, statusKiB("RssAnon:") / 1024.0);
+    std::fflush(stdout);
     return 0;
+}
+
+bool runChild(const QString &path, bool cold)
+{
+    if (cold && !evict(path))
+        std::printf("(could not drop the store from the page cache: the cold figures are warm)\n");
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--measure"), cold ? QStringLiteral("cold") : QStringLiteral("warm"),
+                 QString::number(scale), path});
+    child.waitForFinished(-1);
+    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
 }
 
 } // namespace
@@ -284,17 +397,24 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
-    if (args.size() == 3 && args.at(1) == QLatin1String("--measure"))
-        return measure(args.at(2));
+    if (args.size() == 5 && args.at(1) == QLatin1String("--measure")) {
+        scale = std::max(1, args.at(3).toInt());
+        return measure(args.at(4), args.at(2) == QLatin1String("cold"));
+    }
+    args.removeFirst();
+    if (args.size() >= 2 && args.at(0) == QLatin1String("--scale")) {
+        scale = std::max(1, args.at(1).toInt());
+        args = args.mid(2);
+    }
 
     QTemporaryDir dir;
-    const QString path = args.size() > 1 ? args.at(1) : dir.filePath(QStringLiteral("bench.sqlite"));
+    const QString path = !args.isEmpty() ? args.at(0) : dir.filePath(QStringLiteral("bench.sqlite"));
     if (!QFile::exists(path) && !build(path))
         return 1;
 
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measure"), path});
-    child.waitForFinished(-1);
-    return child.exitCode();
+    std::printf("store: %.1f MB on disk\n",
+                double(QFile(path).size() + QFile(path + QStringLiteral("-wal")).size()) / 1e6);
+    // Cold first, then warm: the warm run finds what the cold one read in the page cache.
+    const bool ok = runChild(path, true) && runChild(path, false);
+    return ok ? 0 : 1;
 }

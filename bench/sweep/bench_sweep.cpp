@@ -116,13 +116,13 @@ private:
 class InstantServices : public MonitorServices
 {
 public:
-    QCoro::Task<DomainLookup> lookup(QString domain, bool) override { co_return lookupFor(domain); }
-    std::unique_ptr<LookupResults> lookups(QStringList domains, int, bool) override
+    QCoro::Task<DomainLookup> lookup(QString domain, bool, CancelTokenPtr) override { co_return lookupFor(domain); }
+    std::unique_ptr<LookupResults> lookups(QStringList domains, int, bool, DomainToken) override
     {
         return std::make_unique<InstantResults>(std::move(domains));
     }
-    QCoro::Task<DNSSnapshot> quickSnapshot(QString domain) override { co_return dnsFor(domain, false); }
-    QCoro::Task<DNSSnapshot> snapshot(QString domain) override { co_return dnsFor(domain, true); }
+    QCoro::Task<DNSSnapshot> quickSnapshot(QString domain, CancelTokenPtr) override { co_return dnsFor(domain, false); }
+    QCoro::Task<DNSSnapshot> snapshot(QString domain, CancelTokenPtr) override { co_return dnsFor(domain, true); }
     QCoro::Task<Inspection> inspect(QString domain) override
     {
         SSLInfo ssl;

@@ -18,7 +18,6 @@ AppState::AppState(const Environment &environment)
     , m_clipboard(environment.clipboard)
     , m_urlOpener(environment.urlOpener)
     , m_scheduler(environment.scheduler ? environment.scheduler : &Scheduler::system())
-    , m_cancelChecks(environment.cancelChecks)
     , m_toastDuration(environment.toastDuration)
 {
     m_capture = new CaptureModel(environment.lookupService, *m_scheduler, this);
@@ -69,7 +68,6 @@ std::unique_ptr<AppState> AppState::start(Environment environment, QString *fata
     operations.toasts = raw->m_toasts;
     operations.clipboard = raw->m_clipboard;
     operations.urlOpener = raw->m_urlOpener;
-    operations.cancelChecks = raw->m_cancelChecks;
     raw->m_operations = new EntryOperations(operations, raw);
     raw->m_sidebar = new SidebarModel(raw->m_context.get(), raw->m_navigation, raw->m_operations, raw);
     raw->m_activity = new ActivityModel(raw->m_context.get(), raw->m_navigation, raw->m_toasts, raw);

@@ -66,8 +66,6 @@ public:
         DomainLookupService *lookupService = nullptr;
         // Makes the monitor on the opened main context. None: new entries get no first check.
         std::function<std::unique_ptr<Monitor>(ModelContext *)> makeMonitor{};
-        // Stops the network work still running for domains no stored entry needs any more.
-        std::function<void(const QStringList &domains)> cancelChecks{};
         // Null: the Qt implementations.
         WindowController *windows = nullptr;
         Clipboard *clipboard = nullptr;
@@ -122,7 +120,6 @@ private:
     Clipboard *m_clipboard = nullptr;
     UrlOpener *m_urlOpener = nullptr;
     Scheduler *m_scheduler = nullptr;
-    std::function<void(const QStringList &)> m_cancelChecks;
     std::chrono::milliseconds m_toastDuration;
     // The Qt implementations, for what the environment left empty.
     std::unique_ptr<WindowController> m_ownWindows;

@@ -220,7 +220,7 @@ void EntryOperations::deleteProject(Project *project)
 
 void EntryOperations::cancelChecksFor(const QStringList &domains)
 {
-    if (!m_env.cancelChecks)
+    if (!m_env.monitor)
         return;
     // A watched and an owned domain of one name, or two ideas, can share a domain; the work
     // goes on while anything still needs it.
@@ -240,7 +240,7 @@ void EntryOperations::cancelChecksFor(const QStringList &domains)
             unneeded.append(domain);
     }
     if (!unneeded.isEmpty())
-        m_env.cancelChecks(unneeded);
+        m_env.monitor->cancelChecks(unneeded);
 }
 
 // ------------------------------------------------------------------------- checks

@@ -45,8 +45,6 @@ public:
         Toasts *toasts = nullptr;
         Clipboard *clipboard = nullptr;
         UrlOpener *urlOpener = nullptr;
-        // Stops the network work still running for domains no stored entry needs any more.
-        std::function<void(const QStringList &domains)> cancelChecks{};
     };
 
     explicit EntryOperations(const Environment &environment, QObject *parent = nullptr);
@@ -85,7 +83,8 @@ public:
 private:
     // Deletes the events of `domain` that came from `source`, and the entry itself.
     void removeEntry(PersistentModel *item, const QString &domain, EventSource source);
-    // After a deletion: cancels the checks of those domains that no remaining entry needs.
+    // After a deletion: the monitor stops the checks of those domains that no remaining entry
+    // needs.
     void cancelChecksFor(const QStringList &domains);
 
     Environment m_env;

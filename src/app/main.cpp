@@ -1,5 +1,4 @@
 #include "AppDelegate.h"
-#include "AppMonitorServices.h"
 #include "AppState.h"
 #include "AppWindows.h"
 #include "DBusNotifier.h"
@@ -7,9 +6,12 @@
 #include "DomainLookupService.h"
 #include "GlobalHotKey.h"
 #include "KitPalette.h"
+#include "Launch.h"
 #include "ModelContext.h"
 #include "Monitor.h"
 #include "QmlPlugins.h"
+#include "ServiceMonitorServices.h"
+#include "SingleInstance.h"
 #include "SystemAppearance.h"
 #include "Theme.h"
 
@@ -26,6 +28,20 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Quillomere"));
     QApplication::setApplicationVersion(QStringLiteral(QT_STRINGIFY(QUILLOMERE_VERSION)));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    Launch::presentToDesktop();
+
+    // One instance per user: a second launch fronts the running one's main window and ends,
+    // so two monitors never work over one store.
+    SingleInstance instance;
+    const bool alone = instance.claim();
+    if (!alone && instance.errorText().isEmpty()) {
+        if (instance.askToShow())
+            return 0;
+        std::fprintf(stderr, "Quillomere is already running.\n");
+        return 1;
+    }
+    if (!alone)
+        std::fprintf(stderr, "%s\n", qPrintable(instance.errorText()));
 
     NetworkLookupService lookupService;
     // The extension pickers list what the lookup service's RDAP registry supports.
@@ -34,7 +50,7 @@ int main(int argc, char *argv[])
             co_return co_await bootstrap->supportedTLDs();
         co_return QSet<QString>{};
     });
-    auto monitorServices = std::make_shared<AppMonitorServices>(&lookupService);
+    auto monitorServices = std::make_shared<ServiceMonitorServices>(&lookupService);
     DBusNotifier notifier;
 
     // Closing the last window keeps the process only while something can bring a window back.
@@ -51,10 +67,8 @@ int main(int argc, char *argv[])
     environment.makeMonitor = [monitorServices, &notifier](ModelContext *context) {
         return std::make_unique<Monitor>(context, monitorServices, &notifier);
     };
-    environment.cancelChecks = [monitorServices](const QStringList &domains) {
-        monitorServices->cancelDomains(domains);
-    };
     environment.windows = windows.get();
+    environment.storePath = Launch::storePath(alone);
 
     QString fatalError;
     std::unique_ptr<AppState> state = AppState::start(environment, &fatalError);
@@ -72,6 +86,7 @@ int main(int argc, char *argv[])
 
     AppWindows *windowHost = windows.get();
     state->navigation()->openWindowAction = [windowHost](const QString &id) { windowHost->openWindow(id); };
+    QObject::connect(&instance, &SingleInstance::showRequested, state->navigation(), &Navigation::showMainWindow);
 
     // "system" in the appearance setting follows the desktop's colour scheme.
     SystemAppearance desktopAppearance;

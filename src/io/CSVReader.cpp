@@ -46,10 +46,25 @@ Table CSVReader::rows(const QString &text)
     Table rows;
     QStringList row;
     QString cell;
+    // A cell that is one run of plain text is taken straight from the input, without passing
+    // through the buffer: most cells are, and the copy was a good part of the reading time.
+    QStringView plain;
+    bool hasPlain = false;
     bool inQuotes = false;
+    auto toBuffer = [&] {
+        if (hasPlain) {
+            cell.append(plain);
+            hasPlain = false;
+        }
+    };
     auto endCell = [&] {
-        row.append(QString(cell.constData(), cell.size()));
-        cell.resize(0);
+        if (hasPlain) {
+            row.append(plain.toString());
+            hasPlain = false;
+        } else {
+            row.append(QString(cell.constData(), cell.size()));
+            cell.resize(0);
+        }
     };
     auto endRow = [&] {
         endCell();
@@ -62,6 +77,7 @@ Table CSVReader::rows(const QString &text)
     while (i < n) {
         const char16_t c = s[i];
         if (inQuotes) {
+            toBuffer();
             if (c != u'"') {
                 qsizetype j = i + 1;
                 while (j < n && s[j] != u'"')
@@ -78,7 +94,7 @@ Table CSVReader::rows(const QString &text)
             }
             continue;
         }
-        if (c == u'"' && cell.isEmpty()) {
+        if (c == u'"' && cell.isEmpty() && !hasPlain) {
             inQuotes = true;
         } else if (c == delimiter) {
             endCell();
@@ -94,7 +110,13 @@ Table CSVReader::rows(const QString &text)
             qsizetype j = i + 1;
             while (j < n && s[j] != delimiter && s[j] != u'"' && s[j] != u'\n' && s[j] != u'\r')
                 ++j;
-            cell.append(QStringView(s + i, j - i));
+            if (cell.isEmpty() && !hasPlain) {
+                plain = QStringView(s + i, j - i);
+                hasPlain = true;
+            } else {
+                toBuffer();
+                cell.append(QStringView(s + i, j - i));
+            }
             i = j;
             continue;
         }

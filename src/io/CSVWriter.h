@@ -2,6 +2,7 @@
 
 #include "Table.h"
 
+#include <QByteArray>
 #include <QString>
 
 // Comma-separated text in the RFC 4180 style: a cell holding a comma, a double quote, LF or CR is
@@ -10,4 +11,6 @@ class CSVWriter
 {
 public:
     static QString text(const Table &table);
+    // The same text encoded as UTF-8, made in one pass: what a file receives.
+    static QByteArray utf8(const Table &table);
 };

@@ -259,7 +259,9 @@ void appendWorksheet(QByteArray &out, const Table &rows)
 
 std::optional<QByteArray> XLSXWriter::write(const QList<Sheet> &sheets)
 {
-    ZipWriter zip;
+    // Compressed: the markup of a large export shrinks about tenfold, which keeps the file
+    // within what the import accepts, so the app can read back everything it writes.
+    ZipWriter zip(ZipWriter::Method::deflated);
     zip.addEntry(QStringLiteral("[Content_Types].xml"), contentTypes(sheets.size()));
     zip.addEntry(QStringLiteral("_rels/.rels"), packageRelationships());
     zip.addEntry(QStringLiteral("xl/workbook.xml"), workbook(sheets));

@@ -15,8 +15,8 @@ struct Sheet
     Table rows;
 };
 
-// Writes a SpreadsheetML workbook (.xlsx) packed as a stored ZIP: every cell an inline string,
-// the first row of every sheet bold and frozen.
+// Writes a SpreadsheetML workbook (.xlsx) packed as a ZIP of DEFLATE-compressed parts: every cell
+// an inline string, the first row of every sheet bold and frozen.
 class XLSXWriter
 {
 public:

@@ -2,10 +2,16 @@
 
 #include "ZipFormat.h"
 
+#include <QThread>
+
 #include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <limits>
+#include <thread>
 #include <utility>
+#include <vector>
 
 using namespace ZipFormat;
 
@@ -13,6 +19,7 @@ namespace {
 constexpr quint16 versionNeeded = 20;
 constexpr quint16 utf8NameFlag = 0x0800;
 constexpr quint16 methodStored = 0;
+constexpr quint16 methodDeflated = 8;
 constexpr quint16 dosTime = 0;
 constexpr quint16 dosDate = 0x0021; // 1980-01-01
 constexpr qint64 max32 = std::numeric_limits<quint32>::max();
@@ -23,6 +30,89 @@ quint32 ZipWriter::crc32(QByteArrayView data)
 {
     // zlib's CRC-32 is the ZIP one; its sliced tables beat a byte-at-a-time loop.
     return quint32(::crc32_z(0L, reinterpret_cast<const Bytef *>(data.data()), z_size_t(data.size())));
+}
+
+namespace {
+
+// Export parts are megabytes of repetitive markup. Level 4 is the fastest with lazy matching:
+// measured on an export of the three lists, 100,000 rows each, it keeps the file under the
+// import's 25 MiB (level 1 does not) at about half the time of the default level 6.
+constexpr int deflateLevel = 4;
+constexpr qsizetype sliceSize = qsizetype(1) << 20;
+constexpr qsizetype windowSize = 32768;
+
+struct Slice
+{
+    QByteArray out;
+    quint32 crc = 0;
+    bool ok = false;
+};
+
+// One slice of the data as a piece of a raw DEFLATE stream: primed with the window before it, so
+// matches may reach back across the cut; ended with a sync flush (a byte-aligned, non-final
+// block) unless it is the last, which finishes the stream.
+void deflateSlice(QByteArrayView data, qsizetype begin, qsizetype end, bool last, Slice &slice)
+{
+    z_stream z{};
+    if (deflateInit2(&z, deflateLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return;
+    const auto *bytes = reinterpret_cast<const Bytef *>(data.data());
+    if (begin > 0) {
+        const qsizetype from = std::max<qsizetype>(0, begin - windowSize);
+        deflateSetDictionary(&z, bytes + from, uInt(begin - from));
+    }
+    // deflateBound covers a finished stream; a sync flush adds at most an empty stored block.
+    const uLong bound = deflateBound(&z, uLong(end - begin)) + 64;
+    slice.out.resize(qsizetype(bound));
+    z.next_in = const_cast<Bytef *>(bytes + begin);
+    z.avail_in = uInt(end - begin);
+    z.next_out = reinterpret_cast<Bytef *>(slice.out.data());
+    z.avail_out = uInt(bound);
+    const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+    slice.ok = z.avail_in == 0 && (last ? rc == Z_STREAM_END : rc == Z_OK);
+    slice.out.resize(qsizetype(bound - z.avail_out));
+    deflateEnd(&z);
+    slice.crc = quint32(::crc32_z(0L, bytes + begin, z_size_t(end - begin)));
+}
+
+} // namespace
+
+std::optional<quint32> ZipWriter::deflateRaw(QByteArrayView data, QByteArray &out)
+{
+    const qsizetype count = std::max<qsizetype>(1, (data.size() + sliceSize - 1) / sliceSize);
+    std::vector<Slice> slices(size_t(count), Slice{});
+    std::atomic<qsizetype> next{0};
+    auto work = [&] {
+        for (qsizetype i; (i = next.fetch_add(1)) < count;) {
+            const qsizetype begin = i * sliceSize;
+            const qsizetype end = std::min(data.size(), begin + sliceSize);
+            deflateSlice(data, begin, end, i == count - 1, slices[size_t(i)]);
+        }
+    };
+    const qsizetype threads = std::min<qsizetype>(count, std::max(1, QThread::idealThreadCount()));
+    std::vector<std::thread> helpers;
+    for (qsizetype t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread &helper : helpers)
+        helper.join();
+
+    qsizetype total = 0;
+    for (const Slice &slice : slices) {
+        // Only a failed allocation inside zlib stops a slice.
+        if (!slice.ok)
+            return std::nullopt;
+        total += slice.out.size();
+    }
+    out.reserve(out.size() + total);
+    quint32 crc = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const Slice &slice = slices[size_t(i)];
+        out.append(slice.out);
+        const qsizetype length = std::min(data.size(), (i + 1) * sliceSize) - i * sliceSize;
+        crc = quint32(::crc32_combine(crc, slice.crc, z_off_t(length)));
+    }
+    return crc;
 }
 
 bool ZipWriter::addEntry(const QString &name, const QString &text)
@@ -43,8 +133,8 @@ bool ZipWriter::addEntry(const QString &name, const std::function<void(QByteArra
         m_overflow = true;
         return false;
     }
-    // The local header goes first with its CRC and sizes left open; they are filled in once the
-    // data stands behind it.
+    // The local header goes first with its method, CRC and sizes left open; they are filled in
+    // once the data stands behind it.
     put32(m_archive, localHeaderSignature);
     put16(m_archive, versionNeeded);
     put16(m_archive, utf8NameFlag);
@@ -59,32 +149,54 @@ bool ZipWriter::addEntry(const QString &name, const std::function<void(QByteArra
     m_archive.append(nameBytes);
 
     const qint64 dataStart = m_archive.size();
-    writeData(m_archive);
-    const qint64 dataSize = m_archive.size() - dataStart;
-    if (dataSize > max32) {
+    quint16 method = methodStored;
+    quint32 crc = 0;
+    qint64 size = 0;
+    if (m_method == Method::deflated) {
+        // The data is made whole first: DEFLATE is cut into slices compressed at once.
+        QByteArray plain;
+        writeData(plain);
+        size = plain.size();
+        const std::optional<quint32> deflatedCrc =
+                size > 0 && size <= max32 ? deflateRaw(plain, m_archive) : std::nullopt;
+        if (deflatedCrc) {
+            method = methodDeflated;
+            crc = *deflatedCrc;
+        } else {
+            m_archive.append(plain); // empty, too large to describe, or zlib out of memory
+        }
+    } else {
+        writeData(m_archive);
+        size = m_archive.size() - dataStart;
+    }
+    const qint64 compressedSize = m_archive.size() - dataStart;
+    if (size > max32 || compressedSize > max32) {
         m_archive.truncate(offset);
         m_overflow = true;
         return false;
     }
-    const quint32 crc = crc32(QByteArrayView(m_archive).sliced(dataStart));
-    const auto size = quint32(dataSize);
+    if (method == methodStored)
+        crc = crc32(QByteArrayView(m_archive).sliced(dataStart));
     char *header = m_archive.data() + offset;
-    for (int i = 0; i < 4; ++i) {
-        header[14 + i] = char((crc >> (8 * i)) & 0xff);
-        header[18 + i] = char((size >> (8 * i)) & 0xff);
-        header[22 + i] = char((size >> (8 * i)) & 0xff);
-    }
+    auto patch = [header](int at, quint32 value, int width) {
+        for (int i = 0; i < width; ++i)
+            header[at + i] = char((value >> (8 * i)) & 0xff);
+    };
+    patch(8, method, 2);
+    patch(14, crc, 4);
+    patch(18, quint32(compressedSize), 4);
+    patch(22, quint32(size), 4);
 
     put32(m_centralDirectory, centralRecordSignature);
     put16(m_centralDirectory, versionNeeded); // made by
     put16(m_centralDirectory, versionNeeded);
     put16(m_centralDirectory, utf8NameFlag);
-    put16(m_centralDirectory, methodStored);
+    put16(m_centralDirectory, method);
     put16(m_centralDirectory, dosTime);
     put16(m_centralDirectory, dosDate);
     put32(m_centralDirectory, crc);
-    put32(m_centralDirectory, size);
-    put32(m_centralDirectory, size);
+    put32(m_centralDirectory, quint32(compressedSize));
+    put32(m_centralDirectory, quint32(size));
     put16(m_centralDirectory, quint16(nameBytes.size()));
     put16(m_centralDirectory, 0); // extra field length
     put16(m_centralDirectory, 0); // comment length

@@ -7,11 +7,16 @@
 #include <functional>
 #include <optional>
 
-// Builds a ZIP archive of stored (uncompressed) entries in memory: create, add entries, finish.
-// Every entry has a UTF-8 name (flag bit 11) and the fixed time 1980-01-01 00:00:00.
+// Builds a ZIP archive in memory: create, add entries, finish. Every entry has a UTF-8 name (flag
+// bit 11) and the fixed time 1980-01-01 00:00:00. Entries are stored as they are, or compressed
+// with raw DEFLATE (method 8) when the writer is made for it.
 class ZipWriter
 {
 public:
+    enum class Method { stored, deflated };
+
+    explicit ZipWriter(Method method = Method::stored) : m_method(method) {}
+
     // Adds an entry whose data is the UTF-8 encoding of `text`.
     bool addEntry(const QString &name, const QString &text);
     // Adds an entry with the given bytes as its data.
@@ -29,7 +34,14 @@ public:
     // The CRC-32 of ZIP (reflected polynomial 0xEDB88320); 0 for empty data.
     static quint32 crc32(QByteArrayView data);
 
+    // Appends `data` to `out` as one raw DEFLATE stream (RFC 1951, no wrapper) at a fast level,
+    // and returns the data's CRC-32. Large data is cut into slices compressed on several
+    // threads at once, each primed with the 32 KiB before it, so the result is one stream any
+    // inflater reads. Nothing, and `out` unchanged, when zlib could not allocate its state.
+    static std::optional<quint32> deflateRaw(QByteArrayView data, QByteArray &out);
+
 private:
+    Method m_method = Method::stored;
     QByteArray m_archive;
     QByteArray m_centralDirectory;
     quint16 m_entryCount = 0;

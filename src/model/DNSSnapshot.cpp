@@ -110,14 +110,18 @@ QJsonObject DNSSnapshot::toJson() const
     if (dmarc)
         o.insert(QStringLiteral("dmarc"), *dmarc);
     o.insert(QStringLiteral("dkimSelectors"), QJsonArray::fromStringList(dkimSelectors));
-    if (!failed.isEmpty()) {
+    const auto writeSet = [&o](const QString &key, const QSet<Question> &set) {
+        if (set.isEmpty())
+            return;
         QStringList names;
         for (Question question : allQuestions()) {
-            if (failed.contains(question))
+            if (set.contains(question))
                 names.append(toText(question));
         }
-        o.insert(QStringLiteral("failed"), QJsonArray::fromStringList(names));
-    }
+        o.insert(key, QJsonArray::fromStringList(names));
+    };
+    writeSet(QStringLiteral("failed"), failed);
+    writeSet(QStringLiteral("carried"), carried);
     return o;
 }
 
@@ -137,13 +141,18 @@ std::optional<DNSSnapshot> DNSSnapshot::fromJson(const QJsonValue &value)
     s.spf = r.optionalString(QStringLiteral("spf"));
     s.dmarc = r.optionalString(QStringLiteral("dmarc"));
     s.dkimSelectors = r.stringList(QStringLiteral("dkimSelectors"));
-    // Snapshots stored before failed questions were recorded have no "failed" key.
-    for (const QString &name : r.optionalStringList(QStringLiteral("failed")).value_or(QStringList())) {
-        if (const auto question = questionFromText(name))
-            s.failed.insert(*question);
-        else
-            r.fail();
-    }
+    // Snapshots stored before failed questions were recorded have no "failed" key. A question
+    // named by a later build is skipped: the rest of the picture still holds.
+    const auto readSet = [&r](const QString &key) {
+        QSet<Question> set;
+        for (const QString &name : r.optionalStringList(key).value_or(QStringList())) {
+            if (const auto question = questionFromText(name))
+                set.insert(*question);
+        }
+        return set;
+    };
+    s.failed = readSet(QStringLiteral("failed"));
+    s.carried = readSet(QStringLiteral("carried")) & s.failed;
     if (!r.ok())
         return std::nullopt;
     return s;
@@ -177,7 +186,7 @@ size_t qHash(const DNSSnapshot &s, size_t seed)
     seed = qHashMulti(seed, int(s.status), s.nameservers, s.addresses, s.ipv6, s.mx, s.txt, s.wwwCNAME);
     seed = qHashOptional(s.spf, seed);
     seed = qHashOptional(s.dmarc, seed);
-    return qHashMulti(seed, s.dkimSelectors, s.failed);
+    return qHashMulti(seed, s.dkimSelectors, s.failed, s.carried);
 }
 
 const QStringList &dkimProbeSelectors()

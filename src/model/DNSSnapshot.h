@@ -34,7 +34,8 @@ struct DNSSnapshot
     enum class Status { ok, nxdomain, error };
 
     // The questions a snapshot asks. A question whose answer failed is recorded in `failed`,
-    // so a reader can tell "no records" from "could not ask".
+    // so a reader can tell "no records" from "could not ask". Stored names of questions this
+    // build does not know are skipped on reading.
     enum class Question { ns, a, aaaa, mx, txt, wwwCname, dmarc, dkim };
 
     Status status = Status::ok;
@@ -48,8 +49,13 @@ struct DNSSnapshot
     std::optional<QString> dmarc{};
     QStringList dkimSelectors{}; // ascending
     QSet<Question> failed{};
+    // Failed questions whose list is not this check's answer but the last one known from an
+    // earlier check, kept so that an outage never wipes it. Always a subset of `failed`.
+    QSet<Question> carried{};
 
     bool answered(Question question) const { return !failed.contains(question); }
+    // The list holds an answer, this check's or an earlier one's.
+    bool known(Question question) const { return answered(question) || carried.contains(question); }
 
     static std::optional<Status> statusFromText(const QString &text);
     static std::optional<Question> questionFromText(const QString &text);

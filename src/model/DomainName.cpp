@@ -86,10 +86,48 @@ bool removePrefix(Characters &chars, const QString &prefix)
     return true;
 }
 
+// ASCII text without CR: every code unit is a character of its own (CR LF is the only pair of
+// ASCII characters that forms one), so the names users type take a path that needs no
+// character segmentation. A list of ideas works out several domains of every row.
+bool isPlainAscii(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80 || c == u'\r')
+            return false;
+    }
+    return true;
+}
+
+template<typename Pred>
+QString trimmedAscii(const QString &text, Pred shouldTrim)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && shouldTrim(text.at(begin)))
+        ++begin;
+    while (end > begin && shouldTrim(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString cleanedAscii(const QString &text)
+{
+    QString clean = trimmedAscii(text.toLower(), [](QChar c) { return c.isSpace(); });
+    for (const QLatin1StringView prefix : {QLatin1StringView("https://"), QLatin1StringView("http://"),
+                                           QLatin1StringView("www.")}) {
+        if (clean.startsWith(prefix))
+            clean.remove(0, prefix.size());
+    }
+    const qsizetype slash = clean.indexOf(u'/');
+    return slash < 0 ? clean : clean.left(slash);
+}
+
 // Steps shared by fullDomain and label: lowercase, trim, drop one scheme and one "www.",
 // then cut off any path.
 QString cleaned(const QString &text)
 {
+    if (isPlainAscii(text))
+        return cleanedAscii(text);
     Characters chars = trimmed(DomainName::characters(text.toLower()), isWhitespaceOrLineBreak);
     removePrefix(chars, QStringLiteral("https://"));
     removePrefix(chars, QStringLiteral("http://"));
@@ -140,12 +178,17 @@ const QSet<QString> &DomainName::twoLevelSuffixes()
 
 std::optional<DomainName::Parts> DomainName::split(const QString &domain)
 {
-    const Characters chars = trimmed(characters(domain.toLower()), [](const QString &c) {
-        return c == u"." || c == u" ";
-    });
     QStringList pieces;
-    for (const Characters &piece : splitAt(chars, [](const QString &c) { return c == u"."; }))
-        pieces.append(joined(piece));
+    if (isPlainAscii(domain)) {
+        pieces = trimmedAscii(domain.toLower(), [](QChar c) { return c == u'.' || c == u' '; })
+                         .split(u'.', Qt::SkipEmptyParts);
+    } else {
+        const Characters chars = trimmed(characters(domain.toLower()), [](const QString &c) {
+            return c == u"." || c == u" ";
+        });
+        for (const Characters &piece : splitAt(chars, [](const QString &c) { return c == u"."; }))
+            pieces.append(joined(piece));
+    }
     const qsizetype n = pieces.size();
     if (n < 2)
         return std::nullopt;
@@ -188,6 +231,14 @@ QString DomainName::label(const QString &text)
 {
     const QString clean = cleaned(text);
     const auto parts = split(clean);
+    if (isPlainAscii(text)) {
+        QString kept;
+        for (const QChar c : parts ? parts->label : clean) {
+            if (asciiLetterDigitOrHyphen(c.unicode()))
+                kept.append(c);
+        }
+        return trimmedAscii(kept.left(63), [](QChar c) { return c == u'-'; });
+    }
     Characters kept;
     for (const QString &c : characters(parts ? parts->label : clean)) {
         if (isSingleAscii(c, asciiLetterDigitOrHyphen))

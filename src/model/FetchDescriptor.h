@@ -75,4 +75,9 @@ struct FetchDescriptor
     QList<SortDescriptor> sortBy;
     int limit = -1; // negative: no limit
     int offset = 0;
+    // Also load the encoded records (an idea's lookups, a watched domain's lookup and history,
+    // an owned domain's health snapshot) of every fetched object, in a few queries, and decode
+    // what a list row shows on all cores at once. For lists whose rows show them; otherwise each
+    // object reads its records when first asked, one query each.
+    bool prefetchEncoded = false;
 };

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DomainName.h"
+#include "LookupMapReader.h"
 #include "ModelContext.h"
 #include "Project.h"
 #include "Settings.h"
@@ -35,6 +36,7 @@ Idea::Idea(const QString &name, const QString &notes, const QStringList &tags,
 
 void Idea::setName(const QString &name)
 {
+    forgetDerived();
     assign(m_name, name, &Idea::nameChanged);
 }
 
@@ -58,11 +60,13 @@ void Idea::setTags(const QStringList &tags)
 
 void Idea::setUsesCustomExtensions(bool uses)
 {
+    forgetDerived();
     assign(m_usesCustomExtensions, uses, &Idea::usesCustomExtensionsChanged);
 }
 
 void Idea::setCustomExtensions(const QStringList &extensions)
 {
+    forgetDerived();
     assign(m_customExtensions, extensions, &Idea::customExtensionsChanged);
 }
 
@@ -92,6 +96,7 @@ void Idea::setLookupsData(const std::optional<QByteArray> &data)
     if (m_lookupsData == data)
         return;
     m_decodedLookups.reset();
+    m_availableCount = -1;
     assignEncoded(m_lookupsData, data, &Idea::lookupsDataChanged);
 }
 
@@ -173,29 +178,27 @@ void Idea::loadRelations(Project *project, const QList<Project *> &collections)
     m_collectionsChanged = false;
 }
 
+namespace {
+QMap<QString, DomainLookup> decodeLookups(const std::optional<QByteArray> &data)
+{
+    return data ? LookupMapReader::read(*data) : QMap<QString, DomainLookup>();
+}
+} // namespace
+
 QMap<QString, DomainLookup> Idea::lookups() const
 {
     loadEncoded();
-    if (m_decodedLookups)
-        return *m_decodedLookups;
-    QMap<QString, DomainLookup> map;
-    if (m_lookupsData) {
-        const QJsonDocument document = QJsonDocument::fromJson(*m_lookupsData);
-        if (document.isObject()) {
-            const QJsonObject object = document.object();
-            for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-                std::optional<DomainLookup> lookup = DomainLookup::fromJson(it.value());
-                if (!lookup) {
-                    // One unreadable record makes the whole map unreadable.
-                    map.clear();
-                    break;
-                }
-                map.insert(it.key(), *lookup);
-            }
-        }
-    }
-    m_decodedLookups = map;
-    return map;
+    if (!m_decodedLookups)
+        m_decodedLookups = decodeLookups(m_lookupsData);
+    return *m_decodedLookups;
+}
+
+void Idea::decodeEncoded() const
+{
+    if (!m_decodedLookups)
+        m_decodedLookups = decodeLookups(m_lookupsData);
+    // Every row shows its primary domain: worked out here too, on the same threads.
+    domains();
 }
 
 void Idea::setLookups(const QMap<QString, DomainLookup> &lookups)
@@ -206,42 +209,36 @@ void Idea::setLookups(const QMap<QString, DomainLookup> &lookups)
     setLookupsData(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-// The default extensions are a setting, read afresh by every derived value; a derived value
-// that needs them several times reads them once.
-class Idea::Defaults
+const QStringList &Idea::domains() const
 {
-public:
-    const QStringList &get()
-    {
-        if (!m_list)
-            m_list = defaultExtensions();
-        return *m_list;
-    }
-
-private:
-    std::optional<QStringList> m_list;
-};
-
-QString Idea::primaryDomain(Defaults &defaults) const
-{
+    // The domains follow the name, the idea's own extensions and the default extensions; a list
+    // asks for them for every row, so they are worked out again only when one of those changed.
+    const quint64 settings = Settings::instance()->generation();
+    if (m_domainsValid && m_domainsSettings == settings)
+        return m_domains;
+    const QStringList defaults = defaultExtensions();
+    QString primary;
     if (const std::optional<QString> full = DomainName::fullDomain(m_name))
-        return *full;
-    // The first default extension, even when the idea has its own extensions.
-    return DomainName::label(m_name) + QLatin1Char('.') + defaults.get().constFirst();
-}
-
-QStringList Idea::otherDomains(Defaults &defaults) const
-{
-    const std::optional<DomainName::Parts> parts = DomainName::split(primaryDomain(defaults));
+        primary = *full;
+    else // the first default extension, even when the idea has its own extensions
+        primary = DomainName::label(m_name) + QLatin1Char('.') + defaults.constFirst();
+    const std::optional<DomainName::Parts> parts = DomainName::split(primary);
     const QString primaryExtension = parts ? parts->extension : QString();
     const QString label = DomainName::label(m_name);
-    QStringList domains;
-    for (const QString &extension : m_usesCustomExtensions ? m_customExtensions : defaults.get()) {
-        if (extension == primaryExtension)
-            continue;
-        domains.append(label + QLatin1Char('.') + extension);
+    m_domains = {primary};
+    for (const QString &extension : m_usesCustomExtensions ? m_customExtensions : defaults) {
+        if (extension != primaryExtension)
+            m_domains.append(label + QLatin1Char('.') + extension);
     }
-    return domains;
+    m_domainsSettings = settings;
+    m_domainsValid = true;
+    return m_domains;
+}
+
+void Idea::forgetDerived()
+{
+    m_domainsValid = false;
+    m_availableCount = -1;
 }
 
 QList<DomainLookup> Idea::lookupsFor(const QStringList &domains) const
@@ -258,8 +255,7 @@ QList<DomainLookup> Idea::lookupsFor(const QStringList &domains) const
 
 QString Idea::primaryDomain() const
 {
-    Defaults defaults;
-    return primaryDomain(defaults);
+    return domains().constFirst();
 }
 
 QStringList Idea::effectiveExtensions() const
@@ -269,32 +265,41 @@ QStringList Idea::effectiveExtensions() const
 
 QStringList Idea::otherDomains() const
 {
-    Defaults defaults;
-    return otherDomains(defaults);
+    return domains().mid(1);
 }
 
 QList<DomainLookup> Idea::allLookups() const
 {
-    Defaults defaults;
-    return lookupsFor(QStringList{primaryDomain(defaults)} + otherDomains(defaults));
+    return lookupsFor(domains());
 }
 
 DomainLookup Idea::primaryLookup() const
 {
-    return lookupsFor({primaryDomain()}).constFirst();
+    return lookupsFor(domains().mid(0, 1)).constFirst();
 }
 
 QList<DomainLookup> Idea::otherLookups() const
 {
-    return lookupsFor(otherDomains());
+    return lookupsFor(domains().mid(1));
 }
 
 int Idea::availableCount() const
 {
-    const QList<DomainLookup> all = allLookups();
-    return int(std::count_if(all.cbegin(), all.cend(), [](const DomainLookup &lookup) {
-        return lookup.availability == Availability::available;
-    }));
+    const quint64 settings = Settings::instance()->generation();
+    if (m_availableCount >= 0 && m_availableCountSettings == settings)
+        return m_availableCount;
+    // Pending lookups never count, so only the stored ones are looked at.
+    const QStringList &all = domains();
+    const QMap<QString, DomainLookup> stored = lookups();
+    int count = 0;
+    for (const QString &domain : all) {
+        const auto it = stored.constFind(domain);
+        if (it != stored.constEnd() && it->availability == Availability::available)
+            ++count;
+    }
+    m_availableCount = count;
+    m_availableCountSettings = settings;
+    return count;
 }
 
 void Idea::toggleCollection(Project *collection)
@@ -396,6 +401,7 @@ void Idea::readEncoded(const Statement &row, int first)
 {
     m_lookupsData = row.blob(first);
     m_decodedLookups.reset();
+    m_availableCount = -1;
 }
 
 void Idea::bindEncoded(Statement &statement, int first) const

@@ -20,7 +20,8 @@ class Statement;
 
 // A name the user may want to register, with its notes, tags, own extensions, collections
 // and the last lookup of every domain it stands for. The derived values are worked out from
-// the stored fields at every call and never stored.
+// the stored fields and the settings and never stored; those a list asks for at every row (the
+// domains, the decoded lookups, the available count) stay in memory until an input changes.
 class Idea : public PersistentModel
 {
     Q_OBJECT
@@ -99,6 +100,10 @@ public:
     void bindRow(Statement &statement, int first) const;
     void readEncoded(const Statement &row, int first);
     void bindEncoded(Statement &statement, int first) const;
+    // Decodes the loaded lookups bytes and works out the domains for the list rows. Touches
+    // nothing but this object (settings are safe to read anywhere), so a context may run it for
+    // many objects on worker threads at once.
+    void decodeEncoded() const;
 
 signals:
     void nameChanged();
@@ -116,9 +121,9 @@ signals:
 
 private:
     friend class ModelContext;
-    class Defaults;
-    QString primaryDomain(Defaults &defaults) const;
-    QStringList otherDomains(Defaults &defaults) const;
+    // The primary domain followed by the other domains.
+    const QStringList &domains() const;
+    void forgetDerived();
     QList<DomainLookup> lookupsFor(const QStringList &domains) const;
     // Relationship changes made by the context while loading or nullifying.
     void loadRelations(Project *project, const QList<Project *> &collections);
@@ -143,4 +148,12 @@ private:
     bool m_collectionsChanged = false;
     // Decoding is the costly part of every derived value; the map is kept until the bytes change.
     mutable std::optional<QMap<QString, DomainLookup>> m_decodedLookups;
+    // Lists show, sort and filter by the domains and the available count, asking for them at
+    // every row and comparison: both are kept until the name, the extensions, the lookups or the
+    // settings change.
+    mutable QStringList m_domains;
+    mutable quint64 m_domainsSettings = 0;
+    mutable bool m_domainsValid = false;
+    mutable int m_availableCount = -1;
+    mutable quint64 m_availableCountSettings = 0;
 };

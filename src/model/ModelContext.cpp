@@ -10,6 +10,9 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -611,6 +614,68 @@ void ModelContext::loadRows(QList<qint64> ids)
 }
 
 template<typename T>
+void ModelContext::prefetchEncoded(const QList<T *> &objects)
+{
+    if constexpr (hasEncodedColumns<T>) {
+        // Reading: batches of one statement shape in id order, as loadRows does.
+        constexpr int batch = 128;
+        static const QString batchSql = [] {
+            QStringList marks;
+            for (int i = 0; i < batch; ++i)
+                marks.append(QStringLiteral("?"));
+            return QStringLiteral("SELECT id, %1 FROM %2 WHERE id IN (%3)")
+                .arg(Sql<T>::names(T::columns().encoded).join(QLatin1String(", ")), T::columns().table,
+                     marks.join(QLatin1Char(',')));
+        }();
+        QHash<qint64, T *> pending;
+        QList<qint64> ids;
+        for (T *object : objects) {
+            if (object->m_encodedPending && !object->m_pendingInsert) {
+                pending.insert(object->m_id, object);
+                ids.append(object->m_id);
+            }
+        }
+        std::sort(ids.begin(), ids.end());
+        for (qsizetype first = 0; first < ids.size(); first += batch) {
+            Statement &stmt = m_store->cached(batchSql);
+            for (int i = 0; i < batch; ++i)
+                stmt.bindInt(i + 1, ids.at(qMin(first + i, ids.size() - 1)));
+            while (stmt.step() == SQLITE_ROW) {
+                T *object = pending.value(stmt.integer(0));
+                if (object && object->m_encodedPending) {
+                    object->readEncoded(stmt, 1);
+                    object->m_encodedPending = false;
+                }
+            }
+        }
+        // A row deleted meanwhile gave nothing: its fields stay absent, as a single load leaves them.
+        for (T *object : std::as_const(pending))
+            object->m_encodedPending = false;
+
+        // Decoding: each object decodes only into itself, so the objects are shared out among
+        // threads. The main thread waits; nothing else touches them meanwhile.
+        std::atomic<qsizetype> next{0};
+        const qsizetype count = objects.size();
+        auto work = [&] {
+            constexpr qsizetype step = 32;
+            for (qsizetype begin; (begin = next.fetch_add(step)) < count;) {
+                for (qsizetype i = begin; i < std::min(count, begin + step); ++i)
+                    objects.at(i)->decodeEncoded();
+            }
+        };
+        const qsizetype threads = std::clamp<qsizetype>(count / 256, 1, std::max(1, QThread::idealThreadCount()));
+        std::vector<std::thread> helpers;
+        for (qsizetype t = 1; t < threads; ++t)
+            helpers.emplace_back(work);
+        work();
+        for (std::thread &helper : helpers)
+            helper.join();
+    } else {
+        Q_UNUSED(objects);
+    }
+}
+
+template<typename T>
 QList<T *> ModelContext::fetch(const FetchDescriptor &descriptor)
 {
     Q_ASSERT(QThread::currentThread() == thread());
@@ -671,6 +736,8 @@ QList<T *> ModelContext::fetch(const FetchDescriptor &descriptor)
         if (T *object = reg.live.value(id))
             result.append(object);
     }
+    if (descriptor.prefetchEncoded)
+        prefetchEncoded<T>(result);
     return result;
 }
 

@@ -128,6 +128,8 @@ private:
     void ensureAllLoaded();
     template<typename T>
     void loadRows(QList<qint64> ids);
+    template<typename T>
+    void prefetchEncoded(const QList<T *> &objects);
     void resolveIdeaRelations(const QList<Idea *> &ideas);
     template<typename T>
     bool writeDeletes(ModelEntities *touched);

@@ -99,6 +99,9 @@ std::optional<QByteArray> OwnedDomain::snapshotData() const
 
 void OwnedDomain::setSnapshotData(const std::optional<QByteArray> &data)
 {
+    loadEncoded();
+    if (m_snapshotData != data)
+        m_decodedSnapshot.reset();
     assignEncoded(m_snapshotData, data, &OwnedDomain::snapshotDataChanged);
 }
 
@@ -112,9 +115,9 @@ void OwnedDomain::setNotifiedKeys(const QStringList &keys)
     assign(m_notifiedKeys, keys, &OwnedDomain::notifiedKeysChanged);
 }
 
-std::optional<HealthSnapshot> OwnedDomain::snapshot() const
+namespace {
+std::optional<HealthSnapshot> decodeSnapshot(const std::optional<QByteArray> &data)
 {
-    const std::optional<QByteArray> data = snapshotData();
     if (!data)
         return std::nullopt;
     QJsonParseError error;
@@ -122,6 +125,29 @@ std::optional<HealthSnapshot> OwnedDomain::snapshot() const
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     return HealthSnapshot::fromJson(document.object());
+}
+} // namespace
+
+std::optional<HealthSnapshot> OwnedDomain::snapshot() const
+{
+    loadEncoded();
+    if (!m_decodedSnapshot)
+        m_decodedSnapshot = decodeSnapshot(m_snapshotData);
+    return *m_decodedSnapshot;
+}
+
+void OwnedDomain::decodeEncoded() const
+{
+    if (!m_decodedSnapshot)
+        m_decodedSnapshot = decodeSnapshot(m_snapshotData);
+}
+
+std::optional<std::pair<int, int>> OwnedDomain::snapshotScore() const
+{
+    const std::optional<HealthSnapshot> health = snapshot();
+    if (!health)
+        return std::nullopt;
+    return health->score();
 }
 
 void OwnedDomain::setSnapshot(const std::optional<HealthSnapshot> &snapshot)
@@ -258,6 +284,7 @@ void OwnedDomain::bindRow(Statement &statement, int first) const
 void OwnedDomain::readEncoded(const Statement &row, int first)
 {
     m_snapshotData = row.blob(first);
+    m_decodedSnapshot.reset();
 }
 
 void OwnedDomain::bindEncoded(Statement &statement, int first) const

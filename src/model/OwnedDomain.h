@@ -76,6 +76,9 @@ public:
     // The last health snapshot; none when absent or unreadable. Writing none stores JSON null.
     std::optional<HealthSnapshot> snapshot() const;
     void setSnapshot(const std::optional<HealthSnapshot> &snapshot);
+    // The snapshot's score (good checks, all checks), as a list row shows it; none without a
+    // readable snapshot.
+    std::optional<std::pair<int, int>> snapshotScore() const;
     // Calendar days from today to the renewal date, negative once passed; none without one.
     std::optional<int> daysUntilRenewal() const;
     // What needs the user's attention: the renewal window, a worrying registry status, then
@@ -92,6 +95,9 @@ public:
     void bindRow(Statement &statement, int first) const;
     void readEncoded(const Statement &row, int first);
     void bindEncoded(Statement &statement, int first) const;
+    // Decodes the loaded snapshot bytes for the list rows. Touches nothing but this object, so a
+    // context may run it for many objects on worker threads at once.
+    void decodeEncoded() const;
 
 signals:
     void domainChanged();
@@ -122,6 +128,9 @@ private:
     QStringList m_statuses;
     QStringList m_nameservers;
     std::optional<QByteArray> m_snapshotData;
+    // Decoded from the bytes above and kept until they change: the portfolio's rows, counts
+    // and health colours read it again and again.
+    mutable std::optional<std::optional<HealthSnapshot>> m_decodedSnapshot;
     QDateTime m_lastCheckedAt;
     QStringList m_notifiedKeys;
 };

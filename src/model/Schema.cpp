@@ -99,6 +99,18 @@ const QList<QStringList> &schemaMigrations()
                            " WHERE is_alert = 1 AND is_read = 0"),
             QStringLiteral("CREATE INDEX domain_event_domain ON domain_event(domain, source_raw, date)"),
         },
+        // Indexes that answer the first window's queries from the index alone. The store binds
+        // every value as a parameter, so a partial index (WHERE is_alert = 1 AND is_read = 0)
+        // never served the unread count: it looked up the table row of every alert instead.
+        // Each list's filter and order get a covering index, so finding the rows does not read
+        // the table, whose rows carry the encoded records.
+        {
+            QStringLiteral("DROP INDEX domain_event_unread"),
+            QStringLiteral("CREATE INDEX domain_event_alert_read ON domain_event(is_alert, is_read, date)"),
+            QStringLiteral("CREATE INDEX idea_archived_created_at ON idea(is_archived, created_at)"),
+            QStringLiteral("CREATE INDEX watched_domain_added_at ON watched_domain(added_at)"),
+            QStringLiteral("CREATE INDEX owned_domain_domain_nocase ON owned_domain(domain COLLATE NOCASE)"),
+        },
     };
     return migrations;
 }

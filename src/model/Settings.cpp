@@ -5,6 +5,7 @@
 #include "DomainName.h"
 
 #include <QCoreApplication>
+#include <QMutex>
 #include <QReadLocker>
 #include <QSettings>
 #include <QWriteLocker>
@@ -17,6 +18,7 @@ const QString application = QStringLiteral("Quillomere");
 } // namespace
 
 Settings::Settings() = default;
+Settings::~Settings() = default;
 
 Settings *Settings::instance()
 {
@@ -29,23 +31,38 @@ Settings *Settings::instance()
     return settings;
 }
 
-namespace {
-// A fresh QSettings for every access: QSettings re-reads its file when it changed on disk,
-// so no value is served from a copy of our own.
-std::unique_ptr<QSettings> openStore(const QString &filePath)
+void Settings::loadLocked() const
 {
-    if (!filePath.isEmpty())
-        return std::make_unique<QSettings>(filePath, QSettings::IniFormat);
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                       organisation, application);
+    if (m_loaded)
+        return;
+    if (!m_filePath.isEmpty())
+        m_store = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
+    else
+        m_store = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, organisation, application);
+    // The first read may come from a worker thread; the store object belongs with us all the same.
+    m_store->moveToThread(thread());
+    m_values.clear();
+    const QStringList keys = m_store->allKeys();
+    for (const QString &key : keys)
+        m_values.insert(key, m_store->value(key));
+    m_loaded = true;
 }
-} // namespace
+
+void Settings::switchFileLocked(const QString &path)
+{
+    m_filePath = path;
+    m_store.reset();
+    m_values.clear();
+    m_loaded = false;
+    m_generation.fetch_add(1, std::memory_order_release);
+}
 
 void Settings::registerDefaults(const QVariantMap &defaults)
 {
     QWriteLocker locker(&m_lock);
     for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
         m_defaults.insert(it.key(), it.value());
+    m_generation.fetch_add(1, std::memory_order_release);
 }
 
 QVariantMap Settings::registeredDefaults() const
@@ -58,33 +75,34 @@ void Settings::replaceDefaults(const QVariantMap &defaults)
 {
     QWriteLocker locker(&m_lock);
     m_defaults = defaults;
+    m_generation.fetch_add(1, std::memory_order_release);
 }
 
 QVariant Settings::value(const QString &key) const
 {
-    QString path;
-    QVariant fallback;
     {
         QReadLocker locker(&m_lock);
-        path = m_filePath;
-        fallback = m_defaults.value(key);
+        if (m_loaded) {
+            const auto it = m_values.constFind(key);
+            return it != m_values.cend() ? *it : m_defaults.value(key);
+        }
     }
-    const auto store = openStore(path);
-    if (store->contains(key))
-        return store->value(key);
-    return fallback;
+    QWriteLocker locker(&m_lock);
+    loadLocked();
+    const auto it = m_values.constFind(key);
+    return it != m_values.cend() ? *it : m_defaults.value(key);
 }
 
 bool Settings::contains(const QString &key) const
 {
-    QString path;
     {
         QReadLocker locker(&m_lock);
-        if (m_defaults.contains(key))
-            return true;
-        path = m_filePath;
+        if (m_loaded)
+            return m_values.contains(key) || m_defaults.contains(key);
     }
-    return openStore(path)->contains(key);
+    QWriteLocker locker(&m_lock);
+    loadLocked();
+    return m_values.contains(key) || m_defaults.contains(key);
 }
 
 QString Settings::string(const QString &key) const
@@ -116,44 +134,45 @@ QStringList Settings::stringList(const QString &key) const
 
 void Settings::setValue(const QString &key, const QVariant &value)
 {
-    QString path;
     {
-        QReadLocker locker(&m_lock);
-        path = m_filePath;
-    }
-    {
-        const auto store = openStore(path);
-        store->setValue(key, value);
-        store->sync();
+        QWriteLocker locker(&m_lock);
+        loadLocked();
+        m_values.insert(key, value);
+        m_store->setValue(key, value);
+        m_store->sync();
+        m_generation.fetch_add(1, std::memory_order_release);
     }
     emit changed(key);
 }
 
 void Settings::remove(const QString &key)
 {
-    QString path;
     {
-        QReadLocker locker(&m_lock);
-        path = m_filePath;
-    }
-    {
-        const auto store = openStore(path);
-        store->remove(key);
-        store->sync();
+        QWriteLocker locker(&m_lock);
+        loadLocked();
+        m_values.remove(key);
+        m_store->remove(key);
+        m_store->sync();
+        m_generation.fetch_add(1, std::memory_order_release);
     }
     emit changed(key);
+}
+
+quint64 Settings::generation() const
+{
+    return m_generation.load(std::memory_order_acquire);
 }
 
 void Settings::useFile(const QString &path)
 {
     QWriteLocker locker(&m_lock);
-    m_filePath = path;
+    switchFileLocked(path);
 }
 
 void Settings::resetToSystem()
 {
     QWriteLocker locker(&m_lock);
-    m_filePath.clear();
+    switchFileLocked(QString());
 }
 
 QString Settings::filePath() const
@@ -194,15 +213,33 @@ void registerDefaultSettings()
     Settings::instance()->registerDefaults(defaultSettings());
 }
 
-QStringList defaultExtensions()
+namespace {
+QStringList parsedDefaultExtensions(const Settings *settings)
 {
-    const Settings *settings = Settings::instance();
     const QString text = settings->contains(SettingsKey::defaultExtensions)
         ? settings->string(SettingsKey::defaultExtensions)
         : QString::fromLatin1(defaultExtensionsText);
     const QStringList parsed = DomainName::parseExtensionList(text);
     if (parsed.isEmpty())
         return {QStringLiteral("com")};
+    return parsed;
+}
+} // namespace
+
+QStringList defaultExtensions()
+{
+    // Every idea row asks for the list, often several times; it is parsed again only after a
+    // settings change.
+    static QMutex mutex;
+    static std::optional<quint64> parsedAt;
+    static QStringList parsed;
+    const Settings *settings = Settings::instance();
+    const quint64 generation = settings->generation();
+    QMutexLocker locker(&mutex);
+    if (parsedAt != generation) {
+        parsed = parsedDefaultExtensions(settings);
+        parsedAt = generation;
+    }
     return parsed;
 }
 

@@ -2,6 +2,7 @@
 
 #include "EventKind.h"
 
+#include <QHash>
 #include <QObject>
 #include <QReadWriteLock>
 #include <QString>
@@ -9,12 +10,20 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
+class QSettings;
+
 // The user's settings: QSettings (organisation and application "Quillomere") with defaults
-// registered in memory. Every read goes to the store afresh, so a value written anywhere takes
-// effect at its next read; nothing caches a setting. Reads fall back to the registered default
-// and then to the type's empty value. Safe to read from any thread.
+// registered in memory. The stored values are read from disk once, when the process first
+// needs them, and kept in memory; every write goes to memory and through to disk at once and is
+// announced by changed(). A read is a hash look-up, cheap enough for a list to ask for every row
+// (a file-system walk per read made counting ten thousand ideas take seconds). A value written
+// through this object takes effect at its next read anywhere; another process editing the file
+// while we run is not seen. Reads fall back to the registered default and then to the type's
+// empty value. Safe to read from any thread.
 class Settings : public QObject
 {
     Q_OBJECT
@@ -39,8 +48,13 @@ public:
     void setValue(const QString &key, const QVariant &value);
     void remove(const QString &key);
 
-    // Test seams: keep the settings in a private INI file instead of the user's, and replace
-    // the registered defaults wholesale. resetToSystem() returns to the user's settings.
+    // Goes up by one at every write, removal, registration and change of file: a value derived
+    // from settings can be kept until this moves.
+    quint64 generation() const;
+
+    // Test seams: keep the settings in a private INI file instead of the user's (loaded from
+    // it at the next access), and replace the registered defaults wholesale. resetToSystem()
+    // returns to the user's settings.
     void useFile(const QString &path);
     void resetToSystem();
     QString filePath() const; // empty while the user's settings are in use
@@ -51,10 +65,20 @@ signals:
 
 private:
     Settings();
+    ~Settings() override;
+
+    // Loads the stored values when they are not in memory yet. Called with the write lock held.
+    void loadLocked() const;
+    void switchFileLocked(const QString &path);
 
     mutable QReadWriteLock m_lock;
     QVariantMap m_defaults;
     QString m_filePath;
+    mutable std::unique_ptr<QSettings> m_store;
+    mutable QHash<QString, QVariant> m_values;
+    mutable bool m_loaded = false;
+    // Read without the lock: derived values ask for it at every sort comparison.
+    std::atomic<quint64> m_generation{0};
 };
 
 // The registered setting keys.

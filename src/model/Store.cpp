@@ -3,6 +3,7 @@
 #include "Schema.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -313,8 +314,53 @@ Store::~Store()
 
 QString Store::defaultPath()
 {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    return QDir(dir).filePath(QStringLiteral("Quillomere.sqlite"));
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir(data).filePath(QStringLiteral("Quillomere/Quillomere.sqlite"));
+}
+
+QString Store::legacyDefaultPath()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir(data).filePath(QStringLiteral("Quillomere/Quillomere/Quillomere.sqlite"));
+}
+
+bool Store::moveStore(const QString &from, const QString &to, QString *errorText)
+{
+    auto fail = [&](const QString &reason) {
+        if (errorText)
+            *errorText = reason;
+        return false;
+    };
+    if (from.isEmpty() || to.isEmpty() || QFileInfo(from).absoluteFilePath() == QFileInfo(to).absoluteFilePath())
+        return true;
+    if (!QFileInfo::exists(from))
+        return true;
+    if (QFileInfo::exists(to)) {
+        qWarning("Quillomere keeps the store at %s; an older one stays at %s", qPrintable(to), qPrintable(from));
+        return true;
+    }
+    if (!QDir().mkpath(QFileInfo(to).absolutePath()))
+        return fail(QStringLiteral("cannot create the folder %1").arg(QFileInfo(to).absolutePath()));
+
+    // The log goes before the database file. Committed changes may live only in the -wal
+    // file: should the process stop half-way, the next start still finds the database at the
+    // old place and moves the rest, and never a database without its log.
+    for (const char *suffix : {"-wal", "-shm"}) {
+        const QString source = from + QLatin1String(suffix);
+        if (!QFileInfo::exists(source))
+            continue;
+        const QString target = to + QLatin1String(suffix);
+        // A leftover at the target can only be an older copy of these same files.
+        if (QFileInfo::exists(target) && !QFile::remove(target))
+            return fail(QStringLiteral("cannot replace %1").arg(target));
+        if (!QFile::rename(source, target))
+            return fail(QStringLiteral("cannot move %1 to %2").arg(source, target));
+    }
+    if (!QFile::rename(from, to))
+        return fail(QStringLiteral("cannot move %1 to %2").arg(from, to));
+    // The old folder goes when nothing else is left in it.
+    QDir().rmdir(QFileInfo(from).absolutePath());
+    return true;
 }
 
 int Store::currentSchemaVersion()

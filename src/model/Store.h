@@ -73,8 +73,17 @@ public:
     Store(const Store &) = delete;
     Store &operator=(const Store &) = delete;
 
-    // The database file in the user's data directory.
+    // The database file in the user's data directory: $XDG_DATA_HOME/Quillomere/Quillomere.sqlite.
     static QString defaultPath();
+    // Where earlier builds kept it, with the application's folder named twice.
+    static QString legacyDefaultPath();
+
+    // Moves the database at `from` (with its -wal and -shm files) to `to`, so an upgrade finds
+    // the user's data. Nothing happens when there is nothing at `from`, and a database already
+    // at `to` is never replaced: then the old one stays where it is. Call it before either file
+    // is opened. False, with a reason in errorText, when the files could not be moved; whatever
+    // was moved stays consistent with a later retry.
+    static bool moveStore(const QString &from, const QString &to, QString *errorText = nullptr);
 
     // Opens (creating when missing) and migrates the database at path. On failure returns
     // nullptr and puts a readable reason into errorText.

@@ -2,8 +2,10 @@
 
 #include "Clock.h"
 #include "DayHelpers.h"
+#include "LookupMapReader.h"
 #include "Store.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 WatchedDomain::WatchedDomain(QObject *parent)
@@ -42,6 +44,9 @@ std::optional<QByteArray> WatchedDomain::lookupData() const
 
 void WatchedDomain::setLookupData(const std::optional<QByteArray> &data)
 {
+    loadEncoded();
+    if (m_lookupData != data)
+        m_decodedLookup.reset();
     assignEncoded(m_lookupData, data, &WatchedDomain::lookupDataChanged);
 }
 
@@ -98,19 +103,42 @@ std::optional<QByteArray> WatchedDomain::historyData() const
 
 void WatchedDomain::setHistoryData(const std::optional<QByteArray> &data)
 {
+    loadEncoded();
+    if (m_historyData != data)
+        m_latestCheck.reset();
     assignEncoded(m_historyData, data, &WatchedDomain::historyDataChanged);
 }
 
-std::optional<DomainLookup> WatchedDomain::lookup() const
+namespace {
+std::optional<DomainLookup> decodeLookup(const std::optional<QByteArray> &data)
 {
-    const std::optional<QByteArray> data = lookupData();
+    return data ? LookupMapReader::readOne(*data) : std::nullopt;
+}
+
+// The last entry of history() without decoding the others: unreadable entries are skipped
+// there, so this is the last one that reads.
+std::optional<CheckEntry> lastEntry(const std::optional<QByteArray> &data)
+{
     if (!data)
         return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(*data, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const QJsonDocument document = QJsonDocument::fromJson(*data);
+    if (!document.isArray())
         return std::nullopt;
-    return DomainLookup::fromJson(document.object());
+    const QJsonArray array = document.array();
+    for (qsizetype i = array.size() - 1; i >= 0; --i) {
+        if (std::optional<CheckEntry> entry = CheckEntry::fromJson(array.at(i)))
+            return entry;
+    }
+    return std::nullopt;
+}
+} // namespace
+
+std::optional<DomainLookup> WatchedDomain::lookup() const
+{
+    loadEncoded();
+    if (!m_decodedLookup)
+        m_decodedLookup = decodeLookup(m_lookupData);
+    return *m_decodedLookup;
 }
 
 void WatchedDomain::setLookup(const std::optional<DomainLookup> &lookup)
@@ -142,6 +170,21 @@ QList<CheckEntry> WatchedDomain::history() const
 void WatchedDomain::setHistory(const QList<CheckEntry> &history)
 {
     setHistoryData(encodeHistory(history));
+}
+
+std::optional<CheckEntry> WatchedDomain::latestCheck() const
+{
+    loadEncoded();
+    if (!m_latestCheck)
+        m_latestCheck = lastEntry(m_historyData);
+    return *m_latestCheck;
+}
+
+void WatchedDomain::decodeEncoded() const
+{
+    // The watch card shows the lookup's expiry and registrar; the history only the detail page.
+    if (!m_decodedLookup)
+        m_decodedLookup = decodeLookup(m_lookupData);
 }
 
 std::optional<int> WatchedDomain::daysUntilAvailable() const
@@ -252,6 +295,8 @@ void WatchedDomain::readEncoded(const Statement &row, int first)
 {
     m_lookupData = row.blob(first);
     m_historyData = row.blob(first + 1);
+    m_decodedLookup.reset();
+    m_latestCheck.reset();
 }
 
 void WatchedDomain::bindEncoded(Statement &statement, int first) const

@@ -79,6 +79,9 @@ public:
     // Oldest first. Writing keeps only the newest 200 entries.
     QList<CheckEntry> history() const;
     void setHistory(const QList<CheckEntry> &history);
+    // The newest entry of the history, as a list row shows it; none when the history is empty
+    // or unreadable.
+    std::optional<CheckEntry> latestCheck() const;
     // Calendar days from today to the estimate; none without one.
     std::optional<int> daysUntilAvailable() const;
 
@@ -96,6 +99,9 @@ public:
     void bindRow(Statement &statement, int first) const;
     void readEncoded(const Statement &row, int first);
     void bindEncoded(Statement &statement, int first) const;
+    // Decodes the loaded encoded records into the values a list row reads (the lookup). Touches nothing but this object, so a context may run it for many objects
+    // on worker threads at once.
+    void decodeEncoded() const;
 
 signals:
     void domainChanged();
@@ -126,4 +132,7 @@ private:
     std::optional<QString> m_lastError;
     QStringList m_notifiedKeys;
     std::optional<QByteArray> m_historyData;
+    // Decoded from the bytes above and kept until they change: a list reads them for every row.
+    mutable std::optional<std::optional<DomainLookup>> m_decodedLookup;
+    mutable std::optional<std::optional<CheckEntry>> m_latestCheck;
 };

@@ -47,13 +47,13 @@ DNSSnapshot keepKnownLists(DNSSnapshot fresh, const std::optional<DNSSnapshot> &
         fresh.failed.insert(Question::ns);
         fresh.failed.insert(Question::a);
     }
+    fresh.carried.clear();
     if (!previous)
         return fresh;
-    const QSet<Question> failed = fresh.failed;
-    for (const Question question : failed) {
-        if (!previous->answered(question))
-            continue;
-        if (previous->status == DNSSnapshot::Status::error && (question == Question::ns || question == Question::a))
+    // The previous picture's list is the last one known whether it was answered then or carried
+    // itself: however many checks fail in a row, the last answer survives, and keeps its mark.
+    for (const Question question : std::as_const(fresh.failed)) {
+        if (!previous->known(question))
             continue;
         switch (question) {
         case Question::ns:
@@ -82,7 +82,7 @@ DNSSnapshot keepKnownLists(DNSSnapshot fresh, const std::optional<DNSSnapshot> &
             fresh.dkimSelectors = previous->dkimSelectors;
             break;
         }
-        fresh.failed.remove(question);
+        fresh.carried.insert(question);
     }
     return fresh;
 }

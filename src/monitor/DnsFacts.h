@@ -29,9 +29,10 @@ bool sameSet(const QStringList &a, const QStringList &b);
 // it says nothing about expiry, registrar or statuses.
 bool isInferredFromDns(const DomainLookup &lookup);
 
-// The snapshot to keep: `fresh`, except that for every question that failed in it the list
-// known from `previous` is kept (and the question no longer counts as failed). A failed DNS
-// snapshot counts as failed nameserver and address questions.
+// The snapshot to keep: `fresh`, except that for every question that failed in it the last list
+// known from `previous` (answered there, or carried there from an earlier check) is kept. The
+// question stays marked failed and is marked carried, so that nobody takes the list for this
+// check's answer. A failed DNS snapshot counts as failed nameserver and address questions.
 DNSSnapshot keepKnownLists(DNSSnapshot fresh, const std::optional<DNSSnapshot> &previous);
 
 } // namespace DnsFacts

@@ -36,7 +36,9 @@ QCoro::Task<> Monitor::checkIdea(Idea *idea)
     QMap<QString, DomainLookup> working = old;
     // A first check may take what the capture screen has just looked up; later ones ask afresh.
     const bool force = idea->lastCheckedAt().isValid();
-    const std::unique_ptr<LookupResults> results = services->lookups(candidatesOf(idea), ideaLookupWidth, force);
+    auto tokenFor = [self](const QString &domain) { return self ? self->tokenFor(domain) : CancelTokenPtr{}; };
+    const std::unique_ptr<LookupResults> results =
+        services->lookups(candidatesOf(idea), ideaLookupWidth, force, tokenFor);
 
     while (true) {
         const std::optional<DomainLookup> result = co_await results->next();

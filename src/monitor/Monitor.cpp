@@ -99,6 +99,26 @@ Monitor::Monitor(ModelContext *context, std::shared_ptr<MonitorServices> service
 
 Monitor::~Monitor() = default;
 
+CancelTokenPtr Monitor::tokenFor(const QString &domain)
+{
+    if (CancelTokenPtr token = m_domainTokens.value(domain).lock(); token && !token->isCancelled())
+        return token;
+    // Forget the domains whose work has ended, so the table stays as small as the work.
+    for (auto it = m_domainTokens.begin(); it != m_domainTokens.end();)
+        it = it.value().expired() ? m_domainTokens.erase(it) : std::next(it);
+    CancelTokenPtr token = CancelToken::create();
+    m_domainTokens.insert(domain, token);
+    return token;
+}
+
+void Monitor::cancelChecks(const QStringList &domains)
+{
+    for (const QString &domain : domains) {
+        if (CancelTokenPtr token = m_domainTokens.take(domain).lock())
+            token->cancel();
+    }
+}
+
 QStringList Monitor::inFlightList() const
 {
     QStringList keys(m_inFlight.cbegin(), m_inFlight.cend());

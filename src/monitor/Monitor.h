@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CancelToken.h"
 #include "EventKind.h"
 #include "Idea.h"
 #include "ModelContext.h"
@@ -8,6 +9,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QMap>
 #include <QPointer>
@@ -30,7 +32,7 @@ class WatchedDomain;
 //
 // Use from the application:
 // - creation: Monitor(&context, std::make_shared<ServiceMonitorServices>(&lookupService),
-//   &notifier); the lookup service and the notifier must outlive it.
+//   &notifier); the notifier must outlive it.
 // - start(): starts the loop (a first sweep after timing().startDelay, then a sweep after every
 //   timing().pause); a second call does nothing.
 // - checkIdea(), checkWatched(), checkOwned(): one item's check, awaited or left running
@@ -41,6 +43,8 @@ class WatchedDomain;
 //   watched and owned domains after "checkIntervalHours" (below 2 counts as 1), a watched domain
 //   at most two days from its estimated release hourly, ideas after a day or the interval,
 //   whichever is longer. Items are checked one at a time: watched, then owned, then ideas.
+// - cancelChecks(): when the user deletes the last entry of a domain, stops the lookups and DNS
+//   questions still running for it instead of letting them run for a result nobody keeps.
 // - inFlight, isChecking() and lastSweep: observable, for screens that show checks under way and
 //   the time of the last sweep.
 //
@@ -110,6 +114,11 @@ public:
     void start();
     QCoro::Task<> sweep(bool force);
 
+    // Cancels the lookups and DNS questions still running for these domains: they end at once
+    // with error results. Meant for domains no stored entry needs any more, whose checks then
+    // write nothing. Work started later runs afresh.
+    void cancelChecks(const QStringList &domains);
+
 signals:
     void isStartedChanged();
     void inFlightChanged();
@@ -146,6 +155,8 @@ private:
     void applyOwnedCheck(OwnedDomain *item, const QString &domain, const DomainLookup &lookup,
                          const DNSSnapshot &dns, const MonitorServices::Inspection &inspection);
     void saveContext();
+    // The token every piece of work for the domain carries until cancelChecks() fires it.
+    CancelTokenPtr tokenFor(const QString &domain);
 
     QPointer<ModelContext> m_context;
     std::shared_ptr<MonitorServices> m_services;
@@ -154,4 +165,6 @@ private:
     bool m_started = false;
     QSet<QString> m_inFlight;
     QDateTime m_lastSweep;
+    // Held weakly: a token lives as long as the work that carries it.
+    QHash<QString, std::weak_ptr<CancelToken>> m_domainTokens;
 };

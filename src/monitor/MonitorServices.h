@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CancelToken.h"
 #include "DNSSnapshot.h"
 #include "DomainLookup.h"
 #include "HealthSnapshot.h"
@@ -9,6 +10,8 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -45,14 +48,20 @@ public:
 
     virtual ~MonitorServices() = default;
 
-    // One domain's registration; `force` bypasses the short-lived result cache.
-    virtual QCoro::Task<DomainLookup> lookup(QString domain, bool force) = 0;
+    // The cancel token of a domain's work, handed out by the monitor.
+    using DomainToken = std::function<CancelTokenPtr(const QString &domain)>;
+
+    // One domain's registration; `force` bypasses the short-lived result cache. The lookup gives
+    // up promptly, with an error result, once `cancel` fires.
+    virtual QCoro::Task<DomainLookup> lookup(QString domain, bool force, CancelTokenPtr cancel) = 0;
     // Looks up `domains` with at most `width` lookups in flight; results arrive as they finish.
-    virtual std::unique_ptr<LookupResults> lookups(QStringList domains, int width, bool force) = 0;
+    // Each lookup carries `tokenFor(domain)` as well, so cancelling one domain stops its lookup.
+    virtual std::unique_ptr<LookupResults> lookups(QStringList domains, int width, bool force,
+                                                   DomainToken tokenFor) = 0;
     // Existence, nameservers and IPv4 addresses only.
-    virtual QCoro::Task<DNSSnapshot> quickSnapshot(QString domain) = 0;
+    virtual QCoro::Task<DNSSnapshot> quickSnapshot(QString domain, CancelTokenPtr cancel) = 0;
     // The whole DNS picture, mail records included.
-    virtual QCoro::Task<DNSSnapshot> snapshot(QString domain) = 0;
+    virtual QCoro::Task<DNSSnapshot> snapshot(QString domain, CancelTokenPtr cancel) = 0;
     // The website's certificate and reachability.
     virtual QCoro::Task<Inspection> inspect(QString domain) = 0;
 

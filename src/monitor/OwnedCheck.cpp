@@ -62,8 +62,9 @@ QCoro::Task<> Monitor::checkOwned(OwnedDomain *item)
     QPointer<ModelContext> context = m_context;
     const std::shared_ptr<MonitorServices> services = m_services;
 
-    auto lookupTask = services->lookup(domain, true);
-    auto dnsTask = services->snapshot(domain);
+    const CancelTokenPtr cancel = tokenFor(domain);
+    auto lookupTask = services->lookup(domain, true, cancel);
+    auto dnsTask = services->snapshot(domain, cancel);
     auto inspectTask = services->inspect(domain);
     const DomainLookup lookup = co_await std::move(lookupTask);
     const DNSSnapshot dns = co_await std::move(dnsTask);
@@ -133,17 +134,18 @@ void Monitor::applyOwnedCheck(OwnedDomain *item, const QString &domain, const Do
             item->setNameservers(dns.nameservers);
     }
 
-    // DNS and website changes, against the previous snapshot. A list whose question failed
-    // this time was kept as known above, so it compares equal and raises nothing; a list that
-    // was not known before is not compared at all.
+    // DNS and website changes, against the previous snapshot. A list whose question failed this
+    // time is not compared (it was carried over above); a list that was not known before is not
+    // compared at all. A list carried in the previous snapshot is the last one known, so a change
+    // seen after an outage still raises its event.
     if (oldSnapshot && dnsUsable) {
         const DNSSnapshot &before = oldSnapshot->dns;
         const DNSSnapshot &now = snapshot.dns;
         using Question = DNSSnapshot::Question;
         const std::optional<bool> resolvesNow = DnsFacts::resolution(now);
-        const bool addressesDiffer = before.answered(Question::a) && now.answered(Question::a)
+        const bool addressesDiffer = before.known(Question::a) && now.answered(Question::a)
             && !DnsFacts::sameSet(before.addresses, now.addresses);
-        const bool mxDiffer = before.answered(Question::mx) && now.answered(Question::mx)
+        const bool mxDiffer = before.known(Question::mx) && now.answered(Question::mx)
             && !DnsFacts::sameSet(before.mx, now.mx);
 
         if (DnsFacts::hasAddresses(before) && resolvesNow == false) {

@@ -3,6 +3,8 @@
 #include "MonitorServices.h"
 #include "WebInspector.h"
 
+#include <QPointer>
+
 #include <memory>
 
 class DomainLookupService;
@@ -23,17 +25,17 @@ private:
 
 // The monitor's services as the application runs them: lookups, the lookup stream and the DNS
 // snapshots from the lookup service (which owns the result cache), the website probe, the
-// lifecycle estimate and the health evaluation. `lookups` must outlive this object and every
-// request made through it.
+// lifecycle estimate and the health evaluation. Requests made after the lookup service is gone
+// answer as cancelled.
 class ServiceMonitorServices : public MonitorServices
 {
 public:
     explicit ServiceMonitorServices(DomainLookupService *lookups, WebInspectorOptions probe = {});
 
-    QCoro::Task<DomainLookup> lookup(QString domain, bool force) override;
-    std::unique_ptr<LookupResults> lookups(QStringList domains, int width, bool force) override;
-    QCoro::Task<DNSSnapshot> quickSnapshot(QString domain) override;
-    QCoro::Task<DNSSnapshot> snapshot(QString domain) override;
+    QCoro::Task<DomainLookup> lookup(QString domain, bool force, CancelTokenPtr cancel) override;
+    std::unique_ptr<LookupResults> lookups(QStringList domains, int width, bool force, DomainToken tokenFor) override;
+    QCoro::Task<DNSSnapshot> quickSnapshot(QString domain, CancelTokenPtr cancel) override;
+    QCoro::Task<DNSSnapshot> snapshot(QString domain, CancelTokenPtr cancel) override;
     QCoro::Task<Inspection> inspect(QString domain) override;
     Estimate estimate(const DomainLookup &lookup, LifecycleStage previous,
                       const std::optional<QDateTime> &stageStart) override;
@@ -41,6 +43,6 @@ public:
                          const HTTPInfo &http) override;
 
 private:
-    DomainLookupService *m_lookups;
+    QPointer<DomainLookupService> m_lookups;
     WebInspectorOptions m_probe;
 };

@@ -28,6 +28,8 @@ QString platformTitle(const QString &platform)
 
 } // namespace
 
+const QString GlobalHotKey::heldElsewhereReason = QStringLiteral("Ctrl+Alt+D is already used by another program.");
+
 GlobalHotKey::GlobalHotKey(QObject *parent)
     : QObject(parent)
     , m_modifiers(kHotKeyModifiers)
@@ -108,7 +110,21 @@ void GlobalHotKey::grab()
             std::free(error);
         }
     }
-    m_registered = allAccepted;
+    // Half a grab is worse than none: the key would work only with some lock key on. An
+    // ungrab touches only this client's own grabs, never the other program's.
+    if (!allAccepted)
+        ungrab();
+    setRegistered(allAccepted, cookies.isEmpty() ? QStringLiteral("The keyboard layout has no D key.") : heldElsewhereReason);
+}
+
+void GlobalHotKey::setRegistered(bool registered, const QString &refusal)
+{
+    const QString reason = registered ? QString() : refusal;
+    if (registered == m_registered && reason == m_unavailableReason)
+        return;
+    m_registered = registered;
+    m_unavailableReason = reason;
+    Q_EMIT registeredChanged();
 }
 
 void GlobalHotKey::ungrab()
@@ -120,7 +136,6 @@ void GlobalHotKey::ungrab()
         }
     }
     xcb_flush(m_connection);
-    m_registered = false;
 }
 
 bool GlobalHotKey::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)

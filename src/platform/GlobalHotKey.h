@@ -19,22 +19,28 @@ struct _XCBKeySymbols;
 // reports itself unavailable and everything else goes on as usual.
 //
 // Destroying the object ungrabs the key. A grab another client already holds is
-// refused by the X server; that is not an error here, the key simply does nothing.
+// refused by the X server. The grab is all or nothing: when any variant is refused,
+// the ones that were accepted are released again, so the key never works only while
+// a lock key happens to be on; the object then says why in unavailableReason.
 class GlobalHotKey : public QObject, public QAbstractNativeEventFilter
 {
     Q_OBJECT
     Q_PROPERTY(bool available READ isAvailable CONSTANT)
-    Q_PROPERTY(QString unavailableReason READ unavailableReason CONSTANT)
+    Q_PROPERTY(bool registered READ isRegistered NOTIFY registeredChanged)
+    Q_PROPERTY(QString unavailableReason READ unavailableReason NOTIFY registeredChanged)
 public:
     explicit GlobalHotKey(QObject *parent = nullptr);
     ~GlobalHotKey() override;
 
     // The platform lets this process grab a global key.
     bool isAvailable() const { return m_connection != nullptr; }
-    // Empty when available.
+    // Why the key does nothing, for the settings window: the session gives no global keys, or
+    // another program holds Ctrl+Alt+D. Empty while registered.
     QString unavailableReason() const { return m_unavailableReason; }
     // Every grab was accepted by the X server.
     bool isRegistered() const { return m_registered; }
+
+    static const QString heldElsewhereReason;
 
     // X11 modifier masks: Shift 0x1, Lock 0x2, Control 0x4, Mod1 (Alt) 0x8, Mod2 (NumLock) 0x10.
     // The hot key's modifiers combined with every state of CapsLock and NumLock.
@@ -47,10 +53,13 @@ public:
 Q_SIGNALS:
     // Delivered through the event loop, after the X event has been handled.
     void activated();
+    // A new keyboard layout made the grab succeed or fail.
+    void registeredChanged();
 
 private:
     void grab();
     void ungrab();
+    void setRegistered(bool registered, const QString &refusal);
 
     xcb_connection_t *m_connection = nullptr;
     _XCBKeySymbols *m_keySymbols = nullptr;

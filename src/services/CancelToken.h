@@ -13,6 +13,9 @@ class CancelToken : public QObject
     Q_OBJECT
 public:
     static std::shared_ptr<CancelToken> create() { return std::make_shared<CancelToken>(); }
+    // A token that fires as soon as either of two fires (a missing one never does).
+    static std::shared_ptr<CancelToken> either(const std::shared_ptr<CancelToken> &a,
+                                               const std::shared_ptr<CancelToken> &b);
 
     bool isCancelled() const { return m_cancelled; }
     void cancel();

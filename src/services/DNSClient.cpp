@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QSslConfiguration>
 
 QList<DNSRecordType> allDNSRecordTypes()
 {
@@ -175,6 +176,12 @@ QCoro::Task<DNSAnswer> DNSClient::query(QString name, DNSRecordType type, Cancel
 
     QNetworkRequest request(requestURL(name, type));
     request.setRawHeader("Accept", "application/dns-json");
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, true);
+    if (!m_config.caCertificates.isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(m_config.caCertificates);
+        request.setSslConfiguration(tls);
+    }
     const NetworkUtil::HttpOptions options{m_config.timeout, m_config.maxBodyBytes};
     const auto response = co_await NetworkUtil::get(m_manager, request, options, std::move(cancel));
     // The HTTP status is not looked at: an error page that happens to carry a valid answer is

@@ -3,6 +3,7 @@
 #include "CancelToken.h"
 
 #include <QList>
+#include <QSslCertificate>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -47,6 +48,9 @@ struct DNSAnswer
 
 // Asks a public DNS-over-HTTPS resolver (JSON form) one question at a time. Keeps no cache and
 // no state beyond its configuration; any number of queries may run at once on the main thread.
+// Every question goes through the one network access manager it is given, with HTTP/2
+// allowed: the resolver negotiates it by ALPN and the manager then carries all the questions of
+// a snapshot over one TLS connection at once, where HTTP/1.1 would queue them behind six.
 // A question never fails: a network failure, a time-out or an unreadable body is an answer
 // with status failure.
 class DNSClient
@@ -57,6 +61,8 @@ public:
         QUrl resolverURL = DNSClient::resolverURL();
         std::chrono::milliseconds timeout{8000}; // whole request
         qint64 maxBodyBytes = 8 * 1024 * 1024;
+        // The authorities trusted for the resolver's certificate; empty: the system's.
+        QList<QSslCertificate> caCertificates;
     };
 
     // The built-in resolver endpoint ("/dns-query" on a public resolver).

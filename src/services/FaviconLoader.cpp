@@ -200,10 +200,16 @@ QCoro::Task<std::optional<QByteArray>> FaviconLoader::load(QString host, QString
     if (!file.isEmpty()) {
         const QFileInfo info(file);
         const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
-        if (modified.isValid() && modified > Clock::now().addSecs(-diskLifetimeSeconds)) {
+        // The cache folder is the user's to write in: a file there is held to the same limit as a
+        // download, and one over it is fetched again rather than read whole into memory.
+        if (modified.isValid() && modified > Clock::now().addSecs(-diskLifetimeSeconds)
+            && info.size() <= iconByteLimit) {
             QFile cached(file);
-            if (cached.open(QIODevice::ReadOnly))
-                co_return cached.readAll();
+            if (cached.open(QIODevice::ReadOnly)) {
+                const QByteArray bytes = cached.read(iconByteLimit + 1);
+                if (bytes.size() <= iconByteLimit)
+                    co_return bytes;
+            }
         }
     }
 

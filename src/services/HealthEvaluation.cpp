@@ -79,6 +79,21 @@ HealthCheck gradeNameservers(const DNSSnapshot &dns)
                   QStringLiteral("%1 nameservers \u00b7 %2").arg(dns.nameservers.size()).arg(dns.nameservers.first()));
 }
 
+// The host of an MX value ("10 mx.example.net"): its last piece, or the whole value when it has
+// none. Nothing for a null MX (RFC 7505: preference 0 and the target ".", which the DNS client's
+// clean-up leaves as the bare preference).
+std::optional<QString> mxHost(const QString &value)
+{
+    static const QRegularExpression blanks(QStringLiteral(" +"));
+    static const QRegularExpression preference(QStringLiteral("^\\d+$"));
+    const QStringList pieces = value.split(blanks, Qt::SkipEmptyParts);
+    if (pieces.isEmpty())
+        return value;
+    if ((pieces.size() == 1 && preference.match(pieces.first()).hasMatch()) || pieces.last() == QLatin1String("."))
+        return std::nullopt;
+    return pieces.last();
+}
+
 HealthCheck gradeEmail(const DNSSnapshot &dns)
 {
     if (dns.mx.isEmpty()) {
@@ -86,14 +101,18 @@ HealthCheck gradeEmail(const DNSSnapshot &dns)
             return graded(Kind::email, HealthState::unknown, HealthText::lookupFailed);
         return graded(Kind::email, HealthState::warning, QStringLiteral("No MX records \u2014 domain can't receive email"));
     }
+    // A null MX says the domain takes no mail at all: graded like a domain without MX records.
+    QStringList hosts;
+    for (const QString &value : dns.mx) {
+        if (const auto host = mxHost(value))
+            hosts.append(*host);
+    }
+    if (hosts.isEmpty())
+        return graded(Kind::email, HealthState::warning, QStringLiteral("Null MX \u2014 domain accepts no email"));
     // The first entry in text order, which need not be the lowest preference.
-    const QString &first = dns.mx.first();
-    static const QRegularExpression blanks(QStringLiteral(" +"));
-    const QStringList pieces = first.split(blanks, Qt::SkipEmptyParts);
-    const QString host = pieces.isEmpty() ? first : pieces.last();
-    const qsizetype n = dns.mx.size();
+    const qsizetype n = hosts.size();
     return graded(Kind::email, HealthState::good,
-                  QStringLiteral("%1 MX record%2 \u00b7 %3").arg(n).arg(n == 1 ? QString() : QStringLiteral("s"), host));
+                  QStringLiteral("%1 MX record%2 \u00b7 %3").arg(n).arg(n == 1 ? QString() : QStringLiteral("s"), hosts.first()));
 }
 
 HealthCheck gradeRedirects(const DNSSnapshot &dns, const HTTPInfo &http)

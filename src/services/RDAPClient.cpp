@@ -3,11 +3,11 @@
 #include "DomainName.h"
 #include "NetworkUtil.h"
 #include "RDAPBootstrap.h"
+#include "RegistryDate.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkRequest>
-#include <QTimeZone>
 
 #include <algorithm>
 
@@ -58,6 +58,13 @@ DomainLookup makeLookup(const QString &domain, Availability availability)
     return lookup;
 }
 
+DomainLookup rejectedLookup(const QString &domain)
+{
+    DomainLookup lookup = makeLookup(domain, Availability::unavailable);
+    lookup.message = QStringLiteral("The registry rejected this name");
+    return lookup;
+}
+
 // A JSON list whose every element is an object; anything else counts as absent.
 std::optional<QList<QJsonObject>> objectList(const QJsonValue &value)
 {
@@ -85,138 +92,32 @@ std::optional<QStringList> textList(const QJsonValue &value)
     return texts;
 }
 
-// Reads fixed-width decimal fields off the front of a view.
-class DateReader
-{
-public:
-    explicit DateReader(QStringView text) : m_text(text) {}
-
-    bool atEnd() const { return m_pos == m_text.size(); }
-    std::optional<int> digits(int count)
-    {
-        if (m_pos + count > m_text.size())
-            return std::nullopt;
-        int value = 0;
-        for (int i = 0; i < count; ++i) {
-            const QChar c = m_text.at(m_pos + i);
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return std::nullopt;
-            value = value * 10 + (c.unicode() - '0');
-        }
-        m_pos += count;
-        return value;
-    }
-    bool skip(QLatin1Char c)
-    {
-        if (m_pos < m_text.size() && m_text.at(m_pos) == c) {
-            ++m_pos;
-            return true;
-        }
-        return false;
-    }
-    bool skipEither(QLatin1Char a, QLatin1Char b) { return skip(a) || skip(b); }
-    // The milliseconds of a run of at least one digit (further digits are dropped).
-    std::optional<int> fraction()
-    {
-        int ms = 0;
-        int count = 0;
-        while (m_pos < m_text.size() && m_text.at(m_pos) >= QLatin1Char('0') && m_text.at(m_pos) <= QLatin1Char('9')) {
-            if (count < 3)
-                ms = ms * 10 + (m_text.at(m_pos).unicode() - '0');
-            ++count;
-            ++m_pos;
-        }
-        if (count == 0)
-            return std::nullopt;
-        for (int i = count; i < 3; ++i)
-            ms *= 10;
-        return ms;
-    }
-
-private:
-    QStringView m_text;
-    qsizetype m_pos = 0;
-};
-
-std::optional<QDate> fullDate(DateReader &reader)
-{
-    const auto year = reader.digits(4);
-    if (!year || !reader.skip(QLatin1Char('-')))
-        return std::nullopt;
-    const auto month = reader.digits(2);
-    if (!month || !reader.skip(QLatin1Char('-')))
-        return std::nullopt;
-    const auto day = reader.digits(2);
-    if (!day)
-        return std::nullopt;
-    const QDate date(*year, *month, *day);
-    if (!date.isValid())
-        return std::nullopt;
-    return date;
-}
-
-// RFC 3339 date-time: 2024-05-01T12:30:45[.123](Z|+02:00|+0200). The zone is required; a
-// zone-less time is not guessed to be local.
-std::optional<QDateTime> internetDateTime(QStringView text, bool withFraction)
-{
-    DateReader reader(text);
-    const auto date = fullDate(reader);
-    if (!date || !reader.skipEither(QLatin1Char('T'), QLatin1Char('t')))
-        return std::nullopt;
-    const auto hour = reader.digits(2);
-    if (!hour || !reader.skip(QLatin1Char(':')))
-        return std::nullopt;
-    const auto minute = reader.digits(2);
-    if (!minute || !reader.skip(QLatin1Char(':')))
-        return std::nullopt;
-    const auto second = reader.digits(2);
-    if (!second || *hour > 23 || *minute > 59 || *second > 59)
-        return std::nullopt;
-    int ms = 0;
-    if (withFraction) {
-        if (!reader.skip(QLatin1Char('.')))
-            return std::nullopt;
-        const auto fraction = reader.fraction();
-        if (!fraction)
-            return std::nullopt;
-        ms = *fraction;
-    }
-    int offsetSeconds = 0;
-    if (!reader.skipEither(QLatin1Char('Z'), QLatin1Char('z'))) {
-        int sign = 0;
-        if (reader.skip(QLatin1Char('+')))
-            sign = 1;
-        else if (reader.skip(QLatin1Char('-')))
-            sign = -1;
-        else
-            return std::nullopt;
-        const auto offsetHours = reader.digits(2);
-        if (!offsetHours)
-            return std::nullopt;
-        reader.skip(QLatin1Char(':'));
-        const auto offsetMinutes = reader.digits(2);
-        if (!offsetMinutes || *offsetHours > 23 || *offsetMinutes > 59)
-            return std::nullopt;
-        offsetSeconds = sign * (*offsetHours * 3600 + *offsetMinutes * 60);
-    }
-    if (!reader.atEnd())
-        return std::nullopt;
-    return QDateTime(*date, QTime(*hour, *minute, *second, ms), QTimeZone::utc()).addSecs(-offsetSeconds);
-}
-
 } // namespace
 
 std::optional<QDateTime> RDAPClient::parseDate(const QString &text)
 {
-    if (auto date = internetDateTime(text, true))
-        return date;
-    if (auto date = internetDateTime(text, false))
-        return date;
-    DateReader reader(QStringView(text).left(10));
-    if (const auto date = fullDate(reader); date && reader.atEnd())
-        return QDateTime(*date, QTime(0, 0), QTimeZone::utc());
+    return RegistryDate::parse(text);
+}
+
+namespace {
+
+// The text of a jCard property: its last element, or for a structured value (["Org", "Unit"])
+// its first non-empty piece.
+std::optional<QString> propertyText(const QJsonArray &property)
+{
+    const QJsonValue last = property.last();
+    if (last.isString() && !last.toString().trimmed().isEmpty())
+        return last.toString();
+    if (last.isArray()) {
+        for (const QJsonValue &piece : last.toArray()) {
+            if (piece.isString() && !piece.toString().trimmed().isEmpty())
+                return piece.toString();
+        }
+    }
     return std::nullopt;
 }
+
+} // namespace
 
 std::optional<QString> RDAPClient::registrarName(const QJsonObject &entity)
 {
@@ -228,13 +129,17 @@ std::optional<QString> RDAPClient::registrarName(const QJsonObject &entity)
         if (!property.isArray())
             return std::nullopt; // the properties must all be lists
     }
-    for (const QJsonValue &value : properties) {
-        const QJsonArray property = value.toArray();
-        if (property.isEmpty() || !property.first().isString() || property.first().toString() != QLatin1String("fn"))
-            continue;
-        const QJsonValue last = property.last();
-        if (last.isString() && !last.toString().isEmpty())
-            return last.toString();
+    // The formatted name, else the organisation: registries that leave "fn" empty put the
+    // registrar's name there, and the handle (often the registrar's number) says nothing to a
+    // person.
+    for (const QLatin1String name : {QLatin1String("fn"), QLatin1String("org")}) {
+        for (const QJsonValue &value : properties) {
+            const QJsonArray property = value.toArray();
+            if (property.size() < 2 || !property.first().isString() || property.first().toString() != name)
+                continue;
+            if (auto text = propertyText(property))
+                return text;
+        }
     }
     return std::nullopt;
 }
@@ -249,6 +154,23 @@ ServiceResult<DomainLookup> RDAPClient::parseResponse(const QByteArray &body, co
     if (!document.isObject())
         return toServiceError(RDAPError::badResponse, 200);
     const QJsonObject object = document.object();
+
+    // Some services answer 200 with an error object (RFC 9083 section 6) instead of the status:
+    // it is read as that status, never as a record.
+    if (const QJsonValue code = object.value(QLatin1String("errorCode"));
+        code.isDouble() && !object.contains(QLatin1String("ldhName"))) {
+        switch (const int status = code.toInt()) {
+        case 404:
+            return makeLookup(domain, Availability::available);
+        case 400:
+        case 422:
+            return rejectedLookup(domain);
+        case 429:
+            return toServiceError(RDAPError::rateLimited);
+        default:
+            return toServiceError(RDAPError::badResponse, status);
+        }
+    }
 
     DomainLookup lookup = makeLookup(domain, Availability::registered);
 
@@ -322,11 +244,8 @@ QCoro::Task<ServiceResult<DomainLookup>> RDAPClient::query(QString domain, Cance
     case 200:
         co_return parseResponse(response->body, domain);
     case 400:
-    case 422: {
-        DomainLookup lookup = makeLookup(domain, Availability::unavailable);
-        lookup.message = QStringLiteral("The registry rejected this name");
-        co_return lookup;
-    }
+    case 422:
+        co_return rejectedLookup(domain);
     case 404:
         co_return makeLookup(domain, Availability::available);
     case 429:

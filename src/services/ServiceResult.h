@@ -18,6 +18,7 @@ struct ServiceError
         invalidData,  // the body could not be decoded
         invalidQuery, // the query text cannot be sent (control characters)
         emptyReply,   // a WHOIS server closed without saying anything
+        refused,      // a WHOIS server declined to answer (rate limit, quota, invalid query)
         badResponse,  // RDAP: unexpected HTTP status (code), or not an HTTP response (0)
         unsupported,  // RDAP: the extension has no RDAP service
         rateLimited,  // RDAP: HTTP 429

@@ -69,135 +69,7 @@ ServiceError noServerError()
     return {ServiceError::Kind::hostNotFound, QStringLiteral("No WHOIS server is known for this extension")};
 }
 
-const QStringList &registrationMarkers()
-{
-    static const QStringList markers{
-        QStringLiteral("creation date:"), QStringLiteral("registry expiry date:"),
-        QStringLiteral("registrar:"), QStringLiteral("created:")};
-    return markers;
-}
-
-const QStringList &notFoundPhrases()
-{
-    static const QStringList phrases{
-        QStringLiteral("no match"), QStringLiteral("not found"), QStringLiteral("no data found"),
-        QStringLiteral("no entries found"), QStringLiteral("no object found"),
-        QStringLiteral("domain not found"), QStringLiteral("status: free"),
-        QStringLiteral("status: available"), QStringLiteral("is available for registration"),
-        QStringLiteral("no information available"), QStringLiteral("nothing found"),
-        QStringLiteral("not registered"), QStringLiteral("domain status: no object found")};
-    return phrases;
-}
-
-const QStringList &reservedPhrases()
-{
-    static const QStringList phrases{
-        QStringLiteral("reserved"), QStringLiteral("not available for registration"),
-        QStringLiteral("cannot be registered"), QStringLiteral("blocked")};
-    return phrases;
-}
-
-bool containsAny(const QString &text, const QStringList &phrases)
-{
-    return std::any_of(phrases.begin(), phrases.end(),
-                       [&](const QString &phrase) { return text.contains(phrase); });
-}
-
-enum class Field { registrar, expiresAt, createdAt, updatedAt, statuses, nameservers };
-
-std::optional<Field> fieldOfLabel(const QString &label)
-{
-    static const QList<std::pair<Field, QStringList>> table{
-        {Field::registrar, {QStringLiteral("registrar"), QStringLiteral("registrar name"), QStringLiteral("sponsoring registrar")}},
-        {Field::expiresAt, {QStringLiteral("registry expiry date"), QStringLiteral("registrar registration expiration date"),
-                            QStringLiteral("expiry date"), QStringLiteral("expiration date"), QStringLiteral("expires"),
-                            QStringLiteral("paid-till"), QStringLiteral("expire date")}},
-        {Field::createdAt, {QStringLiteral("creation date"), QStringLiteral("created"), QStringLiteral("registered on"),
-                            QStringLiteral("registration time")}},
-        {Field::updatedAt, {QStringLiteral("updated date"), QStringLiteral("last updated"), QStringLiteral("changed")}},
-        {Field::statuses, {QStringLiteral("domain status"), QStringLiteral("status")}},
-        {Field::nameservers, {QStringLiteral("name server"), QStringLiteral("nserver"), QStringLiteral("nameserver")}},
-    };
-    for (const auto &[field, labels] : table) {
-        if (labels.contains(label))
-            return field;
-    }
-    return std::nullopt;
-}
-
-QString firstWord(const QString &value)
-{
-    const QStringList pieces = value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    return pieces.isEmpty() ? value : pieces.first();
-}
-
 } // namespace
-
-DomainLookup WhoisClient::parse(const QString &reply, const QString &domain)
-{
-    DomainLookup lookup;
-    lookup.domain = domain;
-    lookup.source = QStringLiteral("WHOIS");
-    lookup.checkedAt = Clock::now();
-
-    const QString lowered = reply.toLower();
-    if (!containsAny(lowered, registrationMarkers())) {
-        if (containsAny(lowered, notFoundPhrases())) {
-            lookup.availability = Availability::available;
-            return lookup;
-        }
-        if (containsAny(lowered, reservedPhrases())) {
-            lookup.availability = Availability::unavailable;
-            lookup.message = QStringLiteral("Reserved by the registry");
-            return lookup;
-        }
-    }
-
-    lookup.availability = Availability::registered;
-    for (const QString &rawLine : replyLines(reply)) {
-        const QString line = rawLine.trimmed();
-        const qsizetype colon = line.indexOf(QLatin1Char(':'));
-        if (colon < 0)
-            continue;
-        // Not trimmed: "Registrar :" is not a registrar line.
-        const QString label = line.left(colon).toLower();
-        const QString value = line.mid(colon + 1).trimmed();
-        if (value.isEmpty())
-            continue;
-        const auto field = fieldOfLabel(label);
-        if (!field)
-            continue;
-        switch (*field) {
-        case Field::registrar:
-            if (!lookup.registrar)
-                lookup.registrar = value;
-            break;
-        case Field::expiresAt:
-            if (!lookup.expiresAt)
-                lookup.expiresAt = RDAPClient::parseDate(value);
-            break;
-        case Field::createdAt:
-            if (!lookup.createdAt)
-                lookup.createdAt = RDAPClient::parseDate(value);
-            break;
-        case Field::updatedAt:
-            if (!lookup.updatedAt)
-                lookup.updatedAt = RDAPClient::parseDate(value);
-            break;
-        case Field::statuses:
-            lookup.statuses.append(firstWord(value));
-            break;
-        case Field::nameservers: {
-            const QString host = firstWord(value).toLower();
-            if (!lookup.nameservers.contains(host))
-                lookup.nameservers.append(host);
-            break;
-        }
-        }
-    }
-    std::sort(lookup.nameservers.begin(), lookup.nameservers.end());
-    return lookup;
-}
 
 QCoro::Task<ServiceResult<DomainLookup>> WhoisClient::lookup(QString domain, CancelTokenPtr cancel) const
 {
@@ -217,7 +89,14 @@ QCoro::Task<ServiceResult<DomainLookup>> WhoisClient::lookup(QString domain, Can
     // would report a failure as a verdict.
     if (reply->trimmed().isEmpty())
         co_return ServiceError{ServiceError::Kind::emptyReply, QStringLiteral("Empty WHOIS reply")};
-    co_return parse(reply.value(), domain);
+    const DomainLookup lookup = parse(reply.value(), domain);
+    if (lookup.availability == Availability::error) {
+        const QString message = lookup.message.value_or(unreadableReplyText());
+        co_return ServiceError{message == unreadableReplyText() ? ServiceError::Kind::invalidData
+                                                                : ServiceError::Kind::refused,
+                               message};
+    }
+    co_return lookup;
 }
 
 QCoro::Task<ServiceResult<QString>> WhoisClient::server(QString extension, CancelTokenPtr cancel) const

@@ -51,7 +51,8 @@ public:
     const Config &config() const { return m_config; }
 
     // Finds the extension's server, asks it about `domain` (exactly as given) and parses the
-    // reply. An empty reply is an error ("Empty WHOIS reply"), not a record.
+    // reply. An empty reply is an error ("Empty WHOIS reply"), not a record, and so is a reply
+    // that parse() cannot read as a verdict: the pipeline then goes on to DNS.
     QCoro::Task<ServiceResult<DomainLookup>> lookup(QString domain, CancelTokenPtr cancel = {}) const;
 
     // The WHOIS host of an extension: from the cache, else from IANA's "whois:" line for the
@@ -63,8 +64,11 @@ public:
     QCoro::Task<ServiceResult<QString>> query(QString text, QString host, quint16 port,
                                               CancelTokenPtr cancel = {}) const;
 
-    // Reads a reply; never fails.
+    // Reads a reply; never fails. A reply that says nothing about a registration, or refuses to
+    // answer (rate limits, quotas, "Status: invalid"), gives availability error with a message:
+    // the registry's own line for a refusal, unreadableReplyText() otherwise.
     static DomainLookup parse(const QString &reply, const QString &domain);
+    static QString unreadableReplyText();
 
 private:
     ServerCache &m_cache;

@@ -15,7 +15,7 @@ AppFixture::AppFixture()
     };
     options.requestTimeout = std::chrono::milliseconds(500);
     options.resourceTimeout = std::chrono::milliseconds(500);
-    monitorServices = std::make_shared<AppMonitorServices>(&lookups, options);
+    monitorServices = std::make_shared<ServiceMonitorServices>(&lookups, options);
 }
 
 AppFixture::~AppFixture()
@@ -32,7 +32,6 @@ AppState::Environment AppFixture::environment()
     environment.makeMonitor = [services](ModelContext *context) {
         return std::make_unique<Monitor>(context, services, nullptr);
     };
-    environment.cancelChecks = [this](const QStringList &domains) { cancelledChecks.append(domains); };
     environment.windows = &windows;
     environment.clipboard = &clipboard;
     environment.urlOpener = &urls;

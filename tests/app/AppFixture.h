@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AppMonitorServices.h"
 #include "AppState.h"
 #include "FakeDesktop.h"
 #include "FakeLookupService.h"
 #include "ManualScheduler.h"
+#include "ServiceMonitorServices.h"
 #include "TempSettings.h"
 
 #include <QTemporaryDir>
@@ -39,8 +39,7 @@ struct AppFixture
     FakeClipboard clipboard;
     FakeUrlOpener urls;
     ManualScheduler scheduler;
-    std::shared_ptr<AppMonitorServices> monitorServices;
-    QList<QStringList> cancelledChecks;
+    std::shared_ptr<ServiceMonitorServices> monitorServices;
     QString fatalError;
     std::unique_ptr<AppState> state;
 };

@@ -36,6 +36,23 @@ private:
 
     ModelContext &context() { return app->context(); }
 
+    // Starts a check whose lookups wait in the lookup service until released or cancelled.
+    QCoro::Task<> heldCheck(std::function<QCoro::Task<>()> start, int lookups)
+    {
+        app->lookups.holdAll();
+        QCoro::Task<> running = start();
+        if (!Wait::until([&] { return app->lookups.waiting().size() == lookups; }))
+            qWarning("the check's lookups did not start");
+        return running;
+    }
+
+    // Lets the held lookups answer and the check finish.
+    bool finish(QCoro::Task<> &&running)
+    {
+        app->lookups.releaseAll();
+        return Wait::forTask(std::move(running));
+    }
+
     // What another connection reads from the disk: the operation saved at once.
     std::unique_ptr<ModelContext> disk()
     {
@@ -320,6 +337,7 @@ private Q_SLOTS:
         navigation->setSection(SidebarSection::watchlist);
         navigation->setWatchPath({"beta.com", "acme.com"});
 
+        QCoro::Task<> running = heldCheck([&] { return root->monitor()->checkWatched(item); }, 1);
         QSignalSpy path(navigation, &Navigation::watchPathChanged);
         state->unwatch(item);
         QCOMPARE(navigation->watchPath(), QStringList{"beta.com"});
@@ -333,7 +351,8 @@ private Q_SLOTS:
             left.append(event->id());
         QCOMPARE(left, (QList<qint64>{owned->id(), idea->id(), other->id()}));
         // The portfolio still needs the domain: its checks go on.
-        QVERIFY(app->cancelledChecks.isEmpty());
+        QVERIFY(app->lookups.cancelled.isEmpty());
+        QVERIFY(finish(std::move(running)));
     }
 
     void unwatchKeepsADetailBelowTheTop()
@@ -342,12 +361,14 @@ private Q_SLOTS:
         context().save();
         navigation->setSection(SidebarSection::watchlist);
         navigation->setWatchPath({"acme.com", "beta.com"});
+        QCoro::Task<> running = heldCheck([&] { return root->monitor()->checkWatched(item); }, 1);
         QSignalSpy path(navigation, &Navigation::watchPathChanged);
         state->unwatch(item);
         QCOMPARE(navigation->watchPath(), (QStringList{"acme.com", "beta.com"}));
         QCOMPARE(path.size(), 0);
         // Nothing else needs the domain: its running checks are cancelled.
-        QCOMPARE(app->cancelledChecks, QList<QStringList>{QStringList{"acme.com"}});
+        QCOMPARE(app->lookups.cancelled, QStringList{"acme.com"});
+        QVERIFY(finish(std::move(running)));
     }
 
     void removeFromPortfolioDeletesOnlyItsOwnEvents()
@@ -359,13 +380,15 @@ private Q_SLOTS:
         navigation->setSection(SidebarSection::portfolio);
         navigation->setPortfolioPath({"acme.com"});
 
+        QCoro::Task<> running = heldCheck([&] { return root->monitor()->checkOwned(item); }, 1);
         state->removeFromPortfolio(item);
         QVERIFY(navigation->portfolioPath().isEmpty());
         auto saved = disk();
         QCOMPARE(saved->fetchCount<OwnedDomain>(), 0);
         QCOMPARE(saved->fetchCount<DomainEvent>(), 1);
         QCOMPARE(saved->fetch<DomainEvent>().first()->id(), watched->id());
-        QCOMPARE(app->cancelledChecks, QList<QStringList>{QStringList{"acme.com"}});
+        QCOMPARE(app->lookups.cancelled, QStringList{"acme.com"});
+        QVERIFY(finish(std::move(running)));
     }
 
     void deleteIdea()
@@ -376,6 +399,9 @@ private Q_SLOTS:
         context().save();
         navigation->setSelectedIdea(idea);
 
+        // The first lookups of its names are under way.
+        const int running = qMin(1 + int(idea->otherDomains().size()), Monitor::ideaLookupWidth);
+        QCoro::Task<> check = heldCheck([&] { return root->monitor()->checkIdea(idea); }, running);
         QSignalSpy selected(navigation, &Navigation::selectedIdeaChanged);
         state->deleteIdea(idea);
         QCOMPARE(navigation->selectedIdea(), nullptr);
@@ -386,9 +412,10 @@ private Q_SLOTS:
         // The idea's events stay.
         QCOMPARE(saved->fetchCount<DomainEvent>(), 1);
         // beta.com's idea tries its name under the other extensions too, none of them acme's.
-        QCOMPARE(app->cancelledChecks.size(), 1);
-        QVERIFY(app->cancelledChecks.first().contains("acme.com"));
-        QVERIFY(app->cancelledChecks.first().contains("acme.io"));
+        QVERIFY(app->lookups.cancelled.contains("acme.com"));
+        QVERIFY(app->lookups.cancelled.contains("acme.io"));
+        QCOMPARE(app->lookups.cancelled.size(), running);
+        QVERIFY(finish(std::move(check)));
 
         // Deleting an idea that is not selected leaves the selection alone.
         navigation->setSelectedIdea(kept);

@@ -34,6 +34,9 @@ void TestCSV::writer_data()
     QTest::newRow("rows of different lengths") << Table{{"a", "b", "c"}, {"d"}, {"", ""}}
                                               << "a,b,c\r\nd\r\n,\r\n";
     QTest::newRow("beyond ASCII") << Table{{"caf\u00e9", "\U0001F600"}} << "caf\u00e9,\U0001F600\r\n";
+    QTest::newRow("three-byte letters, quoted") << Table{{"\u20ac \"x\", \u4e2d"}} << "\"\u20ac \"\"x\"\", \u4e2d\"\r\n";
+    QTest::newRow("lone surrogate") << Table{{QString(QChar(0xD800)) + "\"a", QString(QChar(0xDC00))}}
+                                    << "\"" + QString(QChar(0xD800)) + "\"\"a\"," + QChar(0xDC00) + "\r\n";
 }
 
 void TestCSV::writer()
@@ -41,6 +44,8 @@ void TestCSV::writer()
     QFETCH(Table, table);
     QFETCH(QString, text);
     QCOMPARE(CSVWriter::text(table), text);
+    // The bytes for a file are the text's UTF-8, however the text is made up.
+    QCOMPARE(CSVWriter::utf8(table), text.toUtf8());
 }
 
 void TestCSV::delimiter_data()

@@ -58,6 +58,7 @@ private slots:
     void cutsSheetNamesBeforeEscaping_data();
     void cutsSheetNamesBeforeEscaping();
     void everyPartParses();
+    void largeExportReadsBack();
 };
 
 void TestXLSXWriter::columnLetters_data()
@@ -253,6 +254,32 @@ void TestXLSXWriter::everyPartParses()
     for (const SparseRow &row : table.value())
         read << row.toList(100);
     QCOMPARE(read, (Table{{"Name", "bad   !"}, {"a & b", "line\nbreak", "\U0001F600", "<tag attr=\"v\">"}}));
+}
+
+void TestXLSXWriter::largeExportReadsBack()
+{
+    // Tens of megabytes of markup: the parts are compressed, so the workbook stays a fraction of
+    // its markup and the app's own reader takes it back whole.
+    Table rows{{"Domain", "Registrar", "Registered", "Renewal Date", "Auto Renew", "Nameservers", "Tags", "Notes"}};
+    for (int r = 0; r < 40000; ++r)
+        rows.append({QStringLiteral("domain%1.com").arg(r), "Example Registrar", "2021-03-07", "2027-03-07",
+                     r % 3 ? "Yes" : "No", QStringLiteral("ns1.host%1.net, ns2.host%1.net").arg(r % 97),
+                     "brand; client", QStringLiteral("renew before the launch of campaign %1").arg(r)});
+    const QList<Sheet> sheets{Sheet{"Ideas", rows}, Sheet{"Watchlist", {{"Domain"}}}, Sheet{"Portfolio", rows}};
+    const auto bytes = XLSXWriter::write(sheets);
+    QVERIFY(bytes);
+    auto zip = ZipReader::open(*bytes);
+    QVERIFY(zip);
+    const QByteArray sheetPart = zip.value().read("xl/worksheets/sheet1.xml").value();
+    QVERIFY(bytes->size() < sheetPart.size() / 4);
+
+    const auto table = XLSXReader::firstSheetRows(*bytes);
+    QVERIFY(table);
+    QCOMPARE(table.value().size(), rows.size());
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        if (table.value()[r].toList(rows[r].size()) != rows[r])
+            QFAIL(qPrintable(QStringLiteral("row %1 differs").arg(r)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestXLSXWriter)

@@ -55,6 +55,9 @@ private slots:
     void writerRefusesWhatNeedsZip64();
     void crcMatchesZip();
     void readerReadsWhatTheWriterWrote();
+    void deflatedStreamInflatesWhole_data();
+    void deflatedStreamInflatesWhole();
+    void deflatingWriterRoundTrips();
 
     void readerReadsArchivesMadeByZip_data();
     void readerReadsArchivesMadeByZip();
@@ -152,6 +155,74 @@ void TestZip::readerReadsWhatTheWriterWrote()
                                              {"empty", ""},
                                              {QStringLiteral("\u00e9t\u00e9"), "\xf0\x9f\x98\x80 & more"}};
     QCOMPARE(entriesOf(*writer.finish()), expected);
+}
+
+void TestZip::deflatedStreamInflatesWhole_data()
+{
+    // Large data is compressed in 1 MiB slices on several threads: the cases sit on both sides
+    // of the cuts, with text that repeats across them and noise that does not compress.
+    QTest::addColumn<QByteArray>("data");
+    QByteArray text;
+    for (int i = 0; text.size() < 5 * MiB; ++i)
+        text += "<row r=\"" + QByteArray::number(i) + "\"><c><is><t>cell text</t></is></c></row>";
+    QByteArray noise(3 * MiB + 7, Qt::Uninitialized);
+    quint32 state = 2463534242u;
+    for (char &c : noise) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        c = char(state);
+    }
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("one byte") << QByteArray("x");
+    QTest::newRow("one slice exactly") << text.left(MiB);
+    QTest::newRow("one byte past a slice") << text.left(MiB + 1);
+    QTest::newRow("several slices of text") << text;
+    QTest::newRow("several slices of noise") << noise;
+}
+
+void TestZip::deflatedStreamInflatesWhole()
+{
+    QFETCH(QByteArray, data);
+    QByteArray out("prefix");
+    const auto crc = ZipWriter::deflateRaw(data, out);
+    QVERIFY(crc);
+    QCOMPARE(*crc, ZipWriter::crc32(data));
+    QVERIFY(out.startsWith("prefix"));
+    const QByteArray stream = out.mid(6);
+    // Our reader and zlib alone both take it as one stream that ends where it should.
+    if (!data.isEmpty())
+        QCOMPARE(ZipReader::inflateRaw(stream, data.size()), std::optional<QByteArray>(data));
+    z_stream zs{};
+    QCOMPARE(inflateInit2(&zs, -MAX_WBITS), Z_OK);
+    QByteArray inflated(data.size() + 16, Qt::Uninitialized);
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(stream.constData()));
+    zs.avail_in = uInt(stream.size());
+    zs.next_out = reinterpret_cast<Bytef *>(inflated.data());
+    zs.avail_out = uInt(inflated.size());
+    QCOMPARE(inflate(&zs, Z_FINISH), Z_STREAM_END);
+    QCOMPARE(zs.avail_in, 0u);
+    inflated.truncate(qsizetype(zs.total_out));
+    inflateEnd(&zs);
+    QCOMPARE(inflated, data);
+}
+
+void TestZip::deflatingWriterRoundTrips()
+{
+    QByteArray big;
+    for (int i = 0; big.size() < 3 * MiB; ++i)
+        big += "line " + QByteArray::number(i) + " of a part\n";
+    ZipWriter writer(ZipWriter::Method::deflated);
+    writer.addEntry(QStringLiteral("big.xml"), big);
+    writer.addEntry(QStringLiteral("empty"), QByteArray());
+    writer.addEntry(QStringLiteral("small"), QStringLiteral("\u00e9t\u00e9"));
+    const auto archive = writer.finish();
+    QVERIFY(archive);
+    QVERIFY(archive->size() < big.size() / 4);
+    // The first entry announces DEFLATE; an empty one stays stored.
+    QCOMPARE(quint8(archive->at(8)), 8);
+    QCOMPARE(entriesOf(*archive),
+             (QMap<QString, QByteArray>{{"big.xml", big}, {"empty", ""}, {"small", "\xc3\xa9t\xc3\xa9"}}));
 }
 
 void TestZip::readerReadsArchivesMadeByZip_data()

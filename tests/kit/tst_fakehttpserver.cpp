@@ -307,10 +307,18 @@ void TestFakeHttpServer::latencyDelaysEveryAnswer()
     QNetworkAccessManager nam;
     QCOMPARE(run(nam.get(request(server.url("/x"), 1000))).body, QByteArray("fallback /x"));
 
+    // Never early: a coarse timer may fire up to 5 % before its time and flatter every figure
+    // measured against the latency.
+    server.setLatency(400);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(run(nam.get(request(server.url("/x"), 5000))).body, QByteArray("fallback /x"));
+    QVERIFY2(clock.elapsed() >= 400, qPrintable(QString::number(clock.elapsed())));
+
     server.setLatency(3000);
     const Result late = run(nam.get(request(server.url("/x"), 150)));
     QCOMPARE(late.error, QNetworkReply::OperationCanceledError);
-    QCOMPARE(server.requestCount(), 2);
+    QCOMPARE(server.requestCount(), 3);
 }
 
 void TestFakeHttpServer::urlHostCanBeLocalhost()

@@ -65,6 +65,9 @@ private slots:
         failed.status = DNSSnapshot::Status::error;
         failed.failed = {DNSSnapshot::Question::ns, DNSSnapshot::Question::a, DNSSnapshot::Question::dkim};
         QTest::newRow("failed questions") << failed;
+        DNSSnapshot carried = failed;
+        carried.carried = {DNSSnapshot::Question::ns, DNSSnapshot::Question::a};
+        QTest::newRow("lists carried from an earlier answer") << carried;
         DNSSnapshot noSpf = fullSnapshot();
         noSpf.spf.reset();
         noSpf.dmarc.reset();
@@ -126,7 +129,8 @@ private slots:
         QTest::newRow("missing failed") << "failed" << remove << true;
         QTest::newRow("null failed") << "failed" << QJsonValue(QJsonValue::Null) << true;
         QTest::newRow("failed known") << "failed" << QJsonValue(QJsonArray{"mx"}) << true;
-        QTest::newRow("failed unknown name") << "failed" << QJsonValue(QJsonArray{"soa"}) << false;
+        // A question added by a later build: the rest of the stored picture still holds.
+        QTest::newRow("failed names an unknown question") << "failed" << QJsonValue(QJsonArray{"mx", "caa"}) << true;
         QTest::newRow("failed as text") << "failed" << QJsonValue("mx") << false;
         QTest::newRow("extra key") << "ttl" << QJsonValue(300) << true;
     }
@@ -163,7 +167,7 @@ private slots:
     void equalityCoversEveryField()
     {
         const DNSSnapshot base = fullSnapshot();
-        QList<DNSSnapshot> variants(11, base);
+        QList<DNSSnapshot> variants(12, base);
         variants[0].status = DNSSnapshot::Status::nxdomain;
         variants[1].nameservers.removeLast();
         variants[2].addresses = {"9.9.9.9", "10.0.0.1"};
@@ -175,6 +179,9 @@ private slots:
         variants[8].dmarc = QString();
         variants[9].dkimSelectors = {"google"};
         variants[10].failed = {DNSSnapshot::Question::txt};
+        variants[11].failed = {DNSSnapshot::Question::txt};
+        variants[11].carried = {DNSSnapshot::Question::txt};
+        QVERIFY(!(variants[11] == variants[10]));
         for (int i = 0; i < variants.size(); ++i)
             QVERIFY2(!(variants[i] == base), qPrintable(QString::number(i)));
     }

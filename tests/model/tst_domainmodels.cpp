@@ -152,8 +152,63 @@ private slots:
         QCOMPARE(history.at(0), entries(1).first());
         QVERIFY(!history.at(1).dnsResolves);
 
+        QCOMPARE(watched.latestCheck(), std::optional<CheckEntry>(history.last()));
+
         watched.setHistoryData(QByteArrayLiteral("not json"));
         QVERIFY(watched.history().isEmpty());
+        QVERIFY(!watched.latestCheck());
+        watched.setHistory(entries(3));
+        QCOMPARE(watched.latestCheck(), std::optional<CheckEntry>(entries(3).last()));
+    }
+
+    // A list that fetches with its rows' encoded records decoded at once sees what objects
+    // loaded one by one see, and they are edited as before.
+    void prefetchedDomainsMatchLazyOnes()
+    {
+        FixedClock clock(now);
+        TempStore store;
+        QVERIFY2(store.isValid(), qPrintable(store.errorText()));
+        for (int i = 0; i < 300; ++i) {
+            const QString domain = QStringLiteral("d%1.example").arg(i, 3, 10, QLatin1Char('0'));
+            auto *watched = store->insert(new WatchedDomain(domain, registeredLookup(domain)));
+            watched->setHistory(entries(i % 4));
+            auto *owned = store->insert(new OwnedDomain(domain));
+            if (i % 3 == 1)
+                owned->setSnapshot(snapshotWith(HealthState::good, i % 2 ? HealthState::bad : HealthState::good));
+            else if (i % 3 == 2)
+                owned->setSnapshotData(QByteArrayLiteral("{broken"));
+        }
+        QVERIFY(store->save());
+        auto seen = [](ModelContext &context, bool prefetch) {
+            FetchDescriptor byDomain;
+            byDomain.sortBy = {{"domain", Qt::AscendingOrder}};
+            byDomain.prefetchEncoded = prefetch;
+            QList<QVariantList> rows;
+            const QList<WatchedDomain *> watched = context.fetch<WatchedDomain>(byDomain);
+            const QList<OwnedDomain *> owned = context.fetch<OwnedDomain>(byDomain);
+            for (qsizetype i = 0; i < watched.size(); ++i) {
+                const std::optional<std::pair<int, int>> score = owned.at(i)->snapshotScore();
+                rows.append({watched.at(i)->lookup() == registeredLookup(watched.at(i)->domain()),
+                             watched.at(i)->latestCheck() ? watched.at(i)->latestCheck()->date : QDateTime(),
+                             score ? score->first : -1, score ? score->second : -1, owned.at(i)->issues(),
+                             owned.at(i)->hasHealthProblem()});
+            }
+            return rows;
+        };
+        const QList<QVariantList> lazy = seen(store.reopen(), false);
+        const QList<QVariantList> prefetched = seen(store.reopen(), true);
+        QCOMPARE(prefetched.size(), 300);
+        QCOMPARE(prefetched, lazy);
+
+        FetchDescriptor byDomain;
+        byDomain.sortBy = {{"domain", Qt::AscendingOrder}};
+        byDomain.prefetchEncoded = true;
+        OwnedDomain *first = store->fetch<OwnedDomain>(byDomain).first();
+        first->setSnapshot(snapshotWith(HealthState::bad, std::nullopt));
+        QCOMPARE(first->snapshotScore(), (std::optional<std::pair<int, int>>({0, 1})));
+        QVERIFY(store->save());
+        QCOMPARE(store.reopen().fetch<OwnedDomain>(byDomain).first()->snapshotScore(),
+                 (std::optional<std::pair<int, int>>({0, 1})));
     }
 
     void stageReadsExactTextOnly_data()

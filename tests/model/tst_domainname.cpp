@@ -40,6 +40,8 @@ private slots:
         QTest::newRow("http prefix") << "http://example.org" << "example.org";
         QTest::newRow("leading slash") << "/example.com" << none;
         QTest::newRow("line breaks trimmed") << "\r\n\texample.com\n" << "example.com";
+        QTest::newRow("ASCII spaces trimmed, scheme and www dropped")
+                << "\t\v\f https://www.Example.IO//x " << "example.io";
         QTest::newRow("deep subdomain") << "a.b.example.co.uk" << "example.co.uk";
         QTest::newRow("gov.uk is not two-level") << "example.gov.uk" << "gov.uk";
         QTest::newRow("empty") << "" << none;
@@ -69,6 +71,7 @@ private slots:
         QTest::newRow("precomposed dropped") << QString::fromUtf8("café") << "caf";
         QTest::newRow("CR LF dropped") << "ab\r\ncd" << "abcd";
         QTest::newRow("underscore") << "my_idea" << "myidea";
+        QTest::newRow("url on a two-level extension") << "  Www.Shop-Now.co.uk/path" << "shop-now";
     }
     void label()
     {

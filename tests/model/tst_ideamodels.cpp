@@ -191,6 +191,78 @@ private slots:
         QCOMPARE(idea.otherLookups().at(0).availability, Availability::registered);
     }
 
+    // The domains and the available count are kept between calls: each must follow every
+    // input it depends on.
+    void derivedValuesFollowTheirInputs()
+    {
+        Idea idea(QStringLiteral("acme"), {}, {});
+        idea.setLookups({
+            {QStringLiteral("acme.com"), lookup("acme.com", Availability::available)},
+            {QStringLiteral("acme.io"), lookup("acme.io", Availability::available)},
+            {QStringLiteral("shop.io"), lookup("shop.io", Availability::available)},
+        });
+        Settings *settings = m_settings.settings();
+        settings->setValue(SettingsKey::defaultExtensions, QStringLiteral("com, net"));
+        QCOMPARE(idea.availableCount(), 1);
+        settings->setValue(SettingsKey::defaultExtensions, QStringLiteral("com, io"));
+        QCOMPARE(idea.availableCount(), 2);
+        QCOMPARE(idea.otherDomains(), QStringList{QStringLiteral("acme.io")});
+        idea.setName(QStringLiteral("shop"));
+        QCOMPARE(idea.primaryDomain(), QStringLiteral("shop.com"));
+        QCOMPARE(idea.availableCount(), 1);
+        idea.setUsesCustomExtensions(true);
+        QCOMPARE(idea.availableCount(), 0);
+        idea.setCustomExtensions({QStringLiteral("io")});
+        QCOMPARE(idea.availableCount(), 1);
+        idea.setLookups({});
+        QCOMPARE(idea.availableCount(), 0);
+        settings->remove(SettingsKey::defaultExtensions);
+    }
+
+    // A list that fetches with its rows' encoded records loaded and decoded at once sees what
+    // an object loaded one by one sees, unreadable records included, and edits it as before.
+    void prefetchedIdeasMatchLazyOnes()
+    {
+        TempStore store;
+        QVERIFY2(store.isValid(), qPrintable(store.errorText()));
+        for (int i = 0; i < 300; ++i) {
+            auto *idea = store->insert(new Idea(QStringLiteral("idea%1").arg(i), {}, {}));
+            if (i % 7 == 3)
+                idea->setLookupsData(QByteArrayLiteral("{nope"));
+            else if (i % 5)
+                idea->setLookups({{QStringLiteral("idea%1.com").arg(i),
+                                   lookup(QStringLiteral("idea%1.com").arg(i),
+                                          i % 2 ? Availability::available : Availability::registered)}});
+        }
+        QVERIFY(store->save());
+        struct Seen
+        {
+            QMap<QString, DomainLookup> lookups;
+            Availability primary;
+            int available;
+            bool operator==(const Seen &) const = default;
+        };
+        auto seen = [](const QList<Idea *> &ideas) {
+            QList<Seen> list;
+            for (const Idea *idea : ideas)
+                list.append({idea->lookups(), idea->primaryLookup().availability, idea->availableCount()});
+            return list;
+        };
+        FetchDescriptor all;
+        all.sortBy = {{"name", Qt::AscendingOrder}};
+        const QList<Seen> lazy = seen(store.reopen().fetch<Idea>(all));
+        all.prefetchEncoded = true;
+        const QList<Idea *> ideas = store.reopen().fetch<Idea>(all);
+        QCOMPARE(seen(ideas).size(), lazy.size());
+        QVERIFY(seen(ideas) == lazy);
+
+        QCOMPARE(ideas.at(1)->availableCount(), 1);
+        ideas.at(1)->setLookups({});
+        QCOMPARE(ideas.at(1)->availableCount(), 0);
+        QVERIFY(store->save());
+        QVERIFY(store.reopen().fetch<Idea>(all).at(1)->lookups().isEmpty());
+    }
+
     void toggleCollection_data()
     {
         QTest::addColumn<QString>("start");

@@ -149,17 +149,41 @@ private slots:
         QCOMPARE(s->stringList(SettingsKey::recentSearches), list);
     }
 
-    // Another process (or the settings window) writing the file is seen at the next read.
-    void readsAfreshEveryTime()
+    // The file is read when the settings are opened; from then on reads come from memory and
+    // every write goes through to the file at once.
+    void loadedOnceAndWrittenThrough()
     {
         TempSettings scope;
         Settings *s = scope.settings();
-        QCOMPARE(s->integer(SettingsKey::graceDays), 45);
         {
-            QSettings outside(scope.filePath(), QSettings::IniFormat);
-            outside.setValue(SettingsKey::graceDays, 60);
+            QSettings before(scope.filePath(), QSettings::IniFormat);
+            before.setValue(SettingsKey::graceDays, 60);
         }
+        s->useFile(scope.filePath());
         QCOMPARE(s->integer(SettingsKey::graceDays), 60);
+
+        const quint64 generation = s->generation();
+        s->setValue(SettingsKey::checkIntervalHours, 12);
+        QVERIFY(s->generation() != generation);
+        QSettings after(scope.filePath(), QSettings::IniFormat);
+        QCOMPARE(after.value(SettingsKey::checkIntervalHours).toInt(), 12);
+        QCOMPARE(after.value(SettingsKey::graceDays).toInt(), 60);
+        s->remove(SettingsKey::graceDays);
+        after.sync();
+        QVERIFY(!after.contains(SettingsKey::graceDays));
+        QCOMPARE(s->integer(SettingsKey::graceDays), 45);
+    }
+
+    // A change of the extensions reaches the next derived value at once, although the parsed
+    // list is kept between changes.
+    void defaultExtensionsFollowWrites()
+    {
+        TempSettings scope;
+        QCOMPARE(::defaultExtensions().size(), 8);
+        scope.settings()->setValue(SettingsKey::defaultExtensions, "io, dev");
+        QCOMPARE(::defaultExtensions(), (QStringList{"io", "dev"}));
+        scope.settings()->remove(SettingsKey::defaultExtensions);
+        QCOMPARE(::defaultExtensions().size(), 8);
     }
 
     void foreignTypesUseStoreConversions()
@@ -171,6 +195,7 @@ private slots:
             outside.setValue(SettingsKey::checkIntervalHours, "often");
             outside.setValue(SettingsKey::notifyMacOS, "false");
         }
+        s->useFile(scope.filePath());
         QCOMPARE(s->integer(SettingsKey::checkIntervalHours), 0);
         QCOMPARE(s->boolean(SettingsKey::notifyMacOS), false);
     }

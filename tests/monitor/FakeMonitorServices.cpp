@@ -114,25 +114,25 @@ QCoro::Task<DomainLookup> FakeMonitorServices::answer(QString domain, bool force
     co_return result;
 }
 
-QCoro::Task<DomainLookup> FakeMonitorServices::lookup(QString domain, bool force)
+QCoro::Task<DomainLookup> FakeMonitorServices::lookup(QString domain, bool force, CancelTokenPtr)
 {
     return answer(domain, force);
 }
 
-std::unique_ptr<LookupResults> FakeMonitorServices::lookups(QStringList domains, int width, bool force)
+std::unique_ptr<LookupResults> FakeMonitorServices::lookups(QStringList domains, int width, bool force, DomainToken)
 {
     streams.append(StreamCall{domains, width, force});
     return std::make_unique<FakeLookupResults>(this, domains, force);
 }
 
-QCoro::Task<DNSSnapshot> FakeMonitorServices::quickSnapshot(QString domain)
+QCoro::Task<DNSSnapshot> FakeMonitorServices::quickSnapshot(QString domain, CancelTokenPtr)
 {
     m_quickCount[domain] += 1;
     co_await waitWhileHeld(domain);
     co_return m_quick.value(domain);
 }
 
-QCoro::Task<DNSSnapshot> FakeMonitorServices::snapshot(QString domain)
+QCoro::Task<DNSSnapshot> FakeMonitorServices::snapshot(QString domain, CancelTokenPtr)
 {
     m_fullCount[domain] += 1;
     co_await waitWhileHeld(domain);

@@ -70,10 +70,10 @@ public:
     static DomainLookup registered(const QString &domain);
 
     // MonitorServices
-    QCoro::Task<DomainLookup> lookup(QString domain, bool force) override;
-    std::unique_ptr<LookupResults> lookups(QStringList domains, int width, bool force) override;
-    QCoro::Task<DNSSnapshot> quickSnapshot(QString domain) override;
-    QCoro::Task<DNSSnapshot> snapshot(QString domain) override;
+    QCoro::Task<DomainLookup> lookup(QString domain, bool force, CancelTokenPtr cancel) override;
+    std::unique_ptr<LookupResults> lookups(QStringList domains, int width, bool force, DomainToken tokenFor) override;
+    QCoro::Task<DNSSnapshot> quickSnapshot(QString domain, CancelTokenPtr cancel) override;
+    QCoro::Task<DNSSnapshot> snapshot(QString domain, CancelTokenPtr cancel) override;
     QCoro::Task<Inspection> inspect(QString domain) override;
     Estimate estimate(const DomainLookup &lookup, LifecycleStage previous,
                       const std::optional<QDateTime> &stageStart) override;

@@ -432,11 +432,48 @@ private slots:
         QCOMPARE(kept.addresses, base.addresses);
         QCOMPARE(kept.ipv6, base.ipv6);
         QCOMPARE(kept.mx, base.mx);
-        QVERIFY(kept.failed.isEmpty());
+        // Kept, but marked: the stored picture never passes the old list off as this check's.
+        QCOMPARE(kept.failed, QSet<Question>{Question(question)});
+        QCOMPARE(kept.carried, QSet<Question>{Question(question)});
 
         f->services->setSnapshot(acme, base);
         QVERIFY(check(item));
         QVERIFY(f->takeEvents().isEmpty());
+    }
+
+    // However many checks in a row the resolver fails, the last answered lists stay, and a real
+    // change afterwards is still reported.
+    void outagesInARowKeepTheLastAnswer_data()
+    {
+        QTest::addColumn<bool>("wholeSnapshotFails");
+        QTest::newRow("resolver down") << true;
+        QTest::newRow("nameserver and address questions fail") << false;
+    }
+
+    void outagesInARowKeepTheLastAnswer()
+    {
+        QFETCH(bool, wholeSnapshotFails);
+        const DNSSnapshot base = dnsWith(nameservers, addresses, mx);
+        OwnedDomain *item = checkedBefore(base);
+        DNSSnapshot outage = failing(base, {Question::ns, Question::a});
+        if (wholeSnapshotFails)
+            outage.status = DNSSnapshot::Status::error;
+        f->services->setSnapshot(acme, outage);
+        for (int i = 0; i < 3; ++i) {
+            f->clock.advance(3600);
+            QVERIFY(check(item));
+            const DNSSnapshot stored = item->snapshot()->dns;
+            QCOMPARE(stored.nameservers, nameservers);
+            QCOMPARE(stored.addresses, addresses);
+            QVERIFY(stored.carried.contains(Question::ns) && stored.carried.contains(Question::a));
+        }
+        QVERIFY(f->takeEvents().isEmpty());
+
+        const QStringList moved{QStringLiteral("ns1.new.example"), QStringLiteral("ns2.new.example")};
+        f->services->setSnapshot(acme, dnsWith(moved, addresses, mx));
+        QVERIFY(check(item));
+        QCOMPARE(f->takeTitles(), QStringList{QStringLiteral("Nameservers changed for acme.com")});
+        QVERIFY(item->snapshot()->dns.carried.isEmpty());
     }
 
     void listNotKnownBeforeIsNotCompared()

@@ -240,6 +240,74 @@ private slots:
         QVERIFY(f->notifier.posts.isEmpty());
     }
 
+    // Without the registry the check still does what needs no registry: the DNS picture and its
+    // events, and the reminders from the stored dates.
+    void inferredLookupStillWatchesDnsAndDates()
+    {
+        const DomainLookup stored = registeredLookup(now().addDays(10), QStringLiteral("Example Registrar"));
+        WatchedDomain *item = checkedBefore(LifecycleStage::active, stored);
+        const QDateTime stageStart = item->stageEnteredAt();
+        const QStringList moved{QStringLiteral("ns1.new.example"), QStringLiteral("ns2.new.example")};
+        f->services->setLookup(inferredLookup());
+        f->services->setQuickSnapshot(acme, dnsWith(moved, addresses));
+
+        QVERIFY(check(item));
+
+        QCOMPARE(f->takeTitles(), (QStringList{QStringLiteral("Nameservers changed for acme.com"),
+                                               QStringLiteral("acme.com expires in 10 days")}));
+        QCOMPARE(item->dnsNameservers(), moved);
+        QCOMPARE(item->stageRaw(), QStringLiteral("active"));
+        QCOMPARE(item->stageEnteredAt(), stageStart);
+        QCOMPARE(item->lookup(), std::optional<DomainLookup>(stored));
+    }
+
+    void inferredFirstCheckStartsTheWatchOnce()
+    {
+        WatchedDomain *item = f->addWatched(acme);
+        f->services->setLookup(inferredLookup());
+        f->services->setQuickSnapshot(acme, dnsWith(nameservers, addresses));
+
+        QVERIFY(check(item));
+
+        const QList<DomainEvent *> events = f->takeEvents();
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events[0]->title(), QStringLiteral("Started monitoring"));
+        QCOMPARE(events[0]->detail(), QStringLiteral("Registered"));
+        QCOMPARE(item->stageRaw(), QStringLiteral("unknown"));
+        QCOMPARE(item->dnsNameservers(), nameservers);
+        QCOMPARE(item->dnsResolves(), std::optional<bool>(true));
+
+        // The registry answers at the next check: the watch has already started.
+        const QDateTime expiry = now().addDays(200);
+        f->services->setLookup(registeredLookup(expiry, QStringLiteral("Example Registrar")));
+        f->services->setEstimate(acme, Estimate{LifecycleStage::active, expiry.addDays(80)});
+        QVERIFY(check(item));
+        QVERIFY(f->takeEvents().isEmpty());
+        QCOMPARE(item->stageRaw(), QStringLiteral("active"));
+    }
+
+    // However many checks in a row the resolver fails, the last answered lists stay, so a real
+    // change afterwards is still reported.
+    void outagesInARowKeepTheLastAnswer()
+    {
+        WatchedDomain *item = checkedBefore(LifecycleStage::active, registeredLookup());
+        DNSSnapshot down = failedQuestions(DNSSnapshot{}, {DNSSnapshot::Question::ns, DNSSnapshot::Question::a});
+        down.status = DNSSnapshot::Status::error;
+        const DNSSnapshot nsFails = failedQuestions(dnsWith(nameservers, addresses), {DNSSnapshot::Question::ns});
+        for (const DNSSnapshot &outage : {down, down, nsFails, down}) {
+            f->services->setQuickSnapshot(acme, outage);
+            QVERIFY(check(item));
+            QCOMPARE(item->dnsNameservers(), nameservers);
+            QCOMPARE(item->dnsAddresses(), addresses);
+        }
+        QVERIFY(f->takeEvents().isEmpty());
+
+        const QStringList moved{QStringLiteral("ns1.new.example"), QStringLiteral("ns2.new.example")};
+        f->services->setQuickSnapshot(acme, dnsWith(moved, addresses));
+        QVERIFY(check(item));
+        QCOMPARE(f->takeTitles(), QStringList{QStringLiteral("Nameservers changed for acme.com")});
+    }
+
     void renewalAndRegistrar_data()
     {
         QTest::addColumn<qint64>("expiryShift");

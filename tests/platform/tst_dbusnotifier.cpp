@@ -4,7 +4,9 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
+#include <QDBusArgument>
 #include <QDBusMessage>
+#include <QImage>
 
 #include "DBusNotifier.h"
 #include "PrivateSessionBus.h"
@@ -27,6 +29,7 @@ public:
     {
         QString appName;
         uint replacesId;
+        QString appIcon;
         QString summary;
         QString body;
         QStringList actions;
@@ -36,10 +39,13 @@ public:
     };
     QList<Call> calls;
     QString refusal;    // when set, Notify answers with this error message
+    // When set ("click" or "close"), the notification is clicked or closed before Notify
+    // answers with its id: the signal goes out on the bus ahead of the reply.
+    QString beforeReply;
     bool silent = false; // when set, nothing is ever answered
 
 public Q_SLOTS:
-    uint Notify(const QString &appName, uint replacesId, const QString &, const QString &summary,
+    uint Notify(const QString &appName, uint replacesId, const QString &appIcon, const QString &summary,
                 const QString &body, const QStringList &actions, const QVariantMap &hints, int timeout)
     {
         if (silent) {
@@ -51,7 +57,16 @@ public Q_SLOTS:
             return 0;
         }
         const uint id = m_nextId++;
-        calls.append(Call{appName, replacesId, summary, body, actions, hints, timeout, id});
+        calls.append(Call{appName, replacesId, appIcon, summary, body, actions, hints, timeout, id});
+        if (!beforeReply.isEmpty()) {
+            setDelayedReply(true);
+            const QDBusMessage reply = message().createReply(id);
+            if (beforeReply == QLatin1String("click"))
+                Q_EMIT ActionInvoked(id, QStringLiteral("default"));
+            else
+                Q_EMIT NotificationClosed(id, 2);
+            connection().send(reply);
+        }
         return id;
     }
 
@@ -188,6 +203,117 @@ private Q_SLOTS:
         QTRY_COMPARE(clicked.size(), 2);
     }
 
+    // Both ways in lead to the domain: the default action and the "Open" button.
+    void bothActionsRoute_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("default") << "default";
+        QTest::newRow("Open button") << "open";
+    }
+    void bothActionsRoute()
+    {
+        QFETCH(QString, action);
+        QSignalSpy clicked(m_notifier.get(), &Notifier::notificationClicked);
+        const uint id = postAndWait(QStringLiteral("mine.net"), EventSource::portfolio);
+        QVERIFY(id);
+        const QStringList actions = m_server->calls.constLast().actions;
+        QCOMPARE(actions, (QStringList{"default", "Open", "open", "Open"}));
+        Q_EMIT m_server->ActionInvoked(id, action);
+        QTRY_COMPARE(clicked.size(), 1);
+        QCOMPARE(clicked.at(0).at(0).toString(), QStringLiteral("mine.net"));
+        QCOMPARE(clicked.at(0).at(1).value<EventSource>(), EventSource::portfolio);
+    }
+
+    // The server may report a click or a close before the reply that tells the notification's
+    // id has been handled: the click still routes, and so do later ones; after a close nothing
+    // routes any more.
+    void signalsAheadOfTheId_data()
+    {
+        QTest::addColumn<QString>("signal");
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("clicked") << "click" << 2;
+        QTest::newRow("closed") << "close" << 0;
+    }
+    void signalsAheadOfTheId()
+    {
+        QFETCH(QString, signal);
+        QFETCH(int, clicks);
+        QSignalSpy clicked(m_notifier.get(), &Notifier::notificationClicked);
+        m_server->beforeReply = signal;
+        const uint id = postAndWait(QStringLiteral("early.com"), EventSource::watch);
+        QVERIFY(id);
+        m_server->beforeReply.clear();
+
+        // A later click on the same id, and a marker whose click shows everything before it was handled.
+        Q_EMIT m_server->ActionInvoked(id, QStringLiteral("default"));
+        const uint marker = postAndWait(QStringLiteral("marker.org"), EventSource::idea);
+        Q_EMIT m_server->ActionInvoked(marker, QStringLiteral("default"));
+        QTRY_COMPARE(clicked.size(), clicks + 1);
+        for (int i = 0; i < clicks; ++i)
+            QCOMPARE(clicked.at(i).at(0).toString(), QStringLiteral("early.com"));
+        QCOMPARE(clicked.constLast().at(0).toString(), QStringLiteral("marker.org"));
+    }
+
+    // The icon: by name when the icon theme has it (installed), by its pixels when not (a build
+    // run from its tree). The desktop entry goes along either way.
+    void iconByNameOrPixels_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("installed in hicolor") << true;
+        QTest::newRow("run from the build tree") << false;
+    }
+    void iconByNameOrPixels()
+    {
+        QFETCH(bool, installed);
+        QTemporaryDir data;
+        QTemporaryDir systemData;
+        if (installed) {
+            QVERIFY(QDir().mkpath(data.filePath(QStringLiteral("icons/hicolor/scalable/apps"))));
+            QFile icon(data.filePath(QStringLiteral("icons/hicolor/scalable/apps/quillomere.svg")));
+            QVERIFY(icon.open(QIODevice::WriteOnly));
+            icon.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"/>");
+        }
+        const QByteArray savedHome = qgetenv("XDG_DATA_HOME");
+        const QByteArray savedDirs = qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(systemData.path()));
+        auto restore = qScopeGuard([&] {
+            qputenv("XDG_DATA_HOME", savedHome);
+            qputenv("XDG_DATA_DIRS", savedDirs);
+        });
+        QCOMPARE(DBusNotifier::iconIsInstalled(), installed);
+
+        QImage pixels(4, 3, QImage::Format_ARGB32);
+        pixels.fill(QColor(255, 0, 0));
+        m_notifier->setFallbackIcon(pixels);
+        QVERIFY(postAndWait(QStringLiteral("example.com"), EventSource::watch));
+        const auto &call = m_server->calls.constLast();
+        QCOMPARE(call.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("quillomere"));
+        if (installed) {
+            QCOMPARE(call.appIcon, QStringLiteral("quillomere"));
+            QVERIFY(!call.hints.contains(QStringLiteral("image-data")));
+            return;
+        }
+        QCOMPARE(call.appIcon, QString());
+        QVERIFY(call.hints.contains(QStringLiteral("image-data")));
+        const QDBusArgument image = call.hints.value(QStringLiteral("image-data")).value<QDBusArgument>();
+        QCOMPARE(image.currentSignature(), QStringLiteral("(iiibiiay)"));
+        int width = 0, height = 0, stride = 0, bits = 0, channels = 0;
+        bool alpha = false;
+        QByteArray bytes;
+        image.beginStructure();
+        image >> width >> height >> stride >> alpha >> bits >> channels >> bytes;
+        image.endStructure();
+        QCOMPARE(width, 4);
+        QCOMPARE(height, 3);
+        QCOMPARE(stride, 16);
+        QVERIFY(alpha);
+        QCOMPARE(bits, 8);
+        QCOMPARE(channels, 4);
+        QCOMPARE(bytes.size(), 48);
+        QCOMPARE(bytes.left(4), QByteArray("\xff\x00\x00\xff", 4)); // red, opaque, in RGBA order
+    }
+
     void clicksThatRouteNothing_data()
     {
         QTest::addColumn<QString>("what");
@@ -291,6 +417,26 @@ private Q_SLOTS:
         auto task = m_notifier->sendTest();
         m_notifier.reset();
         QCOMPARE(QCoro::waitFor(std::move(task)).succeeded, false);
+    }
+
+    // A server that never reports notifications closed must not grow the notifier's memory
+    // without end: the oldest are forgotten, the newest still route their clicks.
+    void rememberedNotificationsAreBounded()
+    {
+        QSignalSpy clicked(m_notifier.get(), &Notifier::notificationClicked);
+        const int posts = int(DBusNotifier::maxRemembered) + 2;
+        // One at a time: the bus limits the replies a connection may have pending.
+        for (int i = 0; i < posts; ++i)
+            QVERIFY(postAndWait(QStringLiteral("d%1.example").arg(i), EventSource::watch));
+        QTRY_COMPARE(m_notifier->rememberedCount(), DBusNotifier::maxRemembered);
+
+        Q_EMIT m_server->ActionInvoked(m_server->calls.constFirst().id, QStringLiteral("default"));
+        Q_EMIT m_server->ActionInvoked(m_server->calls.constLast().id, QStringLiteral("default"));
+        QTRY_COMPARE(clicked.size(), 1);
+        QCOMPARE(clicked.at(0).at(0).toString(), QStringLiteral("d%1.example").arg(posts - 1));
+
+        Q_EMIT m_server->NotificationClosed(m_server->calls.constLast().id, 2);
+        QTRY_COMPARE(m_notifier->rememberedCount(), DBusNotifier::maxRemembered - 1);
     }
 };
 

@@ -36,6 +36,7 @@ private slots:
     void missesRememberedFor24Hours();
     void diskCopyFreshFor7Days();
     void staleDiskCopyNeverServed();
+    void oversizedDiskCopyIsFetchedAgain();
     void downloadKeptOnDiskForTheNextRun();
     void memoryKeepsTheMostRecentlyUsedWithinItsBudget();
 
@@ -332,6 +333,18 @@ void TestFavicon::staleDiskCopyNeverServed()
     // A later successful download replaces the stale copy.
     m_clock->advance(25 * 3600);
     m_site->route("GET", "/favicon.ico", image(gif));
+    QCOMPARE(icon(loader, "example.com"), std::optional<QByteArray>(gif));
+    QFile file(filePath("example.com"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), gif);
+}
+
+void TestFavicon::oversizedDiskCopyIsFetchedAgain()
+{
+    writeCacheFile("example.com", png(FaviconLoader::iconByteLimit + 1), 86400);
+    m_site->route("GET", "/favicon.ico", image(gif));
+    FaviconLoader loader(options());
+
     QCOMPARE(icon(loader, "example.com"), std::optional<QByteArray>(gif));
     QFile file(filePath("example.com"));
     QVERIFY(file.open(QIODevice::ReadOnly));

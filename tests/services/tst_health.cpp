@@ -200,6 +200,12 @@ private slots:
             "1 MX record \u00b7 mx.acme.com");
         row("only blanks", k, with([](auto &s) { s.mx = {"  "}; }), HealthState::good, "1 MX record \u00b7   ");
         row("MX question failed", k, failing({Question::mx}), HealthState::unknown, lookupFailed);
+        row("null MX", k, with([](auto &s) { s.mx = {"0"}; }), HealthState::warning,
+            "Null MX \u2014 domain accepts no email");
+        row("null MX with its root dot", k, with([](auto &s) { s.mx = {"0 ."}; }), HealthState::warning,
+            "Null MX \u2014 domain accepts no email");
+        row("null MX beside a real one counts only the real one", k,
+            with([](auto &s) { s.mx = {"0", "10 mx.acme.com"}; }), HealthState::good, "1 MX record \u00b7 mx.acme.com");
     }
     void email() { check(); }
 

@@ -116,7 +116,7 @@ private slots:
     {
         QTest::addColumn<QString>("domain");
         QTest::addColumn<QString>("rdap");  // 404, 422, 200, 429, 503, or none (no RDAP service)
-        QTest::addColumn<QString>("whois"); // nomatch, record, reserved, silent, noserver
+        QTest::addColumn<QString>("whois"); // nomatch, record, reserved, refused, silent, noserver
         QTest::addColumn<QString>("dns");   // ns, nxdomain, empty, failure
         QTest::addColumn<Availability>("availability");
         QTest::addColumn<QString>("source");
@@ -147,6 +147,14 @@ private slots:
         QTest::newRow("RDAP 503, WHOIS time-out, DNS failure")
             << "acme.com" << "503" << "silent" << "failure" << Availability::error << ""
             << "Registry responded with HTTP 503" << true << true;
+        // A registry that refuses to answer has said nothing about the domain: DNS is asked, and
+        // without nameservers the registry's own words are the message.
+        QTest::newRow("no RDAP, WHOIS refuses, NS found")
+            << "acme.test" << "none" << "refused" << "ns" << Availability::registered << "DNS"
+            << LookupText::inferredFromDNS << true << true;
+        QTest::newRow("no RDAP, WHOIS refuses, no NS")
+            << "acme.test" << "none" << "refused" << "empty" << Availability::error << ""
+            << "Query rate limit exceeded. Try again later." << true << true;
         QTest::newRow("NS found after RDAP 503") << "acme.com" << "503" << "silent" << "ns"
                                                  << Availability::registered << "DNS" << LookupText::inferredFromDNS
                                                  << true << true;
@@ -182,6 +190,8 @@ private slots:
             fx.registry.setReply(domain, FakeTcpReply::text("No match for \"" + domain.toUpper().toUtf8() + "\".\r\n"));
         else if (whois == "record")
             fx.registry.setReply(domain, FakeTcpReply::text("Domain Name: X\r\nRegistrar: Example Registrar\r\n"));
+        else if (whois == "refused")
+            fx.registry.setReply(domain, FakeTcpReply::text("% Query rate limit exceeded. Try again later.\r\n"));
         else if (whois == "silent")
             fx.registry.setReply(domain, FakeTcpReply::silent());
         if (dns == "ns")

@@ -2,6 +2,7 @@
 #include "FixedClock.h"
 #include "RDAPBootstrap.h"
 #include "RDAPClient.h"
+#include "ReferenceFiles.h"
 #include "Wait.h"
 
 #include <QJsonArray>
@@ -9,6 +10,8 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <ctime>
@@ -53,6 +56,8 @@ private slots:
 
     void parseDate_data();
     void parseDate();
+    void referenceRecords_data();
+    void referenceRecords();
 
     void domainURL_data();
     void domainURL();
@@ -139,10 +144,24 @@ void TestRDAPClient::parseDate_data()
     QTest::newRow("date, time and zone name") << "2024-05-01 12:30:45 UTC" << utc(2024, 5, 1);
     QTest::newRow("zone-less time is midnight UTC, not local") << "2024-05-01T12:30:45" << utc(2024, 5, 1);
     QTest::newRow("hour out of range falls back to the date") << "2024-05-01T25:00:00Z" << utc(2024, 5, 1);
-    QTest::newRow("day-month-year") << "01-Mar-2026" << QDateTime();
+    QTest::newRow("day, month name, year") << "01-Mar-2026" << utc(2026, 3, 1);
+    QTest::newRow("day, full month name, year") << "11 June 2020" << utc(2020, 6, 11);
+    QTest::newRow("slashed year first") << "2020/05/31" << utc(2020, 5, 31);
+    QTest::newRow("dotted year first, time") << "2020.09.18 13:00:00" << utc(2020, 9, 18);
+    QTest::newRow("dotted with blanks") << "2021. 03. 02." << utc(2021, 3, 2);
+    QTest::newRow("time and zone name in brackets") << "2020-05-31 12:00:00 (JST)" << utc(2020, 5, 31);
+    QTest::newRow("dotted day first") << "31.05.2020" << utc(2020, 5, 31);
+    QTest::newRow("year, month name, day") << "2000-Jan-20." << utc(2000, 1, 20);
+    QTest::newRow("weekday, month name, day, year") << "Tue Mar 14 2000" << utc(2000, 3, 14);
+    QTest::newRow("dotted day first, one digit") << "1.5.2020 00:00:00" << utc(2020, 5, 1);
+    QTest::newRow("no separators, remark") << "20240501 #123456" << utc(2024, 5, 1);
+    QTest::newRow("slashed day first is not guessed") << "01/02/2020" << QDateTime();
+    QTest::newRow("unknown month name") << "01-Foo-2020" << QDateTime();
+    QTest::newRow("impossible dotted day") << "31.02.2020" << QDateTime();
+    QTest::newRow("longer number") << "202405011" << QDateTime();
     QTest::newRow("impossible day") << "2024-02-30" << QDateTime();
     QTest::newRow("month 13") << "2024-13-01T00:00:00Z" << QDateTime();
-    QTest::newRow("no separators") << "20240501" << QDateTime();
+    QTest::newRow("no separators") << "20240501" << utc(2024, 5, 1);
     QTest::newRow("short year") << "24-05-01" << QDateTime();
     QTest::newRow("empty") << "" << QDateTime();
     QTest::newRow("text") << "before 2024" << QDateTime();
@@ -229,6 +248,34 @@ void TestRDAPClient::parseResponseReadsARecord()
     QCOMPARE(lookup.registrar, QStringLiteral("Example Registrar, Inc."));
 }
 
+void TestRDAPClient::referenceRecords_data()
+{
+    QTest::addColumn<QString>("input");
+    const QString folder = QFINDTESTDATA("data/rdap");
+    QVERIFY(!folder.isEmpty());
+    const QStringList inputs = ReferenceFiles::inputs(folder, QStringLiteral(".json"));
+    QVERIFY(!inputs.isEmpty());
+    for (const QString &input : inputs)
+        QTest::newRow(qPrintable(QFileInfo(input).completeBaseName())) << input;
+}
+
+// Each file is a 200 body in the shape one registry family sends. A body that does not give a
+// record is written as "error: " and the message.
+void TestRDAPClient::referenceRecords()
+{
+    QFETCH(QString, input);
+    QFile file(input);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString base = QFileInfo(input).completeBaseName();
+    const QString domain = base.mid(base.indexOf(QLatin1Char('@')) + 1);
+    const auto parsed = RDAPClient::parseResponse(file.readAll(), domain);
+    const QString actual = parsed ? ReferenceFiles::lookupText(parsed.value())
+                                  : QStringLiteral("error: ") + parsed.error().message + QLatin1Char('\n');
+    const QString diff = ReferenceFiles::mismatch(input, actual);
+    if (!diff.isEmpty())
+        QFAIL(qPrintable(diff));
+}
+
 void TestRDAPClient::parseResponseRegistrar_data()
 {
     QTest::addColumn<QByteArray>("entities");
@@ -240,6 +287,14 @@ void TestRDAPClient::parseResponseRegistrar_data()
         << QByteArray(R"([{"roles":["registrar"],"handle":"292","vcardArray":["vcard",[["fn",{},"text",""]]]}])") << "292";
     QTest::newRow("later fn after an empty one")
         << QByteArray(R"([{"roles":["registrar"],"vcardArray":["vcard",[["fn",{},"text",""],["fn",{},"text","Second"]]]}])") << "Second";
+    QTest::newRow("empty fn, org before the handle")
+        << QByteArray(R"([{"roles":["registrar"],"handle":"292","vcardArray":["vcard",[["version",{},"text","4.0"],["fn",{},"text",""],["org",{},"text","Example Registrar Ltd"]]]}])")
+        << "Example Registrar Ltd";
+    QTest::newRow("no fn, structured org")
+        << QByteArray(R"([{"roles":["registrar"],"handle":"292","vcardArray":["vcard",[["org",{},"text",["", "Example Org", "Unit"]]]]}])")
+        << "Example Org";
+    QTest::newRow("fn before org") << QByteArray(R"([{"roles":["registrar"],"vcardArray":["vcard",[["org",{},"text","Org"],["fn",{},"text","Name"]]]}])")
+                                   << "Name";
     QTest::newRow("no vCard, no handle") << QByteArray(R"([{"roles":["registrar"]}])") << "-";
     QTest::newRow("vCard of one element") << QByteArray(R"([{"roles":["registrar"],"handle":"H","vcardArray":["vcard"]}])") << "H";
     QTest::newRow("properties not all lists")

@@ -1,8 +1,11 @@
 #include "FakeTcpServer.h"
 #include "FixedClock.h"
+#include "ReferenceFiles.h"
 #include "Wait.h"
 #include "WhoisClient.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <memory>
@@ -39,6 +42,10 @@ private slots:
 
     void parse_data();
     void parse();
+    void referenceReplies_data();
+    void referenceReplies();
+    void refusalsAndUnreadableRepliesAreErrors_data();
+    void refusalsAndUnreadableRepliesAreErrors();
 
     void lookupAsksTheRegistry();
     void referralIsCachedUnderTheExtension();
@@ -109,6 +116,7 @@ void TestWhoisClient::parse_data()
     const int available = int(Availability::available);
     const int registered = int(Availability::registered);
     const int unavailable = int(Availability::unavailable);
+    const int error = int(Availability::error);
     const QDateTime none;
 
     QTest::newRow("no match") << "No match for domain \"ACME.COM\".\r\n>>> Last update of WHOIS database <<<\r\n"
@@ -132,8 +140,8 @@ void TestWhoisClient::parse_data()
     QTest::newRow("empty registrar line skipped") << "Registrar:\nSponsoring Registrar:   Later Registrar  \n"
                                                   << registered << "" << "Later Registrar" << none << none << none
                                                   << QStringList() << QStringList();
-    QTest::newRow("blank before the colon matches nothing") << "Registrar : Spaced\n" << registered << "" << "" << none
-                                                            << none << none << QStringList() << QStringList();
+    QTest::newRow("blanks before the colon") << "Registrar   : Spaced\n" << registered << "" << "Spaced" << none
+                                             << none << none << QStringList() << QStringList();
     QTest::newRow("dates") << "Domain Name: ACME.COM\r\nRegistry Expiry Date: 2026-03-01T12:00:00Z\r\n"
                               "Creation Date: 1997-09-15T04:00:00Z\r\nUpdated Date: 2024-08-14T07:01:34Z\r\n"
                            << registered << "" << "" << utc(1997, 9, 15, 4) << utc(2026, 3, 1, 12)
@@ -155,9 +163,27 @@ void TestWhoisClient::parse_data()
         << QString::fromUtf16(u"Registrar: R\rcreated: 2001-02-03\u2028Name Server: NS1.X\u0085status: ok\fchanged: 2020-01-01")
         << registered << "" << "R" << utc(2001, 2, 3) << none << utc(2020, 1, 1) << QStringList{"ok"}
         << QStringList{"ns1.x"};
-    QTest::newRow("unrecognised text") << "Welcome to the registry WHOIS service.\n" << registered << "" << "" << none
-                                       << none << none << QStringList() << QStringList();
-    QTest::newRow("empty") << "" << registered << "" << "" << none << none << none << QStringList() << QStringList();
+    QTest::newRow("unrecognised text") << "Welcome to the registry WHOIS service.\n" << error
+                                       << WhoisClient::unreadableReplyText() << "" << none << none << none
+                                       << QStringList() << QStringList();
+    QTest::newRow("empty") << "" << error << WhoisClient::unreadableReplyText() << "" << none << none << none
+                           << QStringList() << QStringList();
+    QTest::newRow("reply code") << "% Query acme.com\n\n220 Available\n" << available << "" << "" << none << none << none
+                                << QStringList() << QStringList();
+    QTest::newRow("padded status") << "Domain: acme.com\nStatus:\t\t   AVAILABLE\n" << available << "" << "" << none
+                                   << none << none << QStringList() << QStringList();
+    QTest::newRow("not-found words inside the terms count for nothing")
+        << "Welcome.\nBy querying you agree that data is not found or\nno match is available for registration here.\n"
+        << error << WhoisClient::unreadableReplyText() << "" << none << none << none << QStringList() << QStringList();
+    QTest::newRow("placeholders are no registration")
+        << "Domain Name: acme.com\nCreation Date: N/A\nRegistrar: -\n" << error << WhoisClient::unreadableReplyText()
+        << "" << none << none << none << QStringList() << QStringList();
+    QTest::newRow("refusal as a status") << "Domain Name: acme.com\nDomain Status: query rate limit exceeded\n" << error
+                                         << "Domain Status: query rate limit exceeded" << "" << none << none << none
+                                         << QStringList() << QStringList();
+    QTest::newRow("all rights reserved is no reservation") << "Example Registry WHOIS\n\nAll rights reserved.\n"
+                                                           << error << WhoisClient::unreadableReplyText() << "" << none
+                                                           << none << none << QStringList() << QStringList();
 }
 
 void TestWhoisClient::parse()
@@ -187,6 +213,61 @@ void TestWhoisClient::parse()
     QCOMPARE(lookup.updatedAt, optionalDate(updatedAt));
     QCOMPARE(lookup.statuses, statuses);
     QCOMPARE(lookup.nameservers, nameservers);
+}
+
+void TestWhoisClient::referenceReplies_data()
+{
+    QTest::addColumn<QString>("input");
+    const QString folder = QFINDTESTDATA("data/whois");
+    QVERIFY(!folder.isEmpty());
+    const QStringList inputs = ReferenceFiles::inputs(folder, QStringLiteral(".txt"));
+    QVERIFY(!inputs.isEmpty());
+    for (const QString &input : inputs)
+        QTest::newRow(qPrintable(QFileInfo(input).completeBaseName())) << input;
+}
+
+// Each file is a reply in the shape one registry family sends; its name ends in "@" and the
+// domain that was asked about.
+void TestWhoisClient::referenceReplies()
+{
+    QFETCH(QString, input);
+    QFile file(input);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString base = QFileInfo(input).completeBaseName();
+    const QString domain = base.mid(base.indexOf(QLatin1Char('@')) + 1);
+    const DomainLookup lookup = WhoisClient::parse(QString::fromUtf8(file.readAll()), domain);
+    QCOMPARE(lookup.source, QStringLiteral("WHOIS"));
+    QCOMPARE(lookup.domain, domain);
+    const QString diff = ReferenceFiles::mismatch(input, ReferenceFiles::lookupText(lookup));
+    if (!diff.isEmpty())
+        QFAIL(qPrintable(diff));
+}
+
+void TestWhoisClient::refusalsAndUnreadableRepliesAreErrors_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("rate limit") << QByteArray("% Error: 55000000002 Connection refused; access control limit reached.\r\n")
+                                << int(ServiceError::Kind::refused)
+                                << "Error: 55000000002 Connection refused; access control limit reached.";
+    QTest::newRow("invalid name") << QByteArray("Domain: acme.com\nStatus: invalid\n") << int(ServiceError::Kind::refused)
+                                  << "Status: invalid";
+    QTest::newRow("junk") << QByteArray("\x01\x02binary junk\n") << int(ServiceError::Kind::invalidData)
+                          << WhoisClient::unreadableReplyText();
+}
+
+// The pipeline falls back to DNS on a failed WHOIS lookup, so these must be failures, not results.
+void TestWhoisClient::refusalsAndUnreadableRepliesAreErrors()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(int, kind);
+    QFETCH(QString, message);
+    m_registry->setReply(FakeTcpReply::text(reply));
+    const auto result = Wait::forTask(client().lookup(QStringLiteral("acme.com")));
+    QVERIFY(result && !*result);
+    QCOMPARE(int(result->error().kind), kind);
+    QCOMPARE(result->error().message, message);
 }
 
 void TestWhoisClient::lookupAsksTheRegistry()

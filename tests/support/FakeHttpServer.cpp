@@ -185,6 +185,8 @@ public:
     {
         socket->setParent(this);
         m_timer.setSingleShot(true);
+        // A coarse timer may fire up to 5 % early, which would flatter every latency figure.
+        m_timer.setTimerType(Qt::PreciseTimer);
         m_pump.setInterval(kEndlessTickMs);
         m_pump.setTimerType(Qt::PreciseTimer);
         connect(&m_pump, &QTimer::timeout, this, &FakeHttpConnection::pumpEndless);

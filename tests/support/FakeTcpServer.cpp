@@ -56,6 +56,8 @@ public:
     {
         socket->setParent(this);
         m_timer.setSingleShot(true);
+        // A coarse timer may fire up to 5 % early, which would flatter every latency figure.
+        m_timer.setTimerType(Qt::PreciseTimer);
         connect(socket, &QTcpSocket::readyRead, this, &FakeTcpConnection::onReadyRead);
         connect(socket, &QTcpSocket::disconnected, this, &FakeTcpConnection::onGone);
         connect(&m_timer, &QTimer::timeout, this, [this] { (this->*m_onTimer)(); });

@@ -31,19 +31,22 @@ class TestGlobalHotKeyX11 : public QObject
         return state;
     }
 
-    // The other client grabs Ctrl+Alt+D without locks; true when the server accepts.
-    bool otherClientGrabs()
+    static constexpr quint16 kCtrlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+
+    // The other client grabs Ctrl+Alt+D with these modifiers (no locks by default); true when
+    // the server accepts.
+    bool otherClientGrabs(quint16 modifiers = kCtrlAlt)
     {
         xcb_generic_error_t *error = xcb_request_check(
-            m_other, xcb_grab_key_checked(m_other, 0, m_root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, m_keycodeD,
-                                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+            m_other, xcb_grab_key_checked(m_other, 0, m_root, modifiers, m_keycodeD, XCB_GRAB_MODE_ASYNC,
+                                          XCB_GRAB_MODE_ASYNC));
         std::free(error);
         return !error;
     }
 
-    void otherClientUngrabs()
+    void otherClientUngrabs(quint16 modifiers = kCtrlAlt)
     {
-        xcb_ungrab_key(m_other, m_keycodeD, m_root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
+        xcb_ungrab_key(m_other, m_keycodeD, m_root, modifiers);
         sync(m_other);
     }
 
@@ -132,6 +135,44 @@ private Q_SLOTS:
         sync(qtConnection());
         QVERIFY(otherClientGrabs());
         otherClientUngrabs();
+    }
+
+    // Another program holds Ctrl+Alt+D, plainly or only with a lock key: our grab is all or
+    // nothing, so every variant the server did accept is given back, and the reason is plain.
+    void partlyRefusedGrabIsReleased_data()
+    {
+        QTest::addColumn<int>("held");
+        QTest::newRow("plain") << int(kCtrlAlt);
+        QTest::newRow("NumLock variant only") << int(kCtrlAlt | XCB_MOD_MASK_2);
+        QTest::newRow("CapsLock variant only") << int(kCtrlAlt | XCB_MOD_MASK_LOCK);
+    }
+    void partlyRefusedGrabIsReleased()
+    {
+        QFETCH(int, held);
+        QVERIFY(otherClientGrabs(quint16(held)));
+        GlobalHotKey refused;
+        QVERIFY(refused.isAvailable());
+        QVERIFY(!refused.isRegistered());
+        QCOMPARE(refused.unavailableReason(), QStringLiteral("Ctrl+Alt+D is already used by another program."));
+        sync(qtConnection());
+
+        // Every other variant is free again: the other client can take each of them.
+        const QList<quint16> variants = GlobalHotKey::lockVariants(kCtrlAlt);
+        for (const quint16 variant : variants) {
+            if (variant == held)
+                continue;
+            QVERIFY2(otherClientGrabs(variant), qPrintable(QString::number(variant, 16)));
+        }
+        for (const quint16 variant : variants)
+            otherClientUngrabs(variant);
+
+        // Nothing fires for us, whatever the lock state.
+        QSignalSpy activated(&refused, &GlobalHotKey::activated);
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Num_Lock")}));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+d")}));
+        QCoreApplication::processEvents();
+        QTest::qWait(100);
+        QCOMPARE(activated.size(), 0);
     }
 
     void keyHeldElsewhereIsNotFatal()

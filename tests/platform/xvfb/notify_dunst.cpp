@@ -1,0 +1,110 @@
+#include <QtTest>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+
+#include "DBusNotifier.h"
+#include "PrivateSessionBus.h"
+
+// Our notifications on a real notification server: dunst, on a private session bus and a
+// private X server. dunstctl does what the user's shortcut or menu would: it invokes the
+// action of the notification on top.
+class TestNotifyDunst : public QObject
+{
+    Q_OBJECT
+
+    QProcess m_dunst;
+    QTemporaryDir m_config;
+
+    static QByteArray dunstctl(const QStringList &arguments)
+    {
+        QProcess process;
+        process.start(QStringLiteral("dunstctl"), arguments);
+        if (!process.waitForFinished(10000) || process.exitCode() != 0)
+            return QByteArray("failed: ") + process.readAllStandardError();
+        return process.readAllStandardOutput().trimmed();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The default configuration, whatever this machine's user has set up.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
+        m_dunst.setProcessEnvironment(environment);
+        m_dunst.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_dunst.start(QStringLiteral("dunst"), QStringList());
+        QVERIFY(m_dunst.waitForStarted(10000));
+        QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+        QTRY_VERIFY_WITH_TIMEOUT(bus->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")).value(),
+                                 10000);
+    }
+
+    void cleanupTestCase()
+    {
+        m_dunst.terminate();
+        if (!m_dunst.waitForFinished(5000))
+            m_dunst.kill();
+    }
+
+    // Every case starts with no bubble on screen, so "the one on top" is the case's own.
+    void init()
+    {
+        dunstctl({QStringLiteral("close-all")});
+        QTRY_COMPARE_WITH_TIMEOUT(dunstctl({QStringLiteral("count"), QStringLiteral("displayed")}), QByteArray("0"),
+                                  10000);
+    }
+
+    void shownAndActionRoutes_data()
+    {
+        QTest::addColumn<QString>("domain");
+        QTest::addColumn<EventSource>("source");
+        QTest::newRow("watched") << "acme.com" << EventSource::watch;
+        QTest::newRow("owned") << "mine.net" << EventSource::portfolio;
+        QTest::newRow("idea") << "idea.io" << EventSource::idea;
+    }
+    void shownAndActionRoutes()
+    {
+        QFETCH(QString, domain);
+        QFETCH(EventSource, source);
+        DBusNotifier notifier;
+        QImage pixels(16, 16, QImage::Format_ARGB32);
+        pixels.fill(QColor(108, 108, 224));
+        notifier.setFallbackIcon(pixels);
+        QSignalSpy clicked(&notifier, &Notifier::notificationClicked);
+
+        notifier.post(domain + QStringLiteral(" changed"), QStringLiteral("Registrar <b>Example</b> & Co"), domain,
+                      source);
+        QTRY_COMPARE_WITH_TIMEOUT(dunstctl({QStringLiteral("count"), QStringLiteral("displayed")}), QByteArray("1"),
+                                  10000);
+
+        QCOMPARE(dunstctl({QStringLiteral("action"), QStringLiteral("0")}), QByteArray());
+        QTRY_COMPARE_WITH_TIMEOUT(clicked.size(), 1, 10000);
+        QCOMPARE(clicked.at(0).at(0).toString(), domain);
+        QCOMPARE(clicked.at(0).at(1).value<EventSource>(), source);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    for (const char *tool : {"dunst", "dunstctl", "dbus-send"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+            std::fprintf(stderr, "SKIP: %s is not installed\n", tool);
+            return 77;
+        }
+    }
+    PrivateSessionBus bus;
+    switch (bus.start()) {
+    case PrivateSessionBus::Status::Missing:
+        return 77;
+    case PrivateSessionBus::Status::Failed:
+        return 1;
+    case PrivateSessionBus::Status::Started:
+        break;
+    }
+    QCoreApplication app(argc, argv);
+    TestNotifyDunst test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "notify_dunst.moc"
