@@ -189,7 +189,7 @@ Item {
             width: 22
             height: parent.height
             hoverEnabled: true
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
             onClicked: root.listModel.toggleFavorite(root.index)
             ToolTip.visible: hovered
             ToolTip.delay: 700
@@ -202,7 +202,12 @@ Item {
                 color: root.favorite ? Theme.appGold
                                      : Kit.withOpacity(Theme.secondaryText, root.hovering ? 0.7 : 0.35)
             }
-            background: Item {}
+            background: Rectangle {
+                radius: 5
+                color: "transparent"
+                border.width: star.activeFocus ? 1.5 : 0
+                border.color: Kit.withOpacity(Theme.appAccent, 0.7)
+            }
         }
     }
 

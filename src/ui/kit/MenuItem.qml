@@ -35,19 +35,6 @@ T.MenuItem {
                        + (control.subMenu ? control.spacing + 10 : 0)
         implicitHeight: Math.max(title.implicitHeight, 16)
 
-        // The item's icon (icon.source, drawn at icon.width x icon.height) before the title.
-        Image {
-            id: iconSlot
-            anchors.left: parent.left
-            anchors.verticalCenter: parent.verticalCenter
-            visible: control.icon.source.toString() !== ""
-            width: visible ? control.icon.width + 6 : 0
-            height: control.icon.height
-            source: control.icon.source
-            sourceSize: Qt.size(control.icon.width, control.icon.height)
-            fillMode: Image.Pad
-            horizontalAlignment: Image.AlignLeft
-        }
         Text {
             id: title
             anchors.left: iconSlot.right
@@ -84,6 +71,20 @@ T.MenuItem {
                 size: 10
                 color: control.foreground
             }
+        }
+        // The item's icon (icon.source, at icon.width x icon.height) before the title; declared
+        // last, so the title stays the content's first child.
+        Image {
+            id: iconSlot
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            visible: control.icon.source.toString() !== ""
+            width: visible ? control.icon.width + 6 : 0
+            height: control.icon.height
+            source: control.icon.source
+            sourceSize: Qt.size(control.icon.width, control.icon.height)
+            fillMode: Image.Pad
+            horizontalAlignment: Image.AlignLeft
         }
     }
 
