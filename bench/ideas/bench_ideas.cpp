@@ -126,7 +126,8 @@ int main(int argc, char *argv[])
         std::printf("built the store in %.0f ms\n", ms(building));
     }
 
-    AppWindows windows(AppWindows::Environment{});
+    auto windowHost = std::make_unique<AppWindows>(AppWindows::Environment{});
+    AppWindows &windows = *windowHost;
     AppState::Environment environment;
     environment.storePath = path;
     environment.windows = &windows;
@@ -141,8 +142,15 @@ int main(int argc, char *argv[])
 
     QElapsedTimer timer;
     timer.start();
+    const qsizetype stored = state->context()->fetch<Idea>().size();
+    const double fetchMs = ms(timer);
+    std::printf("%-44s %8.1f ms  (%lld ideas, part of the first load)\n", "the store's first fetch", fetchMs,
+                qint64(stored));
+    timer.restart();
     auto model = std::make_unique<IdeasListModel>(state.get());
-    report("first load: store to rows", ms(timer), changeGoalMs);
+    const double deriveMs = ms(timer);
+    report("list model: fetched ideas to rows", deriveMs, changeGoalMs);
+    report("first load: store to rows", fetchMs + deriveMs, changeGoalMs);
     std::printf("rows: %d\n", model->rowCount());
 
     using Filter = IdeasListModel::IdeaFilter;
@@ -230,5 +238,7 @@ int main(int argc, char *argv[])
     std::printf("frames: %lld, p50 %.1f ms, p95 %.1f ms, over 20 ms: %.1f %%\n", qint64(gaps.size()),
                 percentile(gaps, 0.5), percentile(gaps, 0.95), 100.0 * double(over) / double(gaps.size()));
     report("scrolling: 95th percentile frame", percentile(gaps, 0.95), frameGoalMs);
+    // The windows bind to the state: they go first.
+    windowHost.reset();
     return 0;
 }
