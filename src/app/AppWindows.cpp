@@ -118,7 +118,10 @@ QQuickWindow *AppWindows::openWindow(const QString &id)
         return nullptr;
     }
     window->setObjectName(id);
-    window->setIcon(QIcon(QStringLiteral(":/icons/app-icon.svg")));
+    // The application's icon (the installed theme icon) when the launch named one; else the
+    // built-in drawing.
+    if (QGuiApplication::windowIcon().isNull())
+        window->setIcon(QIcon(QStringLiteral(":/icons/app-icon.svg")));
     m_windows.insert(id, window);
 
     if (id == mainId)

@@ -4,11 +4,13 @@
 #include "DBusNotifier.h"
 #include "ExtensionPickerModel.h"
 #include "DomainLookupService.h"
+#include "FileTransfer.h"
 #include "GlobalHotKey.h"
 #include "KitPalette.h"
 #include "Launch.h"
 #include "ModelContext.h"
 #include "Monitor.h"
+#include "Navigation.h"
 #include "QmlPlugins.h"
 #include "ServiceMonitorServices.h"
 #include "SingleInstance.h"
@@ -67,8 +69,8 @@ int main(int argc, char *argv[])
     environment.makeMonitor = [monitorServices, &notifier](ModelContext *context) {
         return std::make_unique<Monitor>(context, monitorServices, &notifier);
     };
-    environment.windows = windows.get();
     environment.storePath = Launch::storePath(alone);
+    environment.windows = windows.get();
 
     QString fatalError;
     std::unique_ptr<AppState> state = AppState::start(environment, &fatalError);
@@ -88,6 +90,11 @@ int main(int argc, char *argv[])
     state->navigation()->openWindowAction = [windowHost](const QString &id) { windowHost->openWindow(id); };
     QObject::connect(&instance, &SingleInstance::showRequested, state->navigation(), &Navigation::showMainWindow);
 
+    // Import and export through the desktop's file panels, made in the windows' engine.
+    QmlFileChooser fileChooser(windows->engine());
+    FileTransfer fileTransfer(state.get(), &fileChooser);
+    state->commands()->setDataTransfer(&fileTransfer);
+
     // "system" in the appearance setting follows the desktop's colour scheme.
     SystemAppearance desktopAppearance;
     Theme::instance()->setSystemDark(desktopAppearance.isDark());
@@ -106,6 +113,7 @@ int main(int argc, char *argv[])
     windows->openLaunchWindows();
     const int status = app.exec();
     // The windows bind to the state: they go first.
+    state->commands()->setDataTransfer(nullptr);
     windows.reset();
     return status;
 }
