@@ -26,10 +26,13 @@ TEST="xvfb xauth xdotool x11-utils trayer dbus dunst openssl
   unzip zip python3 python3-openpyxl python3-xlsxwriter xlsx2csv libxml2-utils
   desktop-file-utils appstream python3-hypercorn python3-h2"
 
+# The sanitizer build and the fuzz targets: clang with its sanitizer and libFuzzer runtimes.
+SANITIZE="clang libclang-rt-14-dev"
+
 # Benchmarks: bench/formats compares our XLSX writer with libxlsxwriter.
 BENCH="libxlsxwriter-dev"
 
-PKGS="$BUILD $QML $RUNTIME $TEST $BENCH ${EXTRA_PKGS:-}"
+PKGS="$BUILD $QML $RUNTIME $TEST $SANITIZE $BENCH ${EXTRA_PKGS:-}"
 
 missing=""
 for p in $PKGS; do

@@ -2,6 +2,7 @@
 
 #include "DomainEvent.h"
 #include "Idea.h"
+#include "InterfaceFont.h"
 #include "KitPalette.h"
 #include "ModelContext.h"
 #include "OwnedDomain.h"
@@ -19,11 +20,14 @@
 #include <QTest>
 
 namespace {
+// What the application's launch sets up for its windows: the style, the interface font and the
+// palette that follows the appearance.
 void followPaletteOnce()
 {
     static bool following = false;
     if (!following) {
         QQuickStyle::setStyle(QStringLiteral("Basic"));
+        InterfaceFont::apply();
         KitPalette::follow(Theme::instance());
         following = true;
     }
@@ -79,6 +83,7 @@ ScreenHarness::~ScreenHarness()
 {
     // The windows bind to the state: they go first.
     m_windows.reset();
+    settingsModel.reset();
     fixture.stop();
 }
 
@@ -101,6 +106,11 @@ bool ScreenHarness::start()
         return false;
     AppWindows *windows = m_windows.get();
     fixture.state->navigation()->openWindowAction = [windows](const QString &id) { windows->openWindow(id); };
+    settingsEnvironment.state = fixture.state.get();
+    if (!settingsEnvironment.autostart)
+        settingsEnvironment.autostart = std::make_shared<Autostart>(fixture.dir.filePath(QStringLiteral("autostart")),
+                                                                    QStringLiteral("/usr/bin/quillomere"));
+    settingsModel = std::make_unique<SettingsModel>(settingsEnvironment);
     return true;
 }
 

@@ -118,6 +118,10 @@ private slots:
         QTRY_VERIFY(ScreenHarness::isOpen(main, QStringLiteral("aboutDialog")));
         QVERIFY(harness.grab(main, QStringLiteral("about")));
 
+        // The windows that host the tour and the settings.
+        QVERIFY(harness.grab(harness.open(AppWindows::welcomeId), QStringLiteral("welcome")));
+        QVERIFY(harness.grab(harness.open(AppWindows::settingsId), QStringLiteral("settings")));
+
         QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
     }
 };
