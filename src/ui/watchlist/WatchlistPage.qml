@@ -1,0 +1,145 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillomere.App
+import Quillomere.Kit
+
+// The list level of the watchlist: the header with the search field, the four counters, and a
+// card per visible domain, or the placeholder of an empty list.
+Item {
+    id: page
+
+    required property WatchlistModel model
+    // The scroll area's width, which decides whether the cards are compact.
+    readonly property real viewWidth: list.width
+    readonly property bool compact: page.model.isCompact(list.width)
+    readonly property alias list: list
+
+    // A card asks for its domain's detail.
+    signal openRequested(string domain)
+
+
+    ListView {
+        id: list
+        objectName: "watchList"
+        anchors.fill: parent
+        clip: true
+        spacing: 8
+        bottomMargin: 12
+        model: page.model
+        keyNavigationEnabled: true
+        activeFocusOnTab: false
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {
+            policy: ScrollBar.AlwaysOn
+        }
+
+        header: Column {
+            width: list.width
+            bottomPadding: 8
+
+            Item {
+                width: parent.width
+                height: header.implicitHeight + 8 + 14 + 12
+
+                PageHeader {
+                    id: header
+                    objectName: "watchlistHeader"
+                    x: 26
+                    y: 20
+                    width: parent.width - 52
+                    title: qsTr("Watchlist")
+                    subtitle: page.model.subtitle
+                    icon: "watch"
+                    color: Theme.watchlistTint
+
+                    SearchField {
+                        id: search
+                        objectName: "watchSearch"
+                        Layout.preferredWidth: 240
+                        Layout.maximumWidth: 240
+                        Layout.fillWidth: false
+                        prompt: qsTr("Search watchlist")
+                        text: page.model.query
+                        onTextChanged: page.model.query = text
+                    }
+                }
+            }
+
+            Item {
+                x: 16
+                width: parent.width - 32
+                height: stats.implicitHeight + 14
+
+                StatGrid {
+                    id: stats
+                    objectName: "watchStats"
+                    width: parent.width
+
+                    StatCard {
+                        title: qsTr("Watching")
+                        value: String(page.model.total)
+                        caption: qsTr("domains tracked")
+                        icon: "binoculars"
+                        tone: Theme.toneAccent
+                        highlightsCaption: page.model.total !== 0
+                    }
+                    StatCard {
+                        title: qsTr("Available now")
+                        value: String(page.model.availableNow)
+                        caption: qsTr("ready to register")
+                        icon: "checkmark.circle"
+                        tone: Theme.toneGreen
+                        highlightsCaption: page.model.availableNow > 0
+                    }
+                    StatCard {
+                        title: qsTr("Within 30 days")
+                        value: String(page.model.withinThirtyDays)
+                        caption: qsTr("possible drops")
+                        icon: "hourglass"
+                        tone: Theme.toneAccent
+                        highlightsCaption: page.model.withinThirtyDays > 0
+                    }
+                    StatCard {
+                        title: qsTr("Dropping")
+                        value: String(page.model.dropping)
+                        caption: qsTr("grace, redemption, pending")
+                        icon: "timer"
+                        tone: Theme.toneOrange
+                        highlightsCaption: page.model.dropping > 0
+                    }
+                }
+            }
+        }
+
+        footer: Item {
+            width: list.width
+            height: page.model.emptyKind === WatchlistModel.NotEmpty ? 0 : empty.implicitHeight + 60
+
+            EmptyState {
+                id: empty
+                objectName: page.model.emptyKind === WatchlistModel.NothingWatched ? "radarEmptyState" : "noMatchEmptyState"
+                visible: page.model.emptyKind !== WatchlistModel.NotEmpty
+                y: 60
+                width: parent.width
+                height: implicitHeight
+                icon: page.model.emptyKind === WatchlistModel.NothingWatched ? "radar" : "filter"
+                title: page.model.emptyKind === WatchlistModel.NothingWatched ? qsTr("Nothing on your radar")
+                                                                                 : qsTr("No matching domains")
+                message: page.model.emptyKind === WatchlistModel.NothingWatched
+                         ? qsTr("Add a registered domain you'd like to own. Quillomere follows it through expiration, grace, redemption and deletion, and tells you the moment it's available.")
+                         : qsTr("Try a different filter or search.")
+                color: page.model.emptyKind === WatchlistModel.NothingWatched ? Theme.appAccent : Theme.secondaryText
+            }
+        }
+
+        delegate: WatchCard {
+            required property int index
+            objectName: "watchCard-" + index
+            x: 16
+            width: list.width - 32
+            compact: page.compact
+            onClicked: page.openRequested(domain)
+        }
+    }
+}
