@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Quillomere.App
 import Quillomere.Kit
@@ -7,31 +8,421 @@ import Quillomere.Kit
 //
 // Host contract: the root view makes a new IdeasScreen each time the section changes to ideas
 // and keeps it while the section stays (choosing a collection in the sidebar while the ideas
-// are shown keeps the screen: follow AppState.navigation.selectedProject, which filters the list to that
-// collection); it fills the detail column (anchors.fill) and receives nothing else: the
-// shared state comes from the Quillomere.App singletons.
+// are shown keeps the screen: the list follows AppState.navigation.selectedProject); it fills the
+// detail column under the window's toolbar strip and receives nothing else.
 //
-// A placeholder until the ideas screen is built.
+// The list, its filters and every rule of the page live in IdeasListModel; this file lays them
+// out: the toolbar items (in the window's toolbar strip, above the screen), the list with its
+// header, the capture hint, and the selected idea's panel beside the list from 900 points of
+// width, floating over it below that.
 Item {
     id: root
 
-    readonly property var collection: AppState.navigation.selectedProject
+    readonly property alias model: ideas
+    readonly property var selectedIdea: AppState.navigation.selectedIdea
+    readonly property bool showsPanel: selectedIdea !== null
+    readonly property bool panelBeside: ideas.panelBeside
+    readonly property alias list: list
 
-    ColumnLayout {
+    // The idea sheet's starting collection is the sidebar's, when one is selected.
+    function showNewIdea() {
+        newIdeaHost.open()
+    }
+
+    // Escape from the list or the panel closes the panel; popups and sheets take theirs first.
+    Keys.onEscapePressed: event => {
+        event.accepted = AppState.navigation.selectedIdea !== null
+        if (event.accepted)
+            AppState.navigation.selectedIdea = null
+    }
+
+    IdeasListModel {
+        id: ideas
+        width: root.width
+        listWidth: listColumn.width
+    }
+
+    AppBackground {
         anchors.fill: parent
-        anchors.margins: 28
-        spacing: 20
+    }
 
-        PageHeader {
-            Layout.fillWidth: true
-            title: root.collection ? root.collection.name : qsTr("Ideas")
-            subtitle: root.collection ? qsTr("Collection") : qsTr("Every saved idea")
-            icon: "idea"
-            color: Theme.ideasTint
+    // The toolbar items after the activity bell: the filter menu and the new-idea button.
+    Row {
+        id: toolbarItems
+        objectName: "ideasToolbar"
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        y: -40 + (40 - height) / 2
+        spacing: 10
+
+        FilterMenu {
+            id: filterMenu
+            objectName: "filterMenu"
+            anchors.verticalCenter: parent.verticalCenter
+            isActive: ideas.hasActiveFilters
+            focusPolicy: Qt.StrongFocus
         }
-        Item {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
+
+        AbstractButton {
+            id: newButton
+            objectName: "newIdeaButton"
+            anchors.verticalCenter: parent.verticalCenter
+            implicitWidth: addLabel.implicitWidth + 16
+            implicitHeight: 28
+            hoverEnabled: true
+            focusPolicy: Qt.StrongFocus
+            Accessible.name: qsTr("New idea")
+            ToolTip.visible: hovered
+            ToolTip.delay: 700
+            ToolTip.text: qsTr("New idea")
+            onClicked: root.showNewIdea()
+
+            background: Rectangle {
+                radius: 6
+                color: newButton.hovered ? Kit.withOpacity(Theme.primaryText, 0.06) : "transparent"
+                border.width: newButton.activeFocus ? 2 : 0
+                border.color: Kit.withOpacity(Theme.appAccent, 0.6)
+            }
+            contentItem: Item {
+                AddLabel {
+                    id: addLabel
+                    anchors.centerIn: parent
+                }
+            }
+        }
+    }
+
+    Shortcut {
+        sequence: "Ctrl+Shift+N"
+        onActivated: root.showNewIdea()
+    }
+
+    // The filter menu is written anew each time it opens, so its tags are the current ones.
+    Connections {
+        target: filterMenu.menu
+        function onAboutToShow() { filterBuilder.rebuild() }
+    }
+
+    QtObject {
+        id: filterBuilder
+
+        function rebuild() {
+            const menu = filterMenu.menu
+            while (menu.count > 0) {
+                const old = menu.takeItem(0)
+                if (old)
+                    old.destroy()
+            }
+            section(qsTr("Show"))
+            for (let i = 0; i < ideas.filterLabels.length; ++i)
+                option("filter-" + i, ideas.filterLabels[i], ideas.filter === i, function(value) { ideas.filter = value }, i)
+            if (ideas.allTags.length > 0) {
+                menu.addItem(separatorComponent.createObject(null))
+                section(qsTr("Tag"))
+                option("tag-all", qsTr("All Tags"), ideas.tag === null, function() { ideas.tag = null }, null)
+                for (let t = 0; t < ideas.allTags.length; ++t) {
+                    const tag = ideas.allTags[t]
+                    option("tag-" + tag, tag, ideas.tag === tag, function(value) { ideas.tag = value }, tag)
+                }
+            }
+            menu.addItem(separatorComponent.createObject(null))
+            section(qsTr("Sort By"))
+            for (let s = 0; s < ideas.sortLabels.length; ++s)
+                option("sort-" + s, ideas.sortLabels[s], ideas.sort === s, function(value) { ideas.sort = value }, s)
+            if (ideas.hasActiveFilters) {
+                menu.addItem(separatorComponent.createObject(null))
+                const reset = optionComponent.createObject(null, { text: qsTr("Reset"), objectName: "filterReset" })
+                reset.triggered.connect(function() { ideas.reset() })
+                menu.addItem(reset)
+            }
+        }
+        function section(title) {
+            filterMenu.menu.addItem(sectionComponent.createObject(null, { text: title }))
+        }
+        function option(name, title, checked, apply, value) {
+            const item = optionComponent.createObject(null, { text: title, checkable: true, checked: checked,
+                                                             objectName: "filterOption-" + name })
+            item.triggered.connect(function() { apply(value) })
+            filterMenu.menu.addItem(item)
+        }
+    }
+    Component {
+        id: sectionComponent
+        MenuItem {
+            enabled: false
+            font.pixelSize: 11
+            font.weight: Font.DemiBold
+        }
+    }
+    Component {
+        id: optionComponent
+        MenuItem {}
+    }
+    Component {
+        id: separatorComponent
+        MenuSeparator {}
+    }
+
+    // ------------------------------------------------------------------ the list column
+
+    Item {
+        id: listColumn
+        objectName: "ideasListColumn"
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        width: root.width - (root.showsPanel && root.panelBeside ? ideas.panelWidth : 0)
+
+        Behavior on width {
+            enabled: root.panelBeside
+            NumberAnimation { duration: 250; easing.type: Easing.OutCubic }
+        }
+
+        ListView {
+            id: list
+            objectName: "ideasList"
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: hint.top
+            clip: true
+            model: ideas
+            boundsBehavior: Flickable.StopAtBounds
+            reuseItems: false
+            cacheBuffer: 400
+            leftMargin: 16
+            rightMargin: 16
+            topMargin: 12
+            bottomMargin: 12
+            focus: true
+            keyNavigationEnabled: false
+            ScrollBar.vertical: ScrollBar {}
+
+            header: Column {
+                width: list.width - list.leftMargin - list.rightMargin
+
+                Item {
+                    width: parent.width
+                    height: header.implicitHeight + 8 + 22
+
+                    PageHeader {
+                        id: header
+                        objectName: "ideasHeader"
+                        x: 10
+                        y: 8
+                        width: parent.width - 20
+                        title: ideas.title
+                        subtitle: ideas.subtitle
+                        icon: "idea"
+                        color: Theme.ideasTint
+
+                        SearchField {
+                            id: search
+                            objectName: "ideasSearch"
+                            Layout.preferredWidth: 240
+                            Layout.fillWidth: false
+                            prompt: qsTr("Search ideas")
+                            text: ideas.query
+                            onTextChanged: ideas.query = text
+                        }
+                    }
+                }
+
+                // The column titles, over the rows' cells.
+                Row {
+                    x: 10
+                    width: parent.width - 20
+                    height: 15 + 8
+                    spacing: 12
+
+                    readonly property real domainWidth: width - (ideas.showsCollections ? 160 + spacing : 0) - 110
+                                                        - spacing - (ideas.showsChecked ? 96 + spacing : 0) - 22 - spacing
+
+                    ColumnTitle { width: Math.max(0, parent.domainWidth); text: qsTr("Domain") }
+                    ColumnTitle { width: 160; visible: ideas.showsCollections; text: qsTr("Collections") }
+                    ColumnTitle { width: 110; text: qsTr("Status") }
+                    ColumnTitle { width: 96; visible: ideas.showsChecked; text: qsTr("Checked") }
+                    Item { width: 22; height: 1 }
+                }
+
+                Item {
+                    width: parent.width
+                    visible: ideas.emptyKind !== ""
+                    height: visible ? empty.implicitHeight + 60 : 0
+
+                    EmptyState {
+                        id: empty
+                        objectName: "ideasEmpty"
+                        y: 60
+                        width: parent.width
+                        icon: ideas.emptyKind === "noIdeas" ? "idea" : "filter"
+                        title: ideas.emptyKind === "noIdeas" ? qsTr("No ideas yet") : qsTr("No matching ideas")
+                        message: ideas.emptyKind === "noIdeas"
+                                 ? qsTr("Add a domain like lumenlabs.com. Quillomere checks it and your other extensions in the background.")
+                                 : qsTr("Try a different filter, tag or search.")
+                        color: ideas.emptyKind === "noIdeas" ? Theme.appAccent : Theme.secondaryText
+                    }
+                }
+            }
+
+            delegate: IdeaRow {
+                width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
+                objectName: "ideaRow-" + index
+                listModel: ideas
+                showsCollections: ideas.showsCollections
+                showsChecked: ideas.showsChecked
+            }
+        }
+
+        // The capture hint: Quick Capture from anywhere.
+        AbstractButton {
+            id: hint
+            objectName: "captureHint"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            implicitHeight: hintRow.implicitHeight + 18
+            focusPolicy: Qt.StrongFocus
+            hoverEnabled: true
+            Accessible.name: qsTr("Quickly capture a domain from anywhere")
+            onClicked: AppState.showQuickCapturePanel()
+
+            background: Item {
+                Rectangle {
+                    width: parent.width
+                    height: 1
+                    color: Theme.hairline
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.margins: 2
+                    radius: 6
+                    color: "transparent"
+                    border.width: hint.activeFocus ? 2 : 0
+                    border.color: Kit.withOpacity(Theme.appAccent, 0.6)
+                }
+            }
+            contentItem: Item {
+                Row {
+                    id: hintRow
+                    x: 26
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 6
+
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: qsTr("Quickly capture a domain from anywhere with")
+                        textFormat: Text.PlainText
+                        color: Theme.secondaryText
+                        font.pixelSize: 12
+                    }
+                    Row {
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 3
+                        Kbd { key: "Ctrl" }
+                        Kbd { key: "Alt" }
+                        Kbd { key: "D" }
+                    }
+                }
+            }
+        }
+    }
+
+    // ------------------------------------------------------------------ the detail panel
+
+    // Beside the list: a column of its own with a divider along its leading edge.
+    Rectangle {
+        id: besideBackground
+        visible: root.showsPanel && root.panelBeside
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        x: listColumn.width
+        width: root.width - listColumn.width
+        color: Kit.withOpacity(Theme.detailColumnBackground, 0.4)
+    }
+
+    // Floating: over the trailing edge of the list, with a shadow; nothing dims the list.
+    BoxShadow {
+        visible: root.showsPanel && !root.panelBeside && panelSlot.children.length > 0
+        x: panelSlot.x - 4
+        y: 0
+        width: ideas.panelWidth
+        height: root.height
+        radius: 0
+        blur: 18
+        color: Qt.rgba(0, 0, 0, 0.12)
+    }
+
+    Item {
+        id: panelSlot
+        objectName: "ideaPanelSlot"
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        width: ideas.panelWidth
+        x: root.width - width
+
+        // One panel per selected idea: selecting another idea makes a fresh one.
+        Repeater {
+            model: root.selectedIdea ? [root.selectedIdea] : []
+
+            delegate: Item {
+                id: holder
+                required property var modelData
+                width: panelSlot.width
+                height: panelSlot.height
+
+                Rectangle {
+                    anchors.fill: parent
+                    visible: !root.panelBeside
+                    color: Theme.floatingSurface
+                }
+                Rectangle {
+                    width: 1
+                    height: parent.height
+                    color: Theme.hairline
+                }
+                IdeaDetailPanel {
+                    objectName: "ideaPanel"
+                    anchors.fill: parent
+                    anchors.leftMargin: 1
+                    idea: holder.modelData
+                }
+
+                // In from the trailing edge.
+                NumberAnimation on x {
+                    from: panelSlot.width
+                    to: 0
+                    duration: 250
+                    easing.type: Easing.OutCubic
+                }
+            }
+        }
+    }
+
+    component ColumnTitle: Text {
+        textFormat: Text.PlainText
+        color: Theme.secondaryText
+        font.pixelSize: 12
+        font.weight: Font.Medium
+        elide: Text.ElideRight
+        maximumLineCount: 1
+    }
+
+    // ------------------------------------------------------------------ the new-idea sheet
+
+    DialogFrame {
+        id: newIdeaHost
+        objectName: "newIdeaSheetHost"
+
+        contentItem: Loader {
+            id: newIdeaLoader
+            active: newIdeaHost.opened || newIdeaHost.visible
+            focus: true
+            sourceComponent: NewIdeaSheet {
+                objectName: "newIdeaSheet"
+                initialCollection: AppState.navigation.selectedProject
+                onFinished: newIdeaHost.close()
+            }
         }
     }
 }

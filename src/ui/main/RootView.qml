@@ -58,7 +58,6 @@ Item {
                     objectName: "activityButton"
                     x: 16
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: root.section !== SidebarSections.SidebarSection.ideas
                 }
             }
 
