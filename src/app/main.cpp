@@ -1,11 +1,16 @@
 #include "AppDelegate.h"
 #include "AppState.h"
+#include "AppWindows.h"
 #include "DBusNotifier.h"
 #include "ExtensionPickerModel.h"
 #include "DomainLookupService.h"
+#include "GlobalHotKey.h"
+#include "KitPalette.h"
 #include "Launch.h"
 #include "ModelContext.h"
 #include "Monitor.h"
+#include "Navigation.h"
+#include "QmlPlugins.h"
 #include "ServiceMonitorServices.h"
 #include "SingleInstance.h"
 #include "SystemAppearance.h"
@@ -13,14 +18,9 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QQmlApplicationEngine>
 #include <QQuickStyle>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
-
-Q_IMPORT_QML_PLUGIN(Quillomere_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Quillomere_KitPlugin)
 
 int main(int argc, char *argv[])
 {
@@ -54,12 +54,22 @@ int main(int argc, char *argv[])
     auto monitorServices = std::make_shared<ServiceMonitorServices>(&lookupService);
     DBusNotifier notifier;
 
+    // Closing the last window keeps the process only while something can bring a window back.
+    // The delegate is made below; until then nothing can.
+    AppDelegate *launched = nullptr;
+    AppWindows::Environment windowsEnvironment;
+    windowsEnvironment.canComeBack = [&launched] {
+        return launched && launched->hotKey() && launched->hotKey()->isRegistered();
+    };
+    auto windows = std::make_unique<AppWindows>(windowsEnvironment);
+
     AppState::Environment environment;
     environment.lookupService = &lookupService;
     environment.makeMonitor = [monitorServices, &notifier](ModelContext *context) {
         return std::make_unique<Monitor>(context, monitorServices, &notifier);
     };
     environment.storePath = Launch::storePath(alone);
+    environment.windows = windows.get();
 
     QString fatalError;
     std::unique_ptr<AppState> state = AppState::start(environment, &fatalError);
@@ -75,21 +85,8 @@ int main(int argc, char *argv[])
     ModelContext *context = state->context();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, context, [context] { context->flush(); });
 
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    auto loadMainWindow = [&engine] {
-        engine.loadData(QByteArrayLiteral(
-            "import QtQuick\nimport QtQuick.Controls\n"
-            "ApplicationWindow { objectName: \"main\"; title: \"Quillomere\"; width: 1240; height: 820; visible: true }\n"));
-    };
-    loadMainWindow();
-    if (engine.rootObjects().isEmpty())
-        return 1;
-    // Brings the main window back when none exists any more.
-    state->navigation()->openWindowAction = [loadMainWindow](const QString &identifier) {
-        if (identifier == QLatin1String("main"))
-            loadMainWindow();
-    };
+    AppWindows *windowHost = windows.get();
+    state->navigation()->openWindowAction = [windowHost](const QString &id) { windowHost->openWindow(id); };
     QObject::connect(&instance, &SingleInstance::showRequested, state->navigation(), &Navigation::showMainWindow);
 
     // "system" in the appearance setting follows the desktop's colour scheme.
@@ -97,12 +94,19 @@ int main(int argc, char *argv[])
     Theme::instance()->setSystemDark(desktopAppearance.isDark());
     QObject::connect(&desktopAppearance, &SystemAppearance::darkChanged, Theme::instance(),
                      [&desktopAppearance] { Theme::instance()->setSystemDark(desktopAppearance.isDark()); });
+    // The stock controls (menus, tool tips, scroll bars) take the appearance too.
+    KitPalette::follow(Theme::instance());
 
     AppDelegate::Environment delegateEnvironment;
     delegateEnvironment.notifier = &notifier;
     AppDelegate delegate(state.get(), delegateEnvironment);
     delegate.finishLaunching();
     state->commands()->setUpdater(delegate.updater());
+    launched = &delegate;
 
-    return app.exec();
+    windows->openLaunchWindows();
+    const int status = app.exec();
+    // The windows bind to the state: they go first.
+    windows.reset();
+    return status;
 }

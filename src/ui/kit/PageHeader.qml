@@ -29,7 +29,9 @@ RowLayout {
         Layout.preferredWidth: naturalWidth
         Layout.maximumWidth: naturalWidth
 
-        readonly property real naturalWidth: Math.max(titleText.implicitWidth, subtitleText.visible ? subtitleText.implicitWidth : 0)
+        // Rounded up: layouts give whole points, and a fractional text width rounded down elides
+        // the last letters.
+        readonly property real naturalWidth: Math.ceil(Math.max(titleText.implicitWidth, subtitleText.visible ? subtitleText.implicitWidth : 0))
 
         Text {
             id: titleText

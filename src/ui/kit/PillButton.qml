@@ -123,5 +123,10 @@ T.Button {
             borderWidth: 1
             borderColors: [Qt.rgba(1, 1, 1, control.primary ? 0.18 : 0.8), Qt.rgba(1, 1, 1, 0), Qt.rgba(1, 1, 1, 0)]
         }
+
+        FocusRing {
+            control: control
+            radius: height / 2
+        }
     }
 }

@@ -95,6 +95,30 @@ Item {
             tryCompare(filter.menu, "visible", false)
         }
 
+        // The kit's menu, not the stock white box: its surface and its items follow the appearance.
+        function sameColor(a, b) {
+            return Math.abs(a.r - b.r) < 0.01 && Math.abs(a.g - b.g) < 0.01 && Math.abs(a.b - b.b) < 0.01
+                && Math.abs(a.a - b.a) < 0.01
+        }
+
+        function test_menuTakesTheAppearance() {
+            const before = Theme.appearance
+            for (const appearance of ["dark", "light"]) {
+                Theme.appearance = appearance
+                mouseClick(filter)
+                tryCompare(filter.menu, "opened", true)
+                const surface = filter.menu.background.children[1].color
+                verify(sameColor(surface, Theme.floatingSurface), appearance + " surface " + surface)
+                const item = filter.menu.itemAt(0)
+                const ink = item.contentItem.children[0].color
+                verify(sameColor(ink, item.highlighted ? Qt.rgba(1, 1, 1, 1) : Theme.primaryText), appearance + " text " + ink)
+                verify(item.width >= item.contentItem.children[0].implicitWidth + item.leftPadding + item.rightPadding)
+                filter.menu.close()
+                tryCompare(filter.menu, "visible", false)
+            }
+            Theme.appearance = before
+        }
+
         function test_addLabel() {
             compare(addLabel.children[0].name, "plus")
             compare(addLabel.children[1].text, " Add")

@@ -21,6 +21,13 @@ Item {
             PillButton { id: trailingButton; text: "Add" }
         }
         PageHeader {
+            id: subtitledHeader
+            Layout.fillWidth: true
+            title: "Watchlist"
+            subtitle: "Taken domains followed until they drop"
+            icon: "watch"
+        }
+        PageHeader {
             id: longHeader
             Layout.fillWidth: true
             title: "A page title so long that it cannot possibly fit on the one line it is given here"
@@ -107,6 +114,15 @@ Item {
             settle()
             const right = trailingButton.mapToItem(header, trailingButton.width, 0).x
             fuzzyCompare(right, header.width, 0.5)
+        }
+
+        // With room to spare nothing is cut, however fractional the text's own width is.
+        function test_subtitleWithRoomIsWhole() {
+            settle()
+            const subtitle = subtitledHeader.children[1].children[1]
+            verify(subtitle.visible)
+            verify(!subtitle.truncated, "width " + subtitle.width + " of " + subtitle.implicitWidth)
+            verify(!subtitledHeader.children[1].children[0].truncated)
         }
 
         function test_longTitleIsCutOnOneLine() {

@@ -1,0 +1,14 @@
+import QtQuick
+import Quillomere.Kit
+
+// A group title of the sidebar ("Library", "Collections").
+Text {
+    leftPadding: 8
+    rightPadding: 8
+    topPadding: 14
+    bottomPadding: 4
+    textFormat: Text.PlainText
+    color: Theme.tertiaryText
+    font.pixelSize: 11
+    font.weight: Font.DemiBold
+}
