@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "DayHelpers.h"
+#include "DomainName.h"
 #include "FetchDescriptor.h"
 #include "OwnedDomain.h"
 #include "Settings.h"
@@ -219,6 +220,11 @@ QStringList PortfolioModel::visibleDomains() const
 OwnedDomain *PortfolioModel::itemAt(int row) const
 {
     return row >= 0 && row < m_rows.size() ? m_rows.at(row).item.data() : nullptr;
+}
+
+QString PortfolioModel::ownableDomain(const QString &text) const
+{
+    return DomainName::fullDomain(text).value_or(QString());
 }
 
 void PortfolioModel::reload()

@@ -109,6 +109,9 @@ public:
     // The domains shown, in order (for tests and keyboard walks).
     Q_INVOKABLE QStringList visibleDomains() const;
     Q_INVOKABLE OwnedDomain *itemAt(int row) const;
+    // The full domain typed text names ("https://www.Shop.co.uk/x" is shop.co.uk), or "" when
+    // it names none: a name without an extension is not one.
+    Q_INVOKABLE QString ownableDomain(const QString &text) const;
 
 signals:
     void queryChanged();

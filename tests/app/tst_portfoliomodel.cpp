@@ -368,6 +368,18 @@ private Q_SLOTS:
         QCOMPARE(model.emptyKind(), QStringLiteral("noMatch"));
     }
 
+    void ownableDomains()
+    {
+        TempSettings settings;
+        TempStore store;
+        QVERIFY(store.isValid());
+        PortfolioModel model(&store.context());
+        QCOMPARE(model.ownableDomain("https://www.Shop.CO.uk/path?q=1"), QStringLiteral("shop.co.uk"));
+        QCOMPARE(model.ownableDomain("  shop.co.uk  "), QStringLiteral("shop.co.uk"));
+        QCOMPARE(model.ownableDomain("example"), QString());
+        QCOMPARE(model.ownableDomain(""), QString());
+    }
+
     void figuresAndCards()
     {
         TempSettings settings;
