@@ -8,10 +8,12 @@ BUILD="g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-declarative-dev qt6-svg-dev qt6-5compat-dev qcoro-qt6-dev
   libsqlite3-dev zlib1g-dev libxcb1-dev libxcb-keysyms1-dev libssl-dev"
 # QML modules are separate packages with no dependencies between them:
-# every `import` used at run time needs its own package.
+# every `import` used at run time needs its own package (the file dialog drawn by Qt Quick
+# imports Qt.labs.folderlistmodel).
 QML="qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-templates
   qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-dialogs
+  qml6-module-qt-labs-folderlistmodel
   qml6-module-qt5compat-graphicaleffects qml6-module-qttest qml6-module-qt-labs-platform
   qml6-module-qtquick-shapes"
 # Inter is the interface font; the emoji font keeps emoji letter tiles from showing a missing glyph.
@@ -24,10 +26,13 @@ TEST="xvfb xauth xdotool x11-utils trayer dbus dunst openssl
   unzip zip python3 python3-openpyxl python3-xlsxwriter xlsx2csv libxml2-utils
   desktop-file-utils appstream python3-hypercorn python3-h2"
 
+# The sanitizer build and the fuzz targets: clang with its sanitizer and libFuzzer runtimes.
+SANITIZE="clang libclang-rt-14-dev"
+
 # Benchmarks: bench/formats compares our XLSX writer with libxlsxwriter.
 BENCH="libxlsxwriter-dev"
 
-PKGS="$BUILD $QML $RUNTIME $TEST $BENCH ${EXTRA_PKGS:-}"
+PKGS="$BUILD $QML $RUNTIME $TEST $SANITIZE $BENCH ${EXTRA_PKGS:-}"
 
 missing=""
 for p in $PKGS; do

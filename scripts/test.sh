@@ -1,12 +1,16 @@
 #!/bin/sh
-# Installs what is missing, builds, and runs every test through CTest.
+# Installs what is missing, builds, and runs every test through CTest: the normal build, then the
+# sanitizer build and the fuzz targets.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 ./scripts/build.sh
-cd "${BUILD_DIR:-build}"
 # Headless Qt wants a private runtime directory; give it one so nothing depends on the session.
 XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 chmod 700 "$XDG_RUNTIME_DIR"
 export XDG_RUNTIME_DIR
-ctest --output-on-failure -j "$(nproc)"
+(cd "${BUILD_DIR:-build}" && ctest --output-on-failure -j "$(nproc)")
+# The same suite again under the address, leak and undefined-behaviour sanitizers, then every
+# fuzz target over its seeds and a short budget of new inputs.
+./scripts/test-sanitizers.sh
+./scripts/fuzz.sh

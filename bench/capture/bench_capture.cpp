@@ -189,7 +189,7 @@ int main(int argc, char **argv)
     const QJsonArray service{QJsonArray::fromStringList(extensions), QJsonArray{rdap.url(QStringLiteral("/rdap/")).toString()}};
     QFile bootstrap(QDir(cacheDir.path()).filePath(QStringLiteral("rdap-dns.json")));
     if (!bootstrap.open(QIODevice::WriteOnly)
-        || bootstrap.write(QJsonDocument(QJsonObject{{"services", QJsonArray{service}}}).toJson()) < 0) {
+        || bootstrap.write(QJsonDocument(QJsonObject{{"services", QJsonArray{QJsonValue(service)}}}).toJson()) < 0) {
         std::fprintf(stderr, "could not write the bootstrap file\n");
         return 1;
     }

@@ -14,6 +14,10 @@ QString toText(ToastTint tint)
         return QStringLiteral("systemBlue");
     case ToastTint::systemPurple:
         return QStringLiteral("systemPurple");
+    case ToastTint::systemGreen:
+        return QStringLiteral("systemGreen");
+    case ToastTint::systemRed:
+        return QStringLiteral("systemRed");
     case ToastTint::controlAccent:
         return QStringLiteral("controlAccent");
     }
@@ -31,6 +35,10 @@ QColor toastTintColor(ToastTint tint, bool dark)
         return Tokens::systemBlue.resolve(dark);
     case ToastTint::systemPurple:
         return Tokens::systemPurple.resolve(dark);
+    case ToastTint::systemGreen:
+        return Tokens::systemGreen.resolve(dark);
+    case ToastTint::systemRed:
+        return Tokens::systemRed.resolve(dark);
     case ToastTint::controlAccent:
         return Tokens::controlAccent.resolve(dark);
     }

@@ -17,7 +17,7 @@ namespace ToastTints {
 Q_NAMESPACE
 QML_ELEMENT
 // QML names a case with both names: ToastTints.ToastTint.<case>.
-enum class ToastTint { appAccent, systemOrange, systemBlue, systemPurple, controlAccent };
+enum class ToastTint { appAccent, systemOrange, systemBlue, systemPurple, systemGreen, systemRed, controlAccent };
 Q_ENUM_NS(ToastTint)
 } // namespace ToastTints
 using ToastTints::ToastTint;

@@ -2,8 +2,9 @@
 #include "AppState.h"
 #include "AppWindows.h"
 #include "DBusNotifier.h"
-#include "ExtensionPickerModel.h"
 #include "DomainLookupService.h"
+#include "ExtensionPickerModel.h"
+#include "FileTransfer.h"
 #include "GlobalHotKey.h"
 #include "KitPalette.h"
 #include "Launch.h"
@@ -12,7 +13,9 @@
 #include "Navigation.h"
 #include "QmlPlugins.h"
 #include "ServiceMonitorServices.h"
+#include "SettingsModel.h"
 #include "SingleInstance.h"
+#include "StoreProblemNotice.h"
 #include "SystemAppearance.h"
 #include "Theme.h"
 
@@ -89,6 +92,11 @@ int main(int argc, char *argv[])
     state->navigation()->openWindowAction = [windowHost](const QString &id) { windowHost->openWindow(id); };
     QObject::connect(&instance, &SingleInstance::showRequested, state->navigation(), &Navigation::showMainWindow);
 
+    // Import and export through the desktop's file panels, made in the windows' engine.
+    QmlFileChooser fileChooser(windows->engine());
+    FileTransfer fileTransfer(state.get(), &fileChooser);
+    state->commands()->setDataTransfer(&fileTransfer);
+
     // "system" in the appearance setting follows the desktop's colour scheme.
     SystemAppearance desktopAppearance;
     Theme::instance()->setSystemDark(desktopAppearance.isDark());
@@ -104,9 +112,19 @@ int main(int argc, char *argv[])
     state->commands()->setUpdater(delegate.updater());
     launched = &delegate;
 
+    SettingsModel::Environment settingsEnvironment;
+    settingsEnvironment.state = state.get();
+    settingsEnvironment.notifier = &notifier;
+    settingsEnvironment.updater = delegate.updater();
+    settingsEnvironment.hotKey = [&delegate] { return delegate.hotKey(); };
+    SettingsModel settingsModel(settingsEnvironment);
+
     windows->openLaunchWindows();
+    // A damaged or read-only store is told once the first window is on screen.
+    StoreProblemNotice storeProblems(context, windows->window(QStringLiteral("main")));
     const int status = app.exec();
     // The windows bind to the state: they go first.
+    state->commands()->setDataTransfer(nullptr);
     windows.reset();
     return status;
 }

@@ -10,9 +10,30 @@ enum class FileReadError {
     // The bytes are not a well-formed archive, workbook or part: truncated, damaged,
     // hostile, or beyond the sizes the reader accepts.
     CorruptFile,
+    // Larger than the reader takes in.
+    TooLarge,
+    // A folder, a pipe, a device: nothing that holds a file's bytes and ends.
+    NotRegularFile,
+    // A format the reader recognises but does not read: the legacy binary workbook.
+    UnsupportedFormat,
+    // The file system refused the read; the system's own text says why.
+    ReadFailed,
 };
 
+// Our sentence for an error. ReadFailed has no sentence of its own: see FileReadFailure.
 QString fileReadErrorDescription(FileReadError error);
+
+// A read error with the system's text, when the system gave one.
+struct FileReadFailure
+{
+    FileReadError error = FileReadError::CorruptFile;
+    QString systemText{};
+
+    // The system's text when there is one, else our sentence for the error.
+    QString description() const;
+
+    friend bool operator==(const FileReadFailure &, const FileReadFailure &) = default;
+};
 
 // A value, or the reason it could not be produced.
 template <typename T>

@@ -472,14 +472,13 @@ QString XLSXReader::firstWorksheetName(const QStringList &names)
     return first;
 }
 
-IoResult<SparseTable> XLSXReader::firstSheetRows(const QByteArray &bytes, ZipReader::Limits limits)
-{
-    auto opened = ZipReader::open(bytes, limits);
-    if (!opened)
-        return opened.error();
-    const ZipReader &zip = opened.value();
+namespace {
 
-    const QString sheetPart = firstWorksheetName(zip.names());
+const QString workbookPart = QStringLiteral("xl/workbook.xml");
+
+IoResult<SparseTable> readFirstSheet(const ZipReader &zip)
+{
+    const QString sheetPart = XLSXReader::firstWorksheetName(zip.names());
     if (sheetPart.isEmpty())
         return FileReadError::CorruptFile;
 
@@ -517,4 +516,51 @@ IoResult<SparseTable> XLSXReader::firstSheetRows(const QByteArray &bytes, ZipRea
     if (shared)
         parser.resolveShared(*rows, *shared);
     return std::move(*rows);
+}
+
+// Whether the workbook part's properties say date1904. A missing or damaged workbook part is read
+// as the usual 1900 system: the sheet itself was readable, and its dates are then the common case.
+bool uses1904Dates(const ZipReader &zip)
+{
+    if (!zip.contains(workbookPart))
+        return false;
+    auto stream = zip.stream(workbookPart);
+    if (!stream)
+        return false;
+    XmlScanner xml(stream.value().get());
+    for (XmlScanner::Token token = xml.next();
+         token != XmlScanner::Token::EndDocument && token != XmlScanner::Token::Error; token = xml.next()) {
+        if (token != XmlScanner::Token::StartElement)
+            continue;
+        const QByteArrayView name = xml.localName();
+        if (name == "workbookPr") {
+            const QByteArrayView value = xml.attribute("date1904").value_or(QByteArrayView());
+            return value == "1" || value == "true";
+        }
+        // The properties come before the sheets; past them there is nothing to find.
+        if (name == "sheets")
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
+IoResult<SparseTable> XLSXReader::firstSheetRows(const QByteArray &bytes, ZipReader::Limits limits)
+{
+    auto opened = ZipReader::open(bytes, limits);
+    if (!opened)
+        return opened.error();
+    return readFirstSheet(opened.value());
+}
+
+IoResult<XLSXReader::FirstSheet> XLSXReader::firstSheet(const QByteArray &bytes, ZipReader::Limits limits)
+{
+    auto opened = ZipReader::open(bytes, limits);
+    if (!opened)
+        return opened.error();
+    auto rows = readFirstSheet(opened.value());
+    if (!rows)
+        return rows.error();
+    return FirstSheet{std::move(rows).value(), uses1904Dates(opened.value())};
 }

@@ -29,6 +29,18 @@ public:
         return firstSheetRows(bytes, ZipReader::Limits());
     }
 
+    // The first worksheet's rows as firstSheetRows() reads them, and how the workbook counts the
+    // days of its date cells.
+    struct FirstSheet
+    {
+        SparseTable rows;
+        // The workbook counts days from 1904-01-01 (its workbook properties say date1904),
+        // not from the end of 1899.
+        bool uses1904Dates = false;
+    };
+    static IoResult<FirstSheet> firstSheet(const QByteArray &bytes, ZipReader::Limits limits);
+    static IoResult<FirstSheet> firstSheet(const QByteArray &bytes) { return firstSheet(bytes, ZipReader::Limits()); }
+
     // The worksheet part chosen among `names`: the lowest-numbered "xl/worksheets/sheetN.xml" in
     // the order a file browser shows (sheet2 before sheet10). Empty when there is none.
     static QString firstWorksheetName(const QStringList &names);

@@ -134,6 +134,26 @@ ModelContext::ModelContext(std::unique_ptr<Store> store)
         if (!save())
             emit autosaveFailed(m_lastError);
     });
+    // Damage is found in the middle of a read or a save; listeners hear of it once that is over.
+    m_store->setProblemHandler([this] {
+        m_autosave.stop();
+        QMetaObject::invokeMethod(this, &ModelContext::problemChanged, Qt::QueuedConnection);
+    });
+}
+
+bool ModelContext::verify()
+{
+    return m_store->verify();
+}
+
+QString ModelContext::problem() const
+{
+    return m_store->problemText();
+}
+
+bool ModelContext::isWritable() const
+{
+    return m_store->isWritable();
 }
 
 std::unique_ptr<ModelContext> ModelContext::open(const QString &path, QString *errorText)
@@ -324,7 +344,7 @@ void ModelContext::scheduleAutosave()
 {
     // Not restarted by later edits: a steady stream of edits still reaches the disk within
     // one delay of the first.
-    if (m_autosaveEnabled && !m_autosave.isActive())
+    if (m_autosaveEnabled && !m_autosave.isActive() && m_store->isWritable())
         m_autosave.start(m_autosaveDelay);
 }
 
@@ -431,6 +451,10 @@ bool ModelContext::save()
     Q_ASSERT(QThread::currentThread() == thread());
     if (m_saving || !hasChanges())
         return !m_saving;
+    if (!m_store->isWritable()) {
+        m_lastError = m_store->problemText();
+        return false;
+    }
     m_saving = true;
     m_autosave.stop();
 
@@ -578,10 +602,12 @@ void ModelContext::ensureAllLoaded()
     // No save first: rows already in memory are taken from memory, pending removals are
     // skipped, and pending inserts are in memory already.
     QList<T *> created;
+    const quint64 failures = m_store->failureCount();
     Statement &stmt = m_store->cached(Sql<T>::select());
     while (stmt.step() == SQLITE_ROW)
         materialize<T>(stmt, &created);
-    reg.allLoaded = true;
+    // A table read only in part is not all of it: rows not reached are looked up again later.
+    reg.allLoaded = m_store->failureCount() == failures;
     if constexpr (std::is_same_v<T, Idea>)
         resolveIdeaRelations(created);
 }
@@ -678,6 +704,12 @@ void ModelContext::prefetchEncoded(const QList<T *> &objects)
 template<typename T>
 QList<T *> ModelContext::fetch(const FetchDescriptor &descriptor)
 {
+    return tryFetch<T>(descriptor).value_or(QList<T *>());
+}
+
+template<typename T>
+std::optional<QList<T *>> ModelContext::tryFetch(const FetchDescriptor &descriptor)
+{
     Q_ASSERT(QThread::currentThread() == thread());
     // The predicate and the order are evaluated by SQLite, so what is pending goes first.
     flush();
@@ -712,23 +744,28 @@ QList<T *> ModelContext::fetch(const FetchDescriptor &descriptor)
         bindings.append(qMax(0, descriptor.offset));
     }
 
+    // Any read that fails on the way, the rows' own included, fails the whole fetch: a list cut
+    // short by a damaged page would pass for the whole list.
+    const quint64 failures = m_store->failureCount();
     Statement &stmt = m_store->cached(sql);
     for (int i = 0; i < bindings.size(); ++i)
         stmt.bindVariant(i + 1, bindings.at(i));
     QList<qint64> ids;
     QList<qint64> missing;
     Registry<T> &reg = registry<T>();
-    int rc;
-    while ((rc = stmt.step()) == SQLITE_ROW) {
+    while (stmt.step() == SQLITE_ROW) {
         const qint64 id = stmt.integer(0);
         ids.append(id);
         if (!reg.live.contains(id) && !reg.removedIds.contains(id))
             missing.append(id);
     }
-    if (rc != SQLITE_DONE)
-        qWarning("ModelContext: fetching %s failed: %s", qPrintable(entity.table), qPrintable(m_store->lastErrorText()));
-    if (!missing.isEmpty())
+    if (!missing.isEmpty() && m_store->failureCount() == failures)
         loadRows<T>(missing);
+    if (m_store->failureCount() != failures) {
+        m_lastError = m_store->lastErrorText();
+        qWarning("ModelContext: fetching %s failed: %s", qPrintable(entity.table), qPrintable(m_lastError));
+        return std::nullopt;
+    }
 
     QList<T *> result;
     result.reserve(ids.size());
@@ -830,6 +867,11 @@ QList<Idea *> ModelContext::legacyIdeasOf(const Project *project)
     return ideas;
 }
 
+template std::optional<QList<Idea *>> ModelContext::tryFetch<Idea>(const FetchDescriptor &);
+template std::optional<QList<Project *>> ModelContext::tryFetch<Project>(const FetchDescriptor &);
+template std::optional<QList<WatchedDomain *>> ModelContext::tryFetch<WatchedDomain>(const FetchDescriptor &);
+template std::optional<QList<OwnedDomain *>> ModelContext::tryFetch<OwnedDomain>(const FetchDescriptor &);
+template std::optional<QList<DomainEvent *>> ModelContext::tryFetch<DomainEvent>(const FetchDescriptor &);
 template QList<Idea *> ModelContext::fetch<Idea>(const FetchDescriptor &);
 template QList<Project *> ModelContext::fetch<Project>(const FetchDescriptor &);
 template QList<WatchedDomain *> ModelContext::fetch<WatchedDomain>(const FetchDescriptor &);

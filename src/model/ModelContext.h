@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class Idea;
 class Project;
@@ -49,6 +50,10 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(ModelEntities)
 class ModelContext : public QObject
 {
     Q_OBJECT
+    // Why nothing is saved any more, in words for the user: the file is read-only or damaged.
+    // Empty while the store takes writes.
+    Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
+    Q_PROPERTY(bool isWritable READ isWritable NOTIFY problemChanged)
 
 public:
     // Opens the store at path (creating and migrating it as needed). On failure returns nullptr
@@ -57,6 +62,13 @@ public:
     ~ModelContext() override;
 
     Store &store() { return *m_store; }
+
+    // Checks every page of the file; false, and the store damaged, when one is faulty.
+    bool verify();
+    QString problem() const;
+    // False once the store is read-only or damaged: every save is refused from then on, and
+    // lastError() says why.
+    bool isWritable() const;
 
     // Takes ownership. Gives the object its id and makes it pending for the next save. Objects
     // it refers to (an idea's collections) that are not yet in the context are inserted too.
@@ -87,6 +99,11 @@ public:
     bool isAutosaveEnabled() const { return m_autosaveEnabled; }
     void setAutosaveEnabled(bool enabled);
 
+    // The objects that match, or nullopt (and lastError()) when the store could not be read to
+    // the end: never part of the list.
+    template<typename T>
+    std::optional<QList<T *>> tryFetch(const FetchDescriptor &descriptor = {});
+    // The same, with a failed fetch as an empty list.
     template<typename T>
     QList<T *> fetch(const FetchDescriptor &descriptor = {});
     template<typename T>
@@ -107,6 +124,7 @@ public:
 
 signals:
     void changed(ModelEntities entities);
+    void problemChanged();
     // An autosave that failed; the changes stay pending for the next save.
     void autosaveFailed(const QString &error);
 

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QVariant>
 
 #include <sqlite3.h>
@@ -25,7 +26,7 @@ Statement::~Statement()
 }
 
 Statement::Statement(Statement &&other) noexcept
-    : m_db(other.m_db), m_stmt(other.m_stmt)
+    : m_db(other.m_db), m_stmt(other.m_stmt), m_owner(other.m_owner)
 {
     other.m_stmt = nullptr;
 }
@@ -37,6 +38,7 @@ Statement &Statement::operator=(Statement &&other) noexcept
             sqlite3_finalize(m_stmt);
         m_db = other.m_db;
         m_stmt = other.m_stmt;
+        m_owner = other.m_owner;
         other.m_stmt = nullptr;
     }
     return *this;
@@ -146,7 +148,10 @@ int Statement::step()
 {
     if (!m_stmt)
         return SQLITE_MISUSE;
-    return sqlite3_step(m_stmt);
+    const int rc = sqlite3_step(m_stmt);
+    if (m_owner && rc != SQLITE_ROW && rc != SQLITE_DONE)
+        m_owner->noteResult(rc);
+    return rc;
 }
 
 void Statement::reset()
@@ -368,6 +373,49 @@ int Store::currentSchemaVersion()
     return int(schemaMigrations().size());
 }
 
+namespace {
+bool isCorruption(int rc)
+{
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// The files SQLite keeps beside the database.
+QStringList companionFiles(const QString &path)
+{
+    return {path + QLatin1String("-wal"), path + QLatin1String("-shm"), path + QLatin1String("-journal")};
+}
+
+// Errors that mean the file or its folder takes no writes.
+bool isWriteRefusal(int rc)
+{
+    const int primary = rc & 0xff;
+    return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM;
+}
+
+bool hasLogContent(const QString &path)
+{
+    return QFileInfo(path + QLatin1String("-wal")).size() > 0;
+}
+} // namespace
+
+bool Store::openFile(const QString &name, int flags, QString *errorText)
+{
+    if (m_db) {
+        qDeleteAll(m_cache);
+        m_cache.clear();
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    const int rc = sqlite3_open_v2(name.toUtf8().constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        *errorText = sqliteMessage(m_db);
+        return false;
+    }
+    return true;
+}
+
 std::unique_ptr<Store> Store::open(const QString &path, QString *errorText)
 {
     auto fail = [&](const QString &reason) {
@@ -379,25 +427,74 @@ std::unique_ptr<Store> Store::open(const QString &path, QString *errorText)
     if (path.isEmpty())
         return fail(QStringLiteral("no location for the database file"));
     const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()))
+    const bool existed = info.exists();
+    if (!existed && !QDir().mkpath(info.absolutePath()))
         return fail(QStringLiteral("cannot create the folder %1").arg(info.absolutePath()));
     if (info.isDir())
         return fail(QStringLiteral("%1 is a folder, not a database file").arg(path));
 
     std::unique_ptr<Store> store(new Store);
     store->m_path = path;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &store->m_db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
-    if (rc != SQLITE_OK)
-        return fail(QStringLiteral("%1 (%2)").arg(sqliteMessage(store->m_db), path));
+    // A file name as a URI: "?" and "#" in a folder name must stay part of the path.
+    const QString uri = QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded);
 
     QString reason;
-    if (!store->configure(&reason) || !store->migrate(&reason))
-        return fail(QStringLiteral("%1 (%2)").arg(reason, path));
+    bool opened = store->openFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &reason);
+    // SQLite quietly opens a write-protected file for reading only; that is the read-only case.
+    const bool writeProtected = opened && sqlite3_db_readonly(store->m_db, "main") == 1;
+    opened = opened && !writeProtected && store->configure(&reason) && store->migrate(&reason);
+    if (!opened && existed && (writeProtected || isWriteRefusal(sqlite3_extended_errcode(store->m_db)))) {
+        // A file that exists but cannot be written to, or whose folder takes no log beside it:
+        // shown for reading, saves refused. Without a log beside it SQLite can still read the
+        // file as it stands, which is all of it when no log was left.
+        QString readOnlyReason;
+        store->m_problem = Problem::readOnly;
+        bool readable = store->openFile(uri, SQLITE_OPEN_READONLY, &readOnlyReason)
+            && store->configureReadOnly(&readOnlyReason);
+        if (!readable && !hasLogContent(path))
+            readable = store->openFile(uri + QLatin1String("?immutable=1"), SQLITE_OPEN_READONLY, &readOnlyReason)
+                && store->configureReadOnly(&readOnlyReason);
+        if (readable) {
+            store->m_opened = true;
+            return store;
+        }
+        if (writeProtected)
+            reason = readOnlyReason;
+    }
+    if (!opened) {
+        const QString message = QStringLiteral("%1 (%2)").arg(reason, path);
+        if (!existed) {
+            // Nothing of a store that could not be made stays behind to be mistaken for one.
+            store.reset();
+            QFile::remove(path);
+            for (const QString &file : companionFiles(path))
+                QFile::remove(file);
+        }
+        return fail(message);
+    }
     store->m_checkpointer = std::make_unique<Checkpointer>(path);
     sqlite3_wal_hook(store->m_db, &Checkpointer::walHook, store->m_checkpointer.get());
+    store->m_opened = true;
     return store;
+}
+
+bool Store::configureReadOnly(QString *errorText)
+{
+    sqlite3_extended_result_codes(m_db, 1);
+    const int version = schemaVersion();
+    if (version < 0) {
+        *errorText = lastErrorText();
+        return false;
+    }
+    // A read-only file cannot be brought forward, and one from a newer version is not ours to read.
+    if (version != currentSchemaVersion()) {
+        *errorText = QStringLiteral("the store cannot be written and has schema %1, this version needs %2")
+                         .arg(version)
+                         .arg(currentSchemaVersion());
+        return false;
+    }
+    exec(QStringLiteral("PRAGMA mmap_size=268435456"));
+    return true;
 }
 
 bool Store::configure(QString *errorText)
@@ -504,16 +601,21 @@ Statement Store::prepare(const QString &sql)
 {
     sqlite3_stmt *stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK) {
+    const int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
+        noteResult(rc);
         return Statement(m_db, nullptr);
     }
-    return Statement(m_db, stmt);
+    return Statement(m_db, stmt, this);
 }
 
 bool Store::exec(const QString &sql)
 {
-    return sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        noteResult(rc);
+    return rc == SQLITE_OK;
 }
 
 void Store::setBusyTimeout(std::chrono::milliseconds timeout)
@@ -523,6 +625,8 @@ void Store::setBusyTimeout(std::chrono::milliseconds timeout)
 
 bool Store::begin()
 {
+    if (!isWritable())
+        return false;
     // IMMEDIATE takes the write lock up front, so a second writer waits at BEGIN instead of
     // failing halfway through the transaction.
     return exec(QStringLiteral("BEGIN IMMEDIATE"));
@@ -542,6 +646,67 @@ void Store::rollback()
 QString Store::lastErrorText() const
 {
     return sqliteMessage(m_db);
+}
+
+QString Store::problemText() const
+{
+    switch (m_problem) {
+    case Problem::none:
+        break;
+    case Problem::readOnly:
+        return QStringLiteral("The Quillomere store is read-only: %1\n\nYour data is shown as it is in this file, "
+                              "but changes you make will not be saved.")
+            .arg(QDir::toNativeSeparators(m_path));
+    case Problem::damaged:
+        return QStringLiteral("The Quillomere store is damaged: %1\n\nQuillomere will write nothing more to this "
+                              "file, so it stays as it is now. Changes you make will not be saved.")
+            .arg(QDir::toNativeSeparators(m_path));
+    }
+    return {};
+}
+
+void Store::noteResult(int rc)
+{
+    ++m_failures;
+    // Corruption met while opening fails the open instead, with SQLite's reason.
+    if (m_opened && isCorruption(rc) && m_problem != Problem::damaged)
+        markDamaged(sqliteMessage(m_db));
+}
+
+void Store::markDamaged(const QString &details)
+{
+    if (m_problem == Problem::damaged)
+        return;
+    qWarning("Store: %s is damaged (%s); nothing more is written to it", qPrintable(m_path), qPrintable(details));
+    m_problem = Problem::damaged;
+    // Checkpoints copy the log into the file: no more of them, neither in the background nor
+    // when the last connection closes.
+    m_checkpointer.reset();
+    if (m_db) {
+        sqlite3_wal_hook(m_db, nullptr, nullptr);
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    if (m_problemHandler)
+        m_problemHandler();
+}
+
+bool Store::verify()
+{
+    Statement stmt = prepare(QStringLiteral("PRAGMA quick_check"));
+    if (!stmt.isValid())
+        return m_problem != Problem::damaged;
+    QStringList findings;
+    int rc;
+    while ((rc = stmt.step()) == SQLITE_ROW) {
+        const QString line = stmt.text(0);
+        if (line != QLatin1String("ok"))
+            findings.append(line);
+    }
+    if (!findings.isEmpty())
+        markDamaged(findings.first());
+    return m_problem != Problem::damaged;
 }
 
 int Store::schemaVersion()

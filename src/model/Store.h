@@ -7,12 +7,14 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
 class Checkpointer;
+class Store;
 
 // One prepared SQLite statement. Values are always bound, never spliced into the SQL text.
 // Column and parameter indexes are 0-based for columns and 1-based for parameters, as in SQLite.
@@ -20,7 +22,7 @@ class Statement
 {
 public:
     Statement() = default;
-    Statement(sqlite3 *db, sqlite3_stmt *stmt) : m_db(db), m_stmt(stmt) {}
+    Statement(sqlite3 *db, sqlite3_stmt *stmt, Store *owner = nullptr) : m_db(db), m_stmt(stmt), m_owner(owner) {}
     ~Statement();
     Statement(Statement &&other) noexcept;
     Statement &operator=(Statement &&other) noexcept;
@@ -62,13 +64,24 @@ public:
 private:
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
+    // Told about every failed step, so a damaged file is noticed wherever it shows.
+    Store *m_owner = nullptr;
 };
 
 // The SQLite database behind the model context: one file, WAL journal, foreign keys on,
 // schema version in PRAGMA user_version, brought forward by migrations when opened.
+//
+// A store is writable until it finds a reason not to be, and then stays so for its life:
+// - read-only: the file or its folder cannot be written; it opens for reading instead.
+// - damaged: SQLite reported corruption (at verify() or on any statement later). From then on
+//   nothing is written to the file, not even the log's checkpoint on close, so whatever can be
+//   rescued from it stays as it was.
+// begin() refuses while the store is not writable; problemText() says why in plain words.
 class Store
 {
 public:
+    enum class Problem { none, readOnly, damaged };
+
     ~Store();
     Store(const Store &) = delete;
     Store &operator=(const Store &) = delete;
@@ -86,7 +99,9 @@ public:
     static bool moveStore(const QString &from, const QString &to, QString *errorText = nullptr);
 
     // Opens (creating when missing) and migrates the database at path. On failure returns
-    // nullptr and puts a readable reason into errorText.
+    // nullptr and puts a readable reason into errorText; a file this call created is removed
+    // again, so a failed first start leaves nothing behind. A file that exists but cannot be
+    // written opens read-only.
     static std::unique_ptr<Store> open(const QString &path, QString *errorText);
 
     static int currentSchemaVersion();
@@ -112,13 +127,34 @@ public:
     int schemaVersion();
     // "ok" when the database is sound, otherwise SQLite's findings.
     QString integrityCheck();
+    // SQLite's quick check of every page. False, and the store damaged, when it finds a fault.
+    bool verify();
+
+    bool isWritable() const { return m_problem == Problem::none; }
+    Problem problem() const { return m_problem; }
+    // For the user: which file, and what it means for their changes. Empty while writable.
+    QString problemText() const;
+    // Called once when the store stops being writable after it was opened.
+    void setProblemHandler(std::function<void()> handler) { m_problemHandler = std::move(handler); }
+    // Every failed step or exec so far: a reader compares it before and after its reads.
+    quint64 failureCount() const { return m_failures; }
+    // Stops all writing to the file for good. details go into the log only.
+    void markDamaged(const QString &details);
 
 private:
+    friend class Statement;
     Store() = default;
+    bool openFile(const QString &name, int flags, QString *errorText);
     bool configure(QString *errorText);
+    bool configureReadOnly(QString *errorText);
     bool migrate(QString *errorText);
+    void noteResult(int rc);
 
     sqlite3 *m_db = nullptr;
+    Problem m_problem = Problem::none;
+    bool m_opened = false;
+    std::function<void()> m_problemHandler;
+    quint64 m_failures = 0;
     QString m_path;
     std::unique_ptr<Checkpointer> m_checkpointer;
     QHash<QString, Statement *> m_cache;

@@ -8,7 +8,6 @@
 #include "Settings.h"
 #include "WatchedDomain.h"
 
-#include <QCoroTimer>
 #include <QLocale>
 
 #include <algorithm>
@@ -63,19 +62,6 @@ QList<qint64> idsOf(const QList<T *> &objects)
     for (const T *object : objects)
         ids.append(object->id());
     return ids;
-}
-
-// Waits for the start delay, then sweeps and pauses until the monitor is gone. Holds the
-// monitor only weakly, so the loop never keeps it alive or touches it after its destruction.
-QCoro::Task<> runLoop(QPointer<Monitor> monitor, Monitor::Timing timing)
-{
-    co_await QCoro::sleepFor(timing.startDelay);
-    while (monitor) {
-        co_await monitor->sweep(false);
-        if (!monitor)
-            break;
-        co_await QCoro::sleepFor(timing.pause);
-    }
 }
 
 } // namespace
@@ -238,7 +224,18 @@ void Monitor::start()
         return;
     m_started = true;
     emit isStartedChanged();
-    runLoop(QPointer<Monitor>(this), m_timing);
+    // The loop is a timer the monitor owns rather than a coroutine that sleeps: a sleeping frame
+    // would outlive the monitor, and the process's end, with its timer.
+    m_loopPause = m_timing.pause;
+    m_loopTimer.setSingleShot(true);
+    connect(&m_loopTimer, &QTimer::timeout, this, &Monitor::loopSweep);
+    m_loopTimer.start(m_timing.startDelay);
+}
+
+void Monitor::loopSweep()
+{
+    // The next pause starts when this sweep has finished, so sweeps begin at least a pause apart.
+    QCoro::connect(sweep(false), this, [this] { m_loopTimer.start(m_loopPause); });
 }
 
 QCoro::Task<> Monitor::sweep(bool force)

@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -155,6 +156,7 @@ private:
     void applyOwnedCheck(OwnedDomain *item, const QString &domain, const DomainLookup &lookup,
                          const DNSSnapshot &dns, const MonitorServices::Inspection &inspection);
     void saveContext();
+    void loopSweep();
     // The token every piece of work for the domain carries until cancelChecks() fires it.
     CancelTokenPtr tokenFor(const QString &domain);
 
@@ -163,6 +165,8 @@ private:
     QPointer<Notifier> m_notifier;
     Timing m_timing;
     bool m_started = false;
+    QTimer m_loopTimer;
+    std::chrono::milliseconds m_loopPause{0};
     QSet<QString> m_inFlight;
     QDateTime m_lastSweep;
     // Held weakly: a token lives as long as the work that carries it.

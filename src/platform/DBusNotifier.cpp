@@ -241,6 +241,16 @@ QCoro::Task<Notifier::TestResult> DBusNotifier::sendTest()
     co_return TestResult{true, QStringLiteral("Sent. If nothing appeared, check Do Not Disturb."), false};
 }
 
+QCoro::Task<bool> DBusNotifier::isAvailable()
+{
+    const QDBusConnection bus = m_bus;
+    const QDBusPendingCall infoCall = bus.asyncCall(
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetServerInformation")),
+        m_callTimeoutMs);
+    const QDBusMessage info = co_await infoCall;
+    co_return info.type() == QDBusMessage::ReplyMessage;
+}
+
 std::optional<DBusNotifier::Command> DBusNotifier::notificationSettingsCommand()
 {
     struct Candidate

@@ -30,6 +30,9 @@ public:
               EventSource source) override;
     QCoro::Task<TestResult> sendTest() override;
     void openSettings() override;
+    // A service answers its information call within the call time-out.
+    QCoro::Task<bool> isAvailable() override;
+    bool canOpenSettings() const override { return notificationSettingsCommand().has_value(); }
 
     // How long a call to the service may take before it counts as unanswered.
     void setCallTimeout(std::chrono::milliseconds timeout);

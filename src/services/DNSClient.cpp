@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QSslConfiguration>
 
+#include <cmath>
+
 QList<DNSRecordType> allDNSRecordTypes()
 {
     return {DNSRecordType::a, DNSRecordType::ns, DNSRecordType::cname, DNSRecordType::soa,
@@ -82,8 +84,9 @@ std::optional<int> integerValue(const QJsonValue &value)
 {
     if (!value.isDouble())
         return std::nullopt;
+    // The range goes first: converting a double outside it to an integer is undefined.
     const double d = value.toDouble();
-    if (d != double(qint64(d)) || d < INT_MIN || d > INT_MAX)
+    if (!std::isfinite(d) || d < INT_MIN || d > INT_MAX || d != std::trunc(d))
         return std::nullopt;
     return int(d);
 }

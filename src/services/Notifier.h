@@ -38,6 +38,14 @@ public:
     // installed; otherwise does nothing.
     virtual void openSettings() = 0;
 
+    // Whether notifications reach the user now. Desktops ask for no permission: they are on
+    // while a notification service answers. Without a service of its own, a notifier has
+    // none to ask.
+    virtual QCoro::Task<bool> isAvailable() { co_return false; }
+
+    // Whether openSettings() has a settings tool to open.
+    virtual bool canOpenSettings() const { return false; }
+
 Q_SIGNALS:
     // The user clicked a notification posted by this object.
     void notificationClicked(const QString &domain, EventSource source);

@@ -83,6 +83,7 @@ ScreenHarness::~ScreenHarness()
 {
     // The windows bind to the state: they go first.
     m_windows.reset();
+    settingsModel.reset();
     fixture.stop();
 }
 
@@ -105,6 +106,11 @@ bool ScreenHarness::start()
         return false;
     AppWindows *windows = m_windows.get();
     fixture.state->navigation()->openWindowAction = [windows](const QString &id) { windows->openWindow(id); };
+    settingsEnvironment.state = fixture.state.get();
+    if (!settingsEnvironment.autostart)
+        settingsEnvironment.autostart = std::make_shared<Autostart>(fixture.dir.filePath(QStringLiteral("autostart")),
+                                                                    QStringLiteral("/usr/bin/quillomere"));
+    settingsModel = std::make_unique<SettingsModel>(settingsEnvironment);
     return true;
 }
 

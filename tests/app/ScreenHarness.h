@@ -3,6 +3,7 @@
 #include "AppFixture.h"
 #include "AppWindows.h"
 #include "FixedClock.h"
+#include "SettingsModel.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -89,6 +90,10 @@ public:
 
     FixedClock clock{fixedNow()};
     AppFixture fixture;
+    // What the settings model works with; a test may fill it in before start(). Unless given,
+    // the login item lives in a folder of the fixture, never the user's.
+    SettingsModel::Environment settingsEnvironment;
+    std::unique_ptr<SettingsModel> settingsModel;
     // QML warnings of the windows' engine since start.
     QStringList warnings;
     // How often the window host asked the application to quit.

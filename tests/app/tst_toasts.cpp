@@ -164,10 +164,12 @@ private Q_SLOTS:
         QCOMPARE(toText(ToastTint::systemOrange), QStringLiteral("systemOrange"));
         QCOMPARE(toText(ToastTint::systemBlue), QStringLiteral("systemBlue"));
         QCOMPARE(toText(ToastTint::systemPurple), QStringLiteral("systemPurple"));
+        QCOMPARE(toText(ToastTint::systemGreen), QStringLiteral("systemGreen"));
+        QCOMPARE(toText(ToastTint::systemRed), QStringLiteral("systemRed"));
         QCOMPARE(toText(ToastTint::controlAccent), QStringLiteral("controlAccent"));
         // The kit resolves every application tint by that name.
         for (ToastTint tint : {ToastTint::appAccent, ToastTint::systemOrange, ToastTint::systemBlue, ToastTint::systemPurple,
-                               ToastTint::controlAccent})
+                               ToastTint::systemGreen, ToastTint::systemRed, ToastTint::controlAccent})
             QVERIFY2(Theme::staticMetaObject.indexOfProperty(toText(tint).toLatin1()) >= 0, qPrintable(toText(tint)));
     }
 };

@@ -3,8 +3,12 @@
 //   io_samples write <folder>       sample.xlsx, sample.zip, sample.csv and expected.json
 //   io_samples read-xlsx <file>     the first worksheet's rows as JSON on standard output
 //   io_samples read-csv <file>      the rows of a UTF-8 CSV file as JSON on standard output
+//   io_samples read-import <file>   per data row of the import: name cell, domain, renewal day,
+//                                   registration day and cost, as JSON on standard output
 
 #include "CSVReader.h"
+#include "Clock.h"
+#include "ImportParser.h"
 #include "CSVWriter.h"
 #include "XLSXReader.h"
 #include "XLSXWriter.h"
@@ -153,6 +157,23 @@ int readCsv(const QString &path)
     return print(CSVReader::rows(QString::fromUtf8(readFile(path))));
 }
 
+int readImport(const QString &path)
+{
+    const ImportParser::ReadResult read = ImportParser::read(path);
+    if (!read.ok()) {
+        std::fprintf(stderr, "%s\n", qPrintable(read.failure->description()));
+        return 3;
+    }
+    const auto day = [](const std::optional<QDateTime> &date) {
+        return date ? date->toTimeZone(Clock::timeZone()).date().toString(Qt::ISODate) : QString();
+    };
+    Table table;
+    for (const ImportRow &row : ImportParser::parse(read.table, QStringLiteral("com")))
+        table.append({row.raw, row.domainKey, day(row.renewalDate), day(row.registeredAt),
+                      row.renewalCost ? QString::number(*row.renewalCost) : QString()});
+    return print(table);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -165,6 +186,8 @@ int main(int argc, char **argv)
         return readXlsx(args[2]);
     if (args.size() == 3 && args[1] == u"read-csv")
         return readCsv(args[2]);
-    std::fprintf(stderr, "usage: io_samples write <folder> | read-xlsx <file> | read-csv <file>\n");
+    if (args.size() == 3 && args[1] == u"read-import")
+        return readImport(args[2]);
+    std::fprintf(stderr, "usage: io_samples write <folder> | read-xlsx <file> | read-csv <file> | read-import <file>\n");
     return 2;
 }

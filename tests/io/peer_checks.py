@@ -145,6 +145,57 @@ def write_peers(folder):
         json.dump({"csv": PEER_CSV, "sheet": expected_sheet()}, f)
 
 
+# What our import must make of the peers' dated workbooks and legacy-encoded texts: per row the
+# name cell, the domain, the renewal day, the registration day and the cost.
+PEER_IMPORT = [
+    ["acme.com", "acme.com", "2026-03-07", "2019-01-31", "12.99"],
+    ["b\u00fccher.de", "xn--bcher-kva.de", "2027-12-31", "", "1299"],
+]
+
+
+def write_import_peers(folder):
+    import datetime
+    import openpyxl
+    import xlsxwriter
+    from openpyxl.utils.datetime import CALENDAR_MAC_1904
+    header = ["Domain", "Renewal Date", "Registered", "Renewal Cost"]
+    rows = [["acme.com", datetime.date(2026, 3, 7), datetime.date(2019, 1, 31), 12.99],
+            ["b\u00fccher.de", datetime.date(2027, 12, 31), None, 1299]]
+    for epoch1904 in (False, True):
+        wb = openpyxl.Workbook()
+        if epoch1904:
+            wb.epoch = CALENDAR_MAC_1904
+        ws = wb.active
+        ws.append(header)
+        for row in rows:
+            ws.append(row)
+        wb.save(folder + "/import-openpyxl-%s.xlsx" % ("1904" if epoch1904 else "1900"))
+        wb = xlsxwriter.Workbook(folder + "/import-xlsxwriter-%s.xlsx" % ("1904" if epoch1904 else "1900"),
+                                 {"date_1904": epoch1904})
+        ws = wb.add_worksheet()
+        day = wb.add_format({"num_format": "yyyy-mm-dd"})
+        ws.write_row(0, 0, header)
+        for r, row in enumerate(rows, start=1):
+            for c, value in enumerate(row):
+                if isinstance(value, datetime.date):
+                    ws.write_datetime(r, c, datetime.datetime(value.year, value.month, value.day), day)
+                elif value is not None:
+                    ws.write(r, c, value)
+        wb.close()
+    # A spreadsheet program's text exports: semicolons in the Windows code page, and UTF-16 tabs.
+    text = [["Domain", "Renewal Date", "Registered", "Renewal Cost"],
+            ["acme.com", "2026-03-07", "2019-01-31", "12,99"],
+            ["b\u00fccher.de", "2027-12-31", "", "1.299,00"]]
+    with open(folder + "/import-cp1252.csv", "w", newline="", encoding="cp1252") as f:
+        csv.writer(f, delimiter=";", lineterminator="\r\n").writerows(text)
+    with open(folder + "/import-utf16.txt", "w", newline="", encoding="utf-16") as f:
+        csv.writer(f, delimiter="\t", lineterminator="\r\n").writerows(text)
+
+
+def compare_import(actual_path):
+    same("rows imported", load(actual_path), PEER_IMPORT)
+
+
 def compare(actual_path, expected_path, key):
     same("rows read from " + key, load(actual_path), load(expected_path)[key])
 
@@ -162,6 +213,8 @@ if __name__ == "__main__":
         "check-xlsx2csv": check_xlsx2csv,
         "check-csv": check_csv,
         "write-peers": write_peers,
+        "write-import-peers": write_import_peers,
+        "compare-import": compare_import,
         "compare": compare,
         "compare-first-sheet": compare_first_sheet,
     }[command](*args)

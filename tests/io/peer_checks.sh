@@ -60,6 +60,13 @@ for file in peer-openpyxl.xlsx peer-xlsxwriter.xlsx; do
 done
 step "we read python csv output" sh -c "'$SAMPLES' read-csv peer.csv > peer.csv.json && '$PY' '$HELPER' compare peer.csv.json peer-expected.json csv"
 
+# The peers' dated workbooks (1900 and 1904 day counts) and legacy-encoded texts, as the import reads them.
+"$PY" "$HELPER" write-import-peers "$work" || { echo "FAIL writing the import files"; exit 1; }
+for file in import-openpyxl-1900.xlsx import-openpyxl-1904.xlsx import-xlsxwriter-1900.xlsx import-xlsxwriter-1904.xlsx \
+            import-cp1252.csv import-utf16.txt; do
+    step "we import $file" sh -c "'$SAMPLES' read-import $file > $file.json && '$PY' '$HELPER' compare-import $file.json"
+done
+
 # Our workbook repacked by zip: stored, deflated, and streamed with data descriptors.
 mkdir parts && (cd parts && unzip -q ../sample.xlsx) || exit 1
 names='[Content_Types].xml _rels/.rels xl/workbook.xml xl/_rels/workbook.xml.rels xl/styles.xml xl/worksheets/sheet1.xml xl/worksheets/sheet2.xml xl/worksheets/sheet3.xml'

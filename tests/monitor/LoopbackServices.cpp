@@ -92,8 +92,9 @@ bool LoopbackFakes::start()
 
     const QString base = rdap.url("/rdap/").toString();
     const QJsonArray service{QJsonArray{"com", "net", "org", "io", "dev", "app", "co", "ai"}, QJsonArray{base}};
+    // One element given as a value: from a lone array, clang copies the array instead of nesting it.
     rdap.route("GET", "/rdap/dns.json",
-               FakeHttpResponse::json(compact(QJsonObject{{"version", "1.0"}, {"services", QJsonArray{service}}})));
+               FakeHttpResponse::json(compact(QJsonObject{{"version", "1.0"}, {"services", QJsonArray{QJsonValue(service)}}})));
     rdap.route("GET", "/rdap/domain/*", [](const FakeHttpRequest &request) {
         const QString domain = request.path.section(QLatin1Char('/'), -1);
         if (domain.startsWith(QLatin1String("free")))

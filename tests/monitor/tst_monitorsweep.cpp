@@ -315,7 +315,17 @@ private slots:
         f->monitor->start();
         QVERIFY(Wait::until([&] { return f->monitor->lastSweep().isValid(); }));
         f->monitor.reset();
-        Wait::processEventsFor(50); // the sleeping loop wakes, finds no monitor and ends
+        Wait::processEventsFor(50);
+    }
+
+    // The loop ends with its monitor even mid-pause, never to wake again; the sanitizer run's
+    // leak check sees anything it would leave behind.
+    void loopEndsWithItsMonitorWhilePausing()
+    {
+        f->monitor->setTiming(Monitor::Timing{10ms, 10min});
+        f->monitor->start();
+        QVERIFY(Wait::until([&] { return f->monitor->lastSweep().isValid(); }));
+        f->monitor.reset();
     }
 };
 

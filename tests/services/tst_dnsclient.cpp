@@ -152,6 +152,10 @@ void TestDNSClient::parseResponse_data()
     QTest::newRow("status in lower case") << QByteArray(R"({"status":0})") << failure << QStringList();
     QTest::newRow("Status as text") << QByteArray(R"({"Status":"0"})") << failure << QStringList();
     QTest::newRow("Status with a fraction") << QByteArray(R"({"Status":0.5})") << failure << QStringList();
+    QTest::newRow("Status far beyond any integer") << QByteArray(R"({"Status":3.3e99})") << failure << QStringList();
+    QTest::newRow("Status far below any integer") << QByteArray(R"({"Status":-1e300})") << failure << QStringList();
+    QTest::newRow("type far beyond any integer")
+        << QByteArray(R"({"Status":0,"Answer":[{"type":1e40,"data":"192.0.2.1"}]})") << failure << QStringList();
     QTest::newRow("record without data") << QByteArray(R"({"Status":0,"Answer":[{"type":1,"data":"192.0.2.1"},{"type":1}]})")
                                          << failure << QStringList();
     QTest::newRow("record with numeric data") << QByteArray(R"({"Status":0,"Answer":[{"type":1,"data":5}]})") << failure << QStringList();

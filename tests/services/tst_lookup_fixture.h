@@ -78,7 +78,8 @@ public:
     {
         const QString base = rdap.url("/rdap/").toString();
         const QJsonArray service{QJsonArray::fromStringList(rdapExtensions), QJsonArray{base}};
-        return QJsonDocument(QJsonObject{{"version", "1.0"}, {"services", QJsonArray{service}}})
+        // One element given as a value: from a lone array, clang copies the array instead of nesting it.
+        return QJsonDocument(QJsonObject{{"version", "1.0"}, {"services", QJsonArray{QJsonValue(service)}}})
             .toJson(QJsonDocument::Compact);
     }
 

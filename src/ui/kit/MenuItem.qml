@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Templates as T
 import Quillomere.Kit
 
-// A row of a kit Menu: title, optional shortcut text at the trailing end, a check mark when
-// checkable and checked, an arrow when it opens a sub-menu; highlighted in the accent colour
+// A row of a kit Menu: the item's icon when it has one (`icon.source`, drawn as given), the
+// title, optional shortcut text at the trailing end, a check mark when checkable and checked,
+// an arrow when it opens a sub-menu; highlighted in the accent colour
 // under the pointer or the keyboard. A destructive item (`destructive: true`) is written in red.
 T.MenuItem {
     id: control
@@ -29,15 +30,30 @@ T.MenuItem {
     spacing: 16
     font.pixelSize: 13
     hoverEnabled: true
+    icon.width: 14
+    icon.height: 14
 
     contentItem: Item {
-        implicitWidth: title.implicitWidth + (shortcut.text !== "" ? control.spacing + shortcut.implicitWidth : 0)
+        implicitWidth: (picture.visible ? picture.width + 8 : 0) + title.implicitWidth
+                       + (shortcut.text !== "" ? control.spacing + shortcut.implicitWidth : 0)
                        + (control.subMenu ? control.spacing + 10 : 0)
-        implicitHeight: Math.max(title.implicitHeight, 16)
+        implicitHeight: Math.max(title.implicitHeight, 16, picture.visible ? picture.height : 0)
 
+        Image {
+            id: picture
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            visible: control.icon.source.toString() !== ""
+            width: visible ? control.icon.width : 0
+            height: visible ? control.icon.height : 0
+            source: control.icon.source
+            sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
+            opacity: control.enabled ? 1 : 0.4
+        }
         Text {
             id: title
-            anchors.left: parent.left
+            anchors.left: picture.visible ? picture.right : parent.left
+            anchors.leftMargin: picture.visible ? 8 : 0
             anchors.right: shortcut.left
             anchors.rightMargin: shortcut.text !== "" ? control.spacing : 0
             anchors.verticalCenter: parent.verticalCenter

@@ -10,6 +10,8 @@ Item {
     readonly property string message: toast ? toast.message : ""
     readonly property string icon: toast ? Kit.iconKey(toast.icon) : ""
     readonly property color tint: toast && toast.tint !== undefined ? toast.tint : Theme.appAccent
+    // A longer message wraps onto more lines instead of running past the window.
+    property real maximumWidth: Infinity
 
     implicitWidth: row.implicitWidth + 28
     implicitHeight: row.implicitHeight + 18
@@ -26,7 +28,7 @@ Item {
     Rectangle {
         id: capsule
         anchors.fill: parent
-        radius: height / 2
+        radius: Math.min(height / 2, 18)
         color: Kit.withOpacity(Theme.floatingSurface, 0.88)
         border.width: 0.5
         border.color: Theme.hairline
@@ -46,6 +48,8 @@ Item {
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, root.maximumWidth - 28 - 23)
+            wrapMode: Text.Wrap
             text: root.message
             textFormat: Text.PlainText
             color: Theme.primaryText

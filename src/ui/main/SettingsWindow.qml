@@ -7,10 +7,13 @@ ApplicationWindow {
     id: window
 
     title: qsTr("Settings")
+    // As wide as the form; as tall as it likes to be, but it may be made shorter, down to 480,
+    // and it scrolls.
     width: view.implicitWidth
     height: view.implicitHeight
     minimumWidth: view.implicitWidth
-    minimumHeight: view.implicitHeight
+    maximumWidth: view.implicitWidth
+    minimumHeight: 480
     color: Theme.windowBackground
 
     SettingsView {

@@ -25,6 +25,7 @@ Item {
             id: view
 
             objectName: "toastView"
+            maximumWidth: host.width - 40
             x: (host.width - width) / 2
             y: host.height
             opacity: 0

@@ -27,8 +27,5 @@ ApplicationWindow {
     CommandShortcuts {}
 
     // However the tour is left, onboarding is complete and the main window comes.
-    onClosing: {
-        Settings.setValue("hasCompletedOnboarding", true)
-        AppState.navigation.showMainWindow()
-    }
+    onClosing: view.leave()
 }

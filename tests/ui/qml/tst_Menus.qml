@@ -103,20 +103,26 @@ Item {
 
         function test_menuTakesTheAppearance() {
             const before = Theme.appearance
-            for (const appearance of ["dark", "light"]) {
-                Theme.appearance = appearance
-                mouseClick(filter)
-                tryCompare(filter.menu, "opened", true)
-                const surface = filter.menu.background.children[1].color
-                verify(sameColor(surface, Theme.floatingSurface), appearance + " surface " + surface)
-                const item = filter.menu.itemAt(0)
-                const ink = item.contentItem.children[0].color
-                verify(sameColor(ink, item.highlighted ? Qt.rgba(1, 1, 1, 1) : Theme.primaryText), appearance + " text " + ink)
-                verify(item.width >= item.contentItem.children[0].implicitWidth + item.leftPadding + item.rightPadding)
-                filter.menu.close()
-                tryCompare(filter.menu, "visible", false)
+            try {
+                for (const appearance of ["dark", "light"]) {
+                    Theme.appearance = appearance
+                    mouseClick(filter)
+                    tryCompare(filter.menu, "opened", true)
+                    const surface = filter.menu.background.children[1].color
+                    verify(sameColor(surface, Theme.floatingSurface), appearance + " surface " + surface)
+                    const item = filter.menu.itemAt(0)
+                    // The item's picture slot, then its title.
+                    const title = item.contentItem.children[1]
+                    compare(title.text, "Newest first")
+                    verify(sameColor(title.color, item.highlighted ? Qt.rgba(1, 1, 1, 1) : Theme.primaryText),
+                           appearance + " text " + title.color)
+                    verify(item.width >= title.implicitWidth + item.leftPadding + item.rightPadding)
+                    filter.menu.close()
+                    tryCompare(filter.menu, "visible", false)
+                }
+            } finally {
+                Theme.appearance = before
             }
-            Theme.appearance = before
         }
 
         function test_addLabel() {

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "IoResult.h"
+#include "Table.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// One data row of an import as the preview shows it and the commit uses it.
+struct ImportRow
+{
+    // How the row will be treated: imported (valid, shown as ready) or skipped with a reason.
+    struct Status
+    {
+        enum Kind { valid, duplicate, invalid };
+        Kind kind = valid;
+        QString reason{};
+
+        friend bool operator==(const Status &, const Status &) = default;
+    };
+
+    int id = 0;       // position among the data rows, from 0
+    QString raw{};    // the name cell, trimmed
+    QString value{};  // the domain the row creates; set by classification
+    QString notes{};
+    QStringList tags{};
+    QStringList extensions{};
+    QString registrar{};
+    std::optional<double> renewalCost{};
+    std::optional<QDateTime> renewalDate{};
+    std::optional<QDateTime> registeredAt{};
+    bool favorite = false;
+    bool archived = false;
+    // None when the file has no auto-renew column or the cell is empty.
+    std::optional<bool> autoRenew{};
+    Status status{};
+
+    // What the name cell gives, worked out once so a change of target only looks keys up:
+    // the domain for the watchlist and the portfolio, the domain for the ideas. Empty: none.
+    QString domainKey{};
+    QString ideaKey{};
+    // An earlier row of the file has the same key.
+    bool domainKeyRepeated = false;
+    bool ideaKeyRepeated = false;
+
+    // The non-empty parts among the notes, "#tag" words, ".ext" words and the registrar,
+    // joined with " · ".
+    QString detailsText() const;
+};
+
+// The rows of a file as the import reads them: a delimited text's rows, or a worksheet's sparse
+// rows with the workbook's day count.
+class ImportTable
+{
+public:
+    ImportTable() = default;
+    explicit ImportTable(Table rows);
+    ImportTable(SparseTable rows, bool uses1904Dates);
+
+    qsizetype rowCount() const { return m_sparse ? m_sparseRows.size() : m_rows.size(); }
+    bool isEmpty() const { return rowCount() == 0; }
+    // The cell's text; empty past the row's end.
+    QString text(qsizetype row, int column) const;
+    // The row's non-empty cells as (column, text), by ascending column.
+    QList<std::pair<int, QString>> cells(qsizetype row) const;
+    bool uses1904Dates() const { return m_uses1904; }
+
+private:
+    Table m_rows;
+    SparseTable m_sparseRows;
+    bool m_sparse = false;
+    bool m_uses1904 = false;
+};
+
+// Reading a file picked for import, recognising its columns, and classifying its rows against a
+// target list. Pure functions, safe on any thread; nothing here touches the store.
+namespace ImportParser {
+
+enum class Column { name, notes, tags, extensions, registrar, cost, renewal, favorite, archived, registered, autoRenew };
+
+// Files above this size are refused before they are read; exactly this size is read.
+inline constexpr qint64 maxFileSize = 25 * 1024 * 1024;
+
+// The header texts (normalised as normalisedHeader() does) that name a column.
+const QHash<QString, Column> &headerSynonyms();
+// Trimmed, lower-cased, "_" and "-" read as spaces, runs of spaces as one, a trailing ":" dropped.
+QString normalisedHeader(const QString &header);
+
+// Reads the file into a table. Fails with TooLarge above maxFileSize, NotRegularFile for
+// folders, pipes and devices, ReadFailed with the system's text when the file cannot be read,
+// UnsupportedFormat for a legacy binary workbook (by its content or an .xls name), and
+// CorruptFile for a damaged workbook or binary content. A ZIP archive is read as a workbook
+// whatever its name; anything else as delimited text.
+struct ReadResult
+{
+    ImportTable table{};
+    std::optional<FileReadFailure> failure{};
+    bool ok() const { return !failure; }
+};
+ReadResult read(const QString &path);
+// The same for bytes already read, with the file's name for its extension.
+ReadResult readBytes(const QByteArray &bytes, const QString &fileName);
+
+// The text of a delimited file: UTF-8 (a byte-order mark dropped), UTF-16 with its byte-order
+// mark or without one when its zero bytes show it, and Windows-1252 for bytes that are not
+// UTF-8. Nothing when the bytes are binary (zero bytes that are not UTF-16).
+std::optional<QString> decodeText(const QByteArray &bytes);
+
+// Whether the first cells of the data rows (the first 50) are mostly domains: more than half.
+bool looksLikeDomains(const ImportTable &table);
+
+// The data rows, with their keys worked out and their repeats marked, not yet classified. `firstExtension` completes an
+// idea's bare name.
+QList<ImportRow> parse(const ImportTable &table, const QString &firstExtension);
+
+// Sets value and status of every row for a target list, the ideas (`ideaKey`) or a list of
+// domains (`domainKey`), named `targetName`: "Missing name", "Not a valid domain", "Can't form a
+// domain from this name", "Already in <targetName>" (a key in `existingKeys`), then "Repeated in
+// file" for every row after the first with the same key.
+enum class KeyKind { domain, idea };
+void classify(QList<ImportRow> &rows, KeyKind keys, const QString &targetName, const QSet<QString> &existingKeys);
+
+// The domain a text names, for the watchlist and the portfolio: a scheme, "www.", a path and
+// letter case are dropped, and an internationalised name becomes its ASCII form.
+std::optional<QString> domainKey(const QString &text);
+// The domain an idea's text stands for: its spaces removed, then the domain it names, or its
+// label followed by "." and `firstExtension`.
+std::optional<QString> ideaKey(const QString &text, const QString &firstExtension);
+// The key of an idea already stored, so rows can be matched against it.
+QString storedIdeaKey(const QString &name, const QString &firstExtension);
+
+// DomainName::fullDomain and DomainName::label, the same results in a fraction of the time for
+// text that is all ASCII.
+std::optional<QString> fullDomainOf(const QString &text);
+QString labelOf(const QString &text);
+
+// Strict decimal in the C locale: the whole text is the number, no white space around it.
+std::optional<double> parseNumber(const QString &text);
+// A cost cell: currency signs, codes and spaces dropped; the last "," or "." followed by one
+// or two digits at the end is the decimal separator and the other separator groups digits
+// ("12,99" 12.99, "1.299,00" 1299, "$12.50" 12.5, "1,299" 1299). Nothing when ambiguous.
+std::optional<double> parseCost(const QString &text);
+// A date cell: an internet date-time (with or without fractional seconds) is that instant;
+// a text starting with a full date (2026-03-07), a year-first date with "/" or ".", or a date
+// with a month name is that day at noon in the user's time zone; a number in the day-serial
+// range is a spreadsheet day, counted in the 1904 system when `uses1904Dates`.
+std::optional<QDateTime> parseDate(const QString &text, bool uses1904Dates);
+// "yes", "true", "1", "y", in any case.
+bool isYesWord(const QString &text);
+
+} // namespace ImportParser

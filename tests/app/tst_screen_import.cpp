@@ -1,0 +1,203 @@
+#include <QtTest>
+
+#include "AppCommands.h"
+#include "FileTransfer.h"
+#include "ModelContext.h"
+#include "Navigation.h"
+#include "ScreenHarness.h"
+#include "Toasts.h"
+#include "WatchedDomain.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace {
+
+// Answers every open panel with the prepared file.
+class PickingChooser : public FileChooser
+{
+public:
+    QString file;
+    void chooseSaveLocation(const QString &, std::function<void(const QString &)> chosen) override { chosen({}); }
+    void chooseImportFile(std::function<void(const QString &)> chosen) override { chosen(file); }
+};
+
+} // namespace
+
+// The import sheet on the real main window: picked by the menu shortcut, reviewed, switched to
+// another list and imported by keys; its pictures while reading, ready and failed.
+class TestScreenImport : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    static QQuickItem *button(QQuickWindow *window)
+    {
+        return ScreenHarness::waitForItem(window, QStringLiteral("importButton"));
+    }
+
+private slots:
+    void walk()
+    {
+        ScreenHarness harness;
+        QVERIFY(harness.start());
+        harness.seedWatched(QStringLiteral("taken.com"), QStringLiteral("active"));
+        PickingChooser chooser;
+        chooser.file = write(QStringLiteral("names.csv"), "Name\nacme.com\nacme\nbright\ntaken.com\n");
+        FileTransfer transfer(harness.state(), &chooser);
+        harness.state()->commands()->setDataTransfer(&transfer);
+
+        QQuickWindow *main = harness.openMain();
+        QVERIFY(main);
+        QTest::keyClick(main, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+        QQuickItem *importButton = button(main);
+        QVERIFY(importButton);
+        QTRY_COMPARE(importButton->property("text").toString(), QStringLiteral("Import 3 Items"));
+        QVERIFY(importButton->isEnabled());
+
+        // The watchlist: the row already there is marked, names that are no domains are invalid.
+        ScreenHarness::click(ScreenHarness::waitForItem(main, QStringLiteral("target-Watchlist")));
+        QTRY_COMPARE(importButton->property("text").toString(), QStringLiteral("Import 1 Item"));
+        QObject *model = ScreenHarness::waitForItem(main, QStringLiteral("importSheet"))->property("model").value<QObject *>();
+        QVERIFY(model);
+        QCOMPARE(model->property("duplicateCount").toInt(), 1);
+        QCOMPARE(model->property("invalidCount").toInt(), 2);
+
+        // Return imports; the sheet closes and the watchlist shows.
+        QTest::keyClick(main, Qt::Key_Return);
+        QTRY_COMPARE(harness.state()->navigation()->pendingImport(), QUrl());
+        QCOMPARE(harness.state()->navigation()->section(), SidebarSection::watchlist);
+        QCOMPARE(harness.state()->toasts()->toast()->message, QStringLiteral("Imported 1 into Watchlist"));
+        QCOMPARE(harness.context().fetch<WatchedDomain>().size(), 2);
+        QTRY_VERIFY(!ScreenHarness::item(main, QStringLiteral("importButton"))
+                    || !ScreenHarness::item(main, QStringLiteral("importButton"))->isVisible());
+
+        // A legacy workbook shows only its message; Escape closes.
+        chooser.file = write(QStringLiteral("old.xls"), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 legacy"));
+        QTest::keyClick(main, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+        QQuickItem *errorLine = ScreenHarness::waitForItem(main, QStringLiteral("errorText"));
+        QVERIFY(errorLine);
+        QCOMPARE(errorLine->property("text").toString(),
+                 QStringLiteral("Legacy .xls files aren't supported. Save as .xlsx or CSV and try again."));
+        QVERIFY(!button(main)->isEnabled());
+        QTest::keyClick(main, Qt::Key_Escape);
+        QTRY_COMPARE(harness.state()->navigation()->pendingImport(), QUrl());
+        QCOMPARE(harness.context().fetch<WatchedDomain>().size(), 2);
+        harness.state()->commands()->setDataTransfer(nullptr);
+        QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
+    }
+
+    // The application's panels are QtQuick.Dialogs file dialogs: an answer reaches the caller
+    // once, a cancel as no path.
+    void panels()
+    {
+        ScreenHarness harness;
+        QVERIFY(harness.start());
+        QVERIFY(harness.openMain());
+        QmlFileChooser chooser(harness.windows()->engine());
+        QStringList answers;
+        chooser.chooseImportFile([&answers](const QString &path) { answers.append(path); });
+        QPointer<QObject> dialog = chooser.currentDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->property("title").toString(), QStringLiteral("Import Domains or Ideas"));
+        QCOMPARE(dialog->property("nameFilters").toStringList(), QmlFileChooser::importFilters);
+        QVERIFY(QMetaObject::invokeMethod(dialog, "reject"));
+        QCOMPARE(answers, QStringList{QString()});
+        QTRY_VERIFY(!dialog);
+
+        const QString picked = write(QStringLiteral("picked.csv"), "Domain\n");
+        chooser.chooseImportFile([&answers](const QString &path) { answers.append(path); });
+        dialog = chooser.currentDialog();
+        QVERIFY(dialog);
+        // What the dialog says once the user has picked a file in it.
+        QVERIFY(QMetaObject::invokeMethod(dialog, "answered", Q_ARG(QUrl, QUrl::fromLocalFile(picked))));
+        QCOMPARE(answers, QStringList({QString(), picked}));
+
+        chooser.chooseSaveLocation(QStringLiteral("Quillomere Ideas.csv"), [&answers](const QString &path) { answers.append(path); });
+        dialog = chooser.currentDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->property("fileMode").toInt(), 2); // FileDialog.SaveFile
+        QVERIFY(QMetaObject::invokeMethod(dialog, "reject"));
+        QCOMPARE(answers, QStringList({QString(), picked, QString()}));
+        // The desktop's own panel proposes the name; the one Qt Quick draws takes only a file
+        // that exists, and says so.
+        harness.warnings.removeIf([](const QString &warning) { return warning.contains(QStringLiteral("doesn't exist")); });
+        QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
+    }
+
+    void gallery_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        QTest::newRow("light") << "light";
+        QTest::newRow("dark") << "dark";
+    }
+    void gallery()
+    {
+        QFETCH(QString, appearance);
+        ScreenHarness harness;
+        QVERIFY(harness.start());
+        harness.setAppearance(appearance);
+        harness.seedWatched(QStringLiteral("lumen.io"), QStringLiteral("active"));
+        QQuickWindow *main = harness.openMain();
+        QVERIFY(main);
+        Navigation *navigation = harness.state()->navigation();
+
+        // Ready: every kind of row.
+        navigation->setPendingImport(QUrl::fromLocalFile(write(
+            QStringLiteral("Portfolio export.csv"),
+            "Domain,Notes,Tags,Registrar,Renewal Cost\n"
+            "acme.com,Main brand,\"core, brand\",Gandi,12.50\n"
+            "lumen.io,,,,\n"
+            "bright-path.dev,Launch in spring,launch,Porkbun,\n"
+            "acme.com,second row,,,\n"
+            "not a domain,,,,\n"
+            ",only notes,,,\n"
+            "b\xC3\xBC" "cher.de,Books,,,\n")));
+        QQuickItem *importButton = button(main);
+        QVERIFY(importButton);
+        QTRY_COMPARE(importButton->property("text").toString(), QStringLiteral("Import 3 Items"));
+        QVERIFY(harness.grab(main, QStringLiteral("import-ready")));
+        // The keyboard reaches the picker first.
+        QTest::keyClick(main, Qt::Key_Tab);
+        QTRY_VERIFY(main->activeFocusItem() && main->activeFocusItem()->objectName().startsWith(QStringLiteral("target-")));
+        QVERIFY(harness.grab(main, QStringLiteral("import-focus")));
+        QTest::keyClick(main, Qt::Key_Escape);
+        QTRY_COMPARE(navigation->pendingImport(), QUrl());
+
+        // Failed: a legacy workbook.
+        navigation->setPendingImport(QUrl::fromLocalFile(write(QStringLiteral("Old list.xls"), "\xD0\xCF\x11\xE0")));
+        QVERIFY(ScreenHarness::waitForItem(main, QStringLiteral("errorText")));
+        QVERIFY(harness.grab(main, QStringLiteral("import-error")));
+        QTest::keyClick(main, Qt::Key_Escape);
+        QTRY_COMPARE(navigation->pendingImport(), QUrl());
+
+        // Reading: a file large enough to be grabbed before its rows arrive.
+        QByteArray big("Domain,Notes\n");
+        for (int i = 0; big.size() < 20 * 1024 * 1024; ++i)
+            big.append(QStringLiteral("domain-%1.com,a note of some length for row %1\n").arg(i).toUtf8());
+        navigation->setPendingImport(QUrl::fromLocalFile(write(QStringLiteral("Large list.csv"), big)));
+        QQuickItem *sheet = ScreenHarness::waitForItem(main, QStringLiteral("importSheet"));
+        QVERIFY(sheet);
+        QObject *model = sheet->property("model").value<QObject *>();
+        if (model->property("loading").toBool())
+            QVERIFY(harness.grab(main, QStringLiteral("import-loading")));
+        QTRY_VERIFY_WITH_TIMEOUT(!model->property("loading").toBool(), 20000);
+        QTest::keyClick(main, Qt::Key_Escape);
+        QTRY_COMPARE(navigation->pendingImport(), QUrl());
+        QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
+    }
+};
+
+QTEST_MAIN(TestScreenImport)
+#include "tst_screen_import.moc"

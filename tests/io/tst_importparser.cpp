@@ -1,0 +1,503 @@
+#include "FixedClock.h"
+#include "DomainName.h"
+#include "ImportParser.h"
+#include "XLSXReader.h"
+#include "XLSXWriter.h"
+#include "ZipWriter.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace ImportParser;
+
+namespace {
+
+const QDateTime testNow = QDateTime(QDate(2026, 12, 16), QTime(10, 0), Qt::UTC);
+
+QDateTime noonIn(const QTimeZone &zone, int y, int m, int d)
+{
+    return QDateTime(QDate(y, m, d), QTime(12, 0), zone).toUTC();
+}
+
+// A minimal workbook whose first sheet holds `rows` of inline strings and plain numbers (a cell
+// text starting with "#" is written as the number after it).
+QByteArray workbook(const QList<QStringList> &rows, bool date1904)
+{
+    QString sheet = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>");
+    for (int r = 0; r < rows.size(); ++r) {
+        sheet += QStringLiteral("<row r=\"%1\">").arg(r + 1);
+        for (int c = 0; c < rows[r].size(); ++c) {
+            const QString ref = QChar(u'A' + c) + QString::number(r + 1);
+            const QString text = rows[r][c];
+            if (text.startsWith(u'#'))
+                sheet += QStringLiteral("<c r=\"%1\" s=\"1\"><v>%2</v></c>").arg(ref, text.mid(1));
+            else
+                sheet += QStringLiteral("<c r=\"%1\" t=\"inlineStr\"><is><t>%2</t></is></c>").arg(ref, text);
+        }
+        sheet += QStringLiteral("</row>");
+    }
+    sheet += QStringLiteral("</sheetData></worksheet>");
+    const QString book = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">%1"
+        "<sheets><sheet name=\"S\" sheetId=\"1\"/></sheets></workbook>")
+                             .arg(date1904 ? QStringLiteral("<workbookPr date1904=\"1\"/>") : QStringLiteral("<workbookPr/>"));
+    ZipWriter zip;
+    zip.addEntry(QStringLiteral("xl/workbook.xml"), book);
+    zip.addEntry(QStringLiteral("xl/worksheets/sheet1.xml"), sheet);
+    return zip.finish().value();
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QList<ImportRow> parsed(const QByteArray &bytes, const QString &name = QStringLiteral("in.csv"))
+{
+    const ReadResult result = readBytes(bytes, name);
+    if (!result.ok())
+        qWarning("read failed: %s", qPrintable(result.failure->description()));
+    return parse(result.table, QStringLiteral("com"));
+}
+
+} // namespace
+
+class tst_ImportParser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cost_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QVariant>("expected"); // a double, or null for none
+        QTest::newRow("dollars") << "$12.50" << QVariant(12.5);
+        QTest::newRow("grouped thousands") << "1,299" << QVariant(1299.0);
+        QTest::newRow("comma decimal") << "12,99" << QVariant(12.99);
+        QTest::newRow("european grouping") << "1.299,00" << QVariant(1299.0);
+        QTest::newRow("english grouping") << "1,299.00" << QVariant(1299.0);
+        QTest::newRow("european thousands") << "1.299" << QVariant(1299.0);
+        QTest::newRow("code after") << "9,5 EUR" << QVariant(9.5);
+        QTest::newRow("plain") << "15" << QVariant(15.0);
+        QTest::newRow("long fraction") << "12.3456" << QVariant(12.3456);
+        QTest::newRow("swiss apostrophe") << "1'299.50" << QVariant(1299.5);
+        QTest::newRow("word") << "free" << QVariant();
+        QTest::newRow("empty") << "" << QVariant();
+        QTest::newRow("two commas as decimals") << "1,2,3" << QVariant();
+        QTest::newRow("uneven groups") << "12,3456,789" << QVariant();
+    }
+    void cost()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QVariant, expected);
+        const auto cost = parseCost(cell);
+        QCOMPARE(cost.has_value(), expected.isValid());
+        if (cost)
+            QCOMPARE(*cost, expected.toDouble());
+    }
+
+    void number_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("decimal") << "12.5" << QVariant(12.5);
+        QTest::newRow("leading space") << " 12" << QVariant();
+        QTest::newRow("comma") << "12,5" << QVariant();
+        QTest::newRow("word") << "12x" << QVariant();
+    }
+    void number()
+    {
+        QFETCH(QString, text);
+        QFETCH(QVariant, expected);
+        const auto value = parseNumber(text);
+        QCOMPARE(value.has_value(), expected.isValid());
+        if (value)
+            QCOMPARE(*value, expected.toDouble());
+    }
+
+    // Days are the user's days: a date-only cell is noon in the user's zone, so it shows as the
+    // same day east and west of UTC; instants stay instants.
+    void dates_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<bool>("uses1904");
+        QTest::addColumn<QDateTime>("expected"); // invalid: none
+        const QDateTime none;
+        for (const QByteArray &zone : {QByteArray("America/New_York"), QByteArray("Asia/Tokyo")}) {
+            const QTimeZone tz(zone);
+            const QByteArray z = zone + ' ';
+            QTest::newRow(z + "full date") << zone << "2026-03-07" << false << noonIn(tz, 2026, 3, 7);
+            QTest::newRow(z + "date and time") << zone << "2026-03-07 10:20" << false << noonIn(tz, 2026, 3, 7);
+            QTest::newRow(z + "serial 1900") << zone << "46088" << false << noonIn(tz, 2026, 3, 7);
+            QTest::newRow(z + "serial with time") << zone << "46088.75" << false << noonIn(tz, 2026, 3, 7);
+            QTest::newRow(z + "serial 1904") << zone << "44626" << true << noonIn(tz, 2026, 3, 7);
+            QTest::newRow(z + "early 1900 serial") << zone << "1" << false << noonIn(tz, 1900, 1, 1);
+            QTest::newRow(z + "year first slashes") << zone << "2026/3/7" << false << noonIn(tz, 2026, 3, 7);
+            QTest::newRow(z + "month name") << zone << "Mar 7, 2026" << false << noonIn(tz, 2026, 3, 7);
+            QTest::newRow(z + "day month name") << zone << "7 March 2026" << false << noonIn(tz, 2026, 3, 7);
+        }
+        const QByteArray utc("UTC");
+        QTest::newRow("instant") << utc << "2026-03-07T10:20:30Z" << false
+                                 << QDateTime(QDate(2026, 3, 7), QTime(10, 20, 30), Qt::UTC);
+        QTest::newRow("instant with fraction") << utc << "2026-03-07T10:20:30.5Z" << false
+                                               << QDateTime(QDate(2026, 3, 7), QTime(10, 20, 30, 500), Qt::UTC);
+        QTest::newRow("instant with offset") << utc << "2026-03-07T10:20:30+02:00" << false
+                                             << QDateTime(QDate(2026, 3, 7), QTime(8, 20, 30), Qt::UTC);
+        QTest::newRow("day first is ambiguous") << utc << "07/03/2026" << false << none;
+        QTest::newRow("impossible day") << utc << "2026-02-30" << false << none;
+        QTest::newRow("negative serial") << utc << "-5" << false << none;
+        QTest::newRow("word") << utc << "soon" << false << none;
+    }
+    void dates()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, cell);
+        QFETCH(bool, uses1904);
+        QFETCH(QDateTime, expected);
+        FixedClock clock(testNow, QTimeZone(zone));
+        const auto date = parseDate(cell, uses1904);
+        QCOMPARE(date.has_value(), expected.isValid());
+        if (date)
+            QCOMPARE(*date, expected);
+    }
+
+    void keys_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("domain"); // empty: none
+        QTest::addColumn<QString>("idea");
+        QTest::newRow("plain") << "acme.com" << "acme.com" << "acme.com";
+        QTest::newRow("scheme path case") << "HTTPS://www.Acme.COM/shop?x=1" << "acme.com" << "acme.com";
+        QTest::newRow("port") << "acme.io:8080" << "acme.io" << "acme.io";
+        QTest::newRow("two-level") << "shop.acme.co.uk" << "acme.co.uk" << "acme.co.uk";
+        QTest::newRow("internationalised") << "Bücher.de" << "xn--bcher-kva.de" << "xn--bcher-kva.de";
+        QTest::newRow("bare name") << "acme" << "" << "acme.com";
+        QTest::newRow("words") << "Acme Tools" << "" << "acmetools.com";
+        QTest::newRow("words with extension") << "acme tools.io" << "" << "acmetools.io";
+        QTest::newRow("bare internationalised") << "bücher" << "" << "xn--bcher-kva.com";
+        QTest::newRow("punctuation") << "!!!" << "" << "";
+        QTest::newRow("e-mail") << "john@acme.com" << "" << "johnacme.com";
+    }
+    void keys()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, domain);
+        QFETCH(QString, idea);
+        QCOMPARE(domainKey(text).value_or(QString()), domain);
+        QCOMPARE(ideaKey(text, QStringLiteral("com")).value_or(QString()), idea);
+    }
+
+    // The fast forms agree with DomainName on every text: a fixed seed walks texts made of the
+    // characters that matter to cleaning, splitting and validating.
+    void fastDomainFormsAgree()
+    {
+        const QString alphabet = QStringLiteral("aZ0-. /:wh tps\t\r\n@_xn-co.ukWWW.HTTPS://");
+        QRandomGenerator random(20261216);
+        QStringList texts = {QStringLiteral("https://http://www.acme.com/x"), QStringLiteral(" \r\nshop.Acme.co.uk. "),
+                             QStringLiteral("-acme-.io"), QStringLiteral("xn--bcher-kva.de"), QString(63 + 1, u'a') + ".com",
+                             QStringLiteral("a..b"), QStringLiteral("."), QString()};
+        for (int i = 0; i < 20000; ++i) {
+            QString text;
+            const int length = random.bounded(1, 24);
+            for (int j = 0; j < length; ++j)
+                text.append(alphabet.at(random.bounded(alphabet.size())));
+            texts.append(text);
+        }
+        for (const QString &text : std::as_const(texts)) {
+            QCOMPARE(fullDomainOf(text), DomainName::fullDomain(text));
+            QCOMPARE(labelOf(text), DomainName::label(text));
+        }
+    }
+
+    void decoding_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        const QString sample = QStringLiteral("Domain;Cost\nbücher.de;12,99\n");
+        QTest::newRow("utf-8") << sample.toUtf8() << sample;
+        QTest::newRow("utf-8 with bom") << QByteArray("\xEF\xBB\xBF") + sample.toUtf8() << sample;
+        QTest::newRow("windows-1252") << QByteArray("Domain;Cost\nb\xFC" "cher.de;12,99 \x80\n")
+                                      << QStringLiteral("Domain;Cost\nbücher.de;12,99 \u20AC\n");
+        QStringEncoder le(QStringConverter::Utf16LE);
+        QStringEncoder be(QStringConverter::Utf16BE);
+        const QByteArray leBytes = le.encode(sample);
+        QTest::newRow("utf-16le with bom") << QByteArray("\xFF\xFE") + leBytes << sample;
+        QTest::newRow("utf-16be with bom") << QByteArray("\xFE\xFF") + QByteArray(be.encode(sample)) << sample;
+        QTest::newRow("utf-16le without bom") << leBytes << sample;
+    }
+    void decoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(decodeText(bytes).value_or(QStringLiteral("(none)")), text);
+    }
+
+    void readErrors_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("error"); // -1: read fine
+        const QByteArray ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" "0123456789", 18);
+        QTest::newRow("legacy workbook") << ole << "old.xls" << int(FileReadError::UnsupportedFormat);
+        QTest::newRow("legacy workbook renamed") << ole << "old.xlsx" << int(FileReadError::UnsupportedFormat);
+        QTest::newRow("xls by name") << QByteArray("a,b\n") << "old.xls" << int(FileReadError::UnsupportedFormat);
+        QTest::newRow("junk workbook") << QByteArray("not a zip at all") << "x.xlsx" << int(FileReadError::CorruptFile);
+        QTest::newRow("truncated workbook") << workbook({{"Domain"}, {"acme.com"}}, false).left(60) << "x.xlsx"
+                                            << int(FileReadError::CorruptFile);
+        QTest::newRow("binary as text") << QByteArray("\x01\x00\x02\x00\x00\x07junk\x00", 11) << "x.csv"
+                                        << int(FileReadError::CorruptFile);
+        QTest::newRow("empty") << QByteArray() << "x.csv" << -1;
+        QTest::newRow("workbook named csv") << workbook({{"Domain"}, {"acme.com"}}, false) << "x.csv" << -1;
+    }
+    void readErrors()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, name);
+        QFETCH(int, error);
+        const ReadResult result = readBytes(bytes, name);
+        QCOMPARE(result.ok() ? -1 : int(result.failure->error), error);
+        if (!result.ok())
+            QVERIFY(!result.failure->description().isEmpty());
+    }
+
+    void readFromDisk()
+    {
+        QTemporaryDir dir;
+        // The limit itself is read; one byte more is refused before reading.
+        QByteArray big(maxFileSize, 'a');
+        big[0] = 'x';
+        big[1] = '\n';
+        QVERIFY(read(writeFile(dir, QStringLiteral("limit.csv"), big)).ok());
+        big.append('a');
+        const ReadResult tooBig = read(writeFile(dir, QStringLiteral("over.csv"), big));
+        QVERIFY(!tooBig.ok());
+        QCOMPARE(tooBig.failure->error, FileReadError::TooLarge);
+        big.clear();
+
+        const QString fifo = dir.filePath(QStringLiteral("pipe.csv"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QCOMPARE(read(fifo).failure.value_or(FileReadFailure{}).error, FileReadError::NotRegularFile);
+        QCOMPARE(read(dir.path()).failure.value_or(FileReadFailure{}).error, FileReadError::NotRegularFile);
+
+        const ReadResult missing = read(dir.filePath(QStringLiteral("gone.csv")));
+        QVERIFY(!missing.ok());
+        QCOMPARE(missing.failure->error, FileReadError::ReadFailed);
+        QCOMPARE(missing.failure->description(), QStringLiteral("No such file or directory"));
+    }
+
+    // A portfolio of 40,000 domains written as a workbook comes back whole.
+    void largeWorkbookComesBackWhole()
+    {
+        Table table{{"Domain", "Registrar", "Registered", "Renewal Date", "Renewal Cost", "Auto Renew", "Nameservers",
+                     "SSL Expires", "Health", "Status", "Tags", "Notes"}};
+        for (int i = 0; i < 40000; ++i)
+            table.append({QStringLiteral("portfolio-domain-%1.com").arg(i), "Registrar Name", "2020-05-06", "2027-05-06",
+                          "12.50", "Yes", "ns1.example-dns.net, ns2.example-dns.net", "2027-01-02", "6/8",
+                          "client transfer prohibited", "core; brand", QStringLiteral("Notes for domain %1").arg(i)});
+        const QByteArray bytes = XLSXWriter::write({Sheet{QStringLiteral("Portfolio"), table}}).value();
+        if (bytes.size() > maxFileSize)
+            QSKIP(qPrintable(QStringLiteral("the workbook is %1 MiB: its parts are stored, not compressed")
+                                 .arg(bytes.size() >> 20)));
+        const QList<ImportRow> rows = parsed(bytes, QStringLiteral("Quillomere Portfolio.xlsx"));
+        QCOMPARE(rows.size(), 40000);
+        QCOMPARE(rows.last().domainKey, QStringLiteral("portfolio-domain-39999.com"));
+        QCOMPARE(rows.last().autoRenew, std::optional<bool>(true));
+    }
+
+    void workbookDates()
+    {
+        FixedClock clock(testNow, QTimeZone("America/Los_Angeles"));
+        const QTimeZone zone("America/Los_Angeles");
+        for (const bool date1904 : {false, true}) {
+            const QString serial = date1904 ? QStringLiteral("#44626") : QStringLiteral("#46088");
+            const QByteArray bytes = workbook({{"Domain", "Renewal Date", "Registered"}, {"acme.com", serial, "#1"}}, date1904);
+            const auto sheet = XLSXReader::firstSheet(bytes);
+            QVERIFY(sheet.ok());
+            QCOMPARE(sheet.value().uses1904Dates, date1904);
+            const QList<ImportRow> rows = parsed(bytes, QStringLiteral("book.xlsx"));
+            QCOMPARE(rows.size(), 1);
+            QCOMPARE(rows[0].renewalDate.value_or(QDateTime()), noonIn(zone, 2026, 3, 7));
+            QCOMPARE(rows[0].registeredAt.value_or(QDateTime()),
+                     date1904 ? noonIn(zone, 1904, 1, 2) : noonIn(zone, 1900, 1, 1));
+        }
+    }
+
+    // The files the world sends: a BOM and a semicolon, a UTF-16 TSV, a separator line, other
+    // header words, extra columns and blank rows.
+    void realFiles()
+    {
+        FixedClock clock(testNow, QTimeZone("Europe/Berlin"));
+        QList<ImportRow> rows = parsed(QByteArray("\xEF\xBB\xBF" "Domain;Renewal Cost;Auto-Renew;Expiry Date;Whatever\r\n"
+                                                  "bücher.de;12,99;No;2026-03-07;x\r\n;;;;\r\nacme.com;1.299,00;;;\r\n"));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].raw, QStringLiteral("bücher.de"));
+        QCOMPARE(rows[0].domainKey, QStringLiteral("xn--bcher-kva.de"));
+        QCOMPARE(rows[0].renewalCost.value_or(0), 12.99);
+        QCOMPARE(rows[0].autoRenew, std::optional<bool>(false));
+        QCOMPARE(rows[0].renewalDate.value_or(QDateTime()), noonIn(QTimeZone("Europe/Berlin"), 2026, 3, 7));
+        QCOMPARE(rows[1].renewalCost.value_or(0), 1299.0);
+        QCOMPARE(rows[1].autoRenew, std::nullopt);
+
+        QStringEncoder le(QStringConverter::Utf16LE);
+        rows = parsed(QByteArray("\xFF\xFE") + QByteArray(le.encode(QStringLiteral("Name\tTags\nacme\tBrand; short, ,AI\n"))),
+                      QStringLiteral("export.txt"));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].ideaKey, QStringLiteral("acme.com"));
+        QCOMPARE(rows[0].tags, QStringList({"brand", "short", "ai"}));
+
+        rows = parsed("sep=;\nDOMAIN_NAME;Notes\nacme.com;hello\n");
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].notes, QStringLiteral("hello"));
+    }
+
+    void parsing_data()
+    {
+        QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<QStringList>("raws");
+        QTest::addColumn<QStringList>("notes");
+        QTest::newRow("bare names, first line is data") << QByteArray("acme\nbrightly\n") << QStringList{"acme", "brightly"}
+                                                        << QStringList{"", ""};
+        QTest::newRow("only a notes header") << QByteArray("Notes\nhello\n") << QStringList{"Notes", "hello"}
+                                             << QStringList{"", ""};
+        QTest::newRow("names with notes") << QByteArray("acme,first\nbright,second\n") << QStringList{"acme", "bright"}
+                                          << QStringList{"first", "second"};
+        QTest::newRow("rightmost duplicate column wins") << QByteArray("Domain,Notes,Name\na.com,n,b.com\n")
+                                                         << QStringList{"b.com"} << QStringList{"n"};
+        QTest::newRow("cells trimmed") << QByteArray("Domain,Note\n  a.com  ,\" x \"\n") << QStringList{"a.com"}
+                                       << QStringList{"x"};
+    }
+    void parsing()
+    {
+        QFETCH(QByteArray, csv);
+        QFETCH(QStringList, raws);
+        QFETCH(QStringList, notes);
+        const QList<ImportRow> rows = parsed(csv);
+        QStringList gotRaws, gotNotes;
+        for (const ImportRow &row : rows) {
+            QCOMPARE(row.id, gotRaws.size());
+            gotRaws.append(row.raw);
+            gotNotes.append(row.notes);
+        }
+        QCOMPARE(gotRaws, raws);
+        QCOMPARE(gotNotes, notes);
+    }
+
+    void flagsAndLists()
+    {
+        const QList<ImportRow> rows =
+            parsed("Idea,Favourite,Archived,TLDs,Registrar\na,Y,TRUE,\".COM, net;org\",Gandi\nb,x,no,,\nc,1,yes,,\n");
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[0].favorite, true);
+        QCOMPARE(rows[0].archived, true);
+        QCOMPARE(rows[0].extensions, QStringList({"com", "net", "org"}));
+        QCOMPARE(rows[0].detailsText(), QStringLiteral(".com .net .org \u00B7 Gandi"));
+        QCOMPARE(rows[1].favorite, false);
+        QCOMPARE(rows[1].archived, false);
+        QCOMPARE(rows[2].favorite, true);
+    }
+
+    void details()
+    {
+        ImportRow row;
+        QCOMPARE(row.detailsText(), QString());
+        row.notes = QStringLiteral("short");
+        row.tags = {QStringLiteral("brand"), QStringLiteral("ai")};
+        row.registrar = QStringLiteral("Gandi");
+        QCOMPARE(row.detailsText(), QStringLiteral("short \u00B7 #brand #ai \u00B7 Gandi"));
+    }
+
+    void classification_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QStringList>("statuses"); // "ready" or the reason
+        const QStringList none;
+        QTest::newRow("watchlist") << "Watchlist" << none
+                                   << QStringList{"ready", "Repeated in file", "Not a valid domain", "Missing name",
+                                                  "Not a valid domain", "ready"};
+        QTest::newRow("already there comes first") << "Watchlist" << QStringList{"acme.com"}
+                                                   << QStringList{"Already in Watchlist", "Already in Watchlist",
+                                                                  "Not a valid domain", "Missing name",
+                                                                  "Not a valid domain", "ready"};
+        QTest::newRow("ideas") << "Ideas" << QStringList{"brightly.com"}
+                               << QStringList{"ready", "Repeated in file", "Can't form a domain from this name",
+                                              "Missing name", "Already in Ideas", "ready"};
+        QTest::newRow("portfolio") << "Portfolio" << QStringList{"x.io"}
+                                   << QStringList{"ready", "Repeated in file", "Not a valid domain", "Missing name",
+                                                  "Not a valid domain", "Already in Portfolio"};
+    }
+    void classification()
+    {
+        QFETCH(QString, target);
+        QFETCH(QStringList, existing);
+        QFETCH(QStringList, statuses);
+        QList<ImportRow> rows = parsed("Domain,Notes\nacme.com,\nACME.com,\n???,\n,note only\nbrightly,\nx.io,\n");
+        classify(rows, target == u"Ideas" ? KeyKind::idea : KeyKind::domain, target,
+                 QSet<QString>(existing.cbegin(), existing.cend()));
+        QStringList got;
+        for (const ImportRow &row : rows)
+            got.append(row.status.kind == ImportRow::Status::valid ? QStringLiteral("ready") : row.status.reason);
+        QCOMPARE(got, statuses);
+        QCOMPARE(rows[1].value, QStringLiteral("acme.com"));
+    }
+
+    void guessTarget_data()
+    {
+        QTest::addColumn<int>("domains");
+        QTest::addColumn<int>("words");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("half is not most") << 10 << 10 << false;
+        QTest::newRow("eleven of twenty") << 11 << 10 << true;
+        QTest::newRow("four of seven") << 4 << 3 << true;
+        QTest::newRow("header only") << 0 << 0 << false;
+        QTest::newRow("only the first fifty count") << 20 << 100 << false;
+    }
+    void guessTarget()
+    {
+        QFETCH(int, domains);
+        QFETCH(int, words);
+        QFETCH(bool, expected);
+        Table table{{QStringLiteral("Header")}};
+        for (int i = 0; i < words; ++i)
+            table.append({QStringLiteral("word%1").arg(i)});
+        for (int i = 0; i < domains; ++i)
+            table.append({QStringLiteral("d%1.com").arg(i)});
+        QCOMPARE(looksLikeDomains(ImportTable(table)), expected);
+    }
+
+    void headers_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<int>("column"); // -1: not recognised
+        QTest::newRow("synonym") << "Domain Name" << int(Column::name);
+        QTest::newRow("underscores") << "renewal_date" << int(Column::renewal);
+        QTest::newRow("colon and spaces") << "  Annual   Cost: " << int(Column::cost);
+        QTest::newRow("bom") << "\uFEFFName" << int(Column::name);
+        QTest::newRow("auto renew") << "Auto Renew" << int(Column::autoRenew);
+        QTest::newRow("registered") << "Registered" << int(Column::registered);
+        QTest::newRow("other") << "Stage" << -1;
+    }
+    void headers()
+    {
+        QFETCH(QString, header);
+        QFETCH(int, column);
+        const auto it = headerSynonyms().constFind(normalisedHeader(header));
+        QCOMPARE(it == headerSynonyms().constEnd() ? -1 : int(*it), column);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ImportParser)
+#include "tst_importparser.moc"
