@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QQuickStyle>
+#include <QQuickWindow>
 
 #include <cstdio>
 

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "FaviconImage.h"
+#include "HealthSnapshot.h"
 #include "ModelContext.h"
 #include "Navigation.h"
 #include "OwnedDomain.h"
@@ -122,6 +123,47 @@ private slots:
         QTRY_VERIFY(!onDisk(harness.fixture.storePath(), QStringLiteral("shop.co.uk")).has_value());
         QTRY_VERIFY(harness.state()->navigation()->portfolioPath().isEmpty());
         QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
+    }
+
+    void gallery()
+    {
+        for (const QString &appearance : {QStringLiteral("light"), QStringLiteral("dark")}) {
+            ScreenHarness harness;
+            QVERIFY(harness.start());
+            harness.setAppearance(appearance);
+            OwnedDomain *healthy = harness.seedOwned(QStringLiteral("brightpath.com"), 200);
+            HealthSnapshot good;
+            good.checkedAt = ScreenHarness::fixedNow();
+            for (const HealthCheck::Kind kind : HealthCheck::allKinds())
+                good.checks.append(HealthCheck{kind, kind == HealthCheck::Kind::spf ? HealthState::warning : HealthState::good,
+                                               QStringLiteral("Looks fine")});
+            good.ssl = SSLInfo{true, {}, ScreenHarness::fixedNow().addDays(60), QStringLiteral("R3"), QStringLiteral("CN=brightpath.com")};
+            good.http = HTTPInfo{true, 200, QStringLiteral("https://brightpath.com/"), {}, {}};
+            good.dns.nameservers = {QStringLiteral("ns1.host.net"), QStringLiteral("ns2.host.net")};
+            healthy->setSnapshot(good);
+            healthy->setRenewalCost(12.5);
+            healthy->setTags({QStringLiteral("client"), QStringLiteral("shop"), QStringLiteral("extra")});
+            healthy->setRegistrar(QStringLiteral("Example Registrar"));
+            OwnedDomain *renewing = harness.seedOwned(QStringLiteral("soon.io"), 12);
+            HealthSnapshot bad = good;
+            bad.checks[1].state = HealthState::bad;
+            bad.checks[1].detail = QStringLiteral("Certificate expired");
+            renewing->setSnapshot(bad);
+            harness.seedOwned(QStringLiteral("unchecked.dev"), -3);
+            harness.context().flush();
+
+            QQuickWindow *main = harness.openMain();
+            QVERIFY(main);
+            QTest::keyClick(main, Qt::Key_4, Qt::ControlModifier);
+            QVERIFY(harness.waitForItem(main, QStringLiteral("ownedCard-2")));
+            ScreenHarness::settle();
+            QVERIFY(harness.grab(main, QStringLiteral("portfolio-grid")));
+            ScreenHarness::click(harness.waitForItem(main, QStringLiteral("ownedCard-1")));
+            QVERIFY(harness.waitForItem(main, QStringLiteral("ownedDetailPage")));
+            ScreenHarness::settle();
+            QVERIFY(harness.grab(main, QStringLiteral("portfolio-detail")));
+            QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
+        }
     }
 };
 

@@ -38,6 +38,17 @@ DetailSection {
             placeholderText: qsTr("Registrar")
             horizontalAlignment: TextInput.AlignRight
             font.pixelSize: 13
+            topPadding: 3
+            bottomPadding: 3
+            color: Theme.primaryText
+            placeholderTextColor: Theme.tertiaryText
+            background: Rectangle {
+                implicitHeight: 24
+                radius: 6
+                color: Theme.controlFill
+                border.width: parent.activeFocus ? 1.5 : 0.5
+                border.color: parent.activeFocus ? Theme.appAccent : Theme.hairline
+            }
             text: editor.item ? editor.item.registrar : ""
             onTextEdited: if (editor.item) editor.item.registrar = text
         }
@@ -70,6 +81,17 @@ DetailSection {
             placeholderText: "0.00"
             horizontalAlignment: TextInput.AlignRight
             font.pixelSize: 13
+            topPadding: 3
+            bottomPadding: 3
+            color: Theme.primaryText
+            placeholderTextColor: Theme.tertiaryText
+            background: Rectangle {
+                implicitHeight: 24
+                radius: 6
+                color: Theme.controlFill
+                border.width: parent.activeFocus ? 1.5 : 0.5
+                border.color: parent.activeFocus ? Theme.appAccent : Theme.hairline
+            }
             text: editor.detail.costText
             function commit() {
                 editor.detail.commitCost(text)
