@@ -1,34 +1,281 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Templates as T
+import Quillomere.App
 import Quillomere.Kit
 
 // The portfolio screen (section "portfolio"), hosted by the main window's root view.
 //
 // Host contract: the root view makes a new PortfolioScreen each time the section changes to
-// portfolio and keeps it while the section stays; it fills the detail column under the window's
-// toolbar strip (anchors.fill) and receives nothing else: the shared state comes from the
-// Quillomere.App singletons. Its navigation follows AppState.navigation.portfolioPath (a domain there
-// opens its detail). The activity bell is the root view's.
+// portfolio (empty search, filter all, sort by renewal date, no add sheet) and keeps it while the section
+// stays; it fills the detail column under the window's toolbar strip (anchors.fill) and
+// receives nothing else: the shared state comes from the Quillomere.App singletons. Its
+// navigation follows AppState.navigation.portfolioPath (a domain there opens its detail). The activity bell
+// is the root view's.
 //
-// A placeholder until the portfolio screen is built.
+// The stack mirrors the path both ways: a change of the path (a card, the menu bar, a clicked
+// notification or activity row) pushes and pops pages, and going back here shortens the path.
+// The filter menu and the add button stand in the window's toolbar strip on the list level only.
 Item {
     id: root
 
-    ColumnLayout {
-        anchors.fill: parent
-        anchors.margins: 28
-        spacing: 20
+    readonly property alias stack: stack
+    readonly property alias model: portfolio
+    readonly property bool atList: stack.depth <= 1
+    readonly property bool sheetOpen: addFrame.visible
 
-        PageHeader {
-            Layout.fillWidth: true
-            title: qsTr("Portfolio")
-            subtitle: qsTr("Owned domains, renewals and health")
-            icon: "portfolio"
-            color: Theme.portfolioTint
+    PortfolioModel {
+        id: portfolio
+    }
+
+    function open(domain) {
+        AppState.navigation.portfolioPath = AppState.navigation.portfolioPath.concat([domain])
+    }
+    function back() {
+        const path = AppState.navigation.portfolioPath.slice()
+        path.pop()
+        AppState.navigation.portfolioPath = path
+    }
+    function showAddSheet() {
+        addLoader.active = true
+        addFrame.open()
+    }
+
+    // Brings the pages in line with the path: keeps the pages of the common beginning, pops the
+    // others, and pushes a page per remaining domain.
+    function syncStack() {
+        const path = AppState.navigation.portfolioPath
+        let kept = 0
+        while (kept < path.length && kept + 1 < stack.depth
+               && stack.get(kept + 1, StackView.ForceLoad).domain === path[kept])
+            ++kept
+        const changed = stack.depth !== kept + 1 || kept < path.length
+        if (stack.depth > kept + 1)
+            stack.pop(stack.get(kept, StackView.ForceLoad), StackView.Immediate)
+        for (let i = kept; i < path.length; ++i)
+            stack.push(detailPage, { domain: path[i] }, StackView.Immediate)
+        // The page on top takes the keyboard, so that Escape leaves it.
+        if (changed && stack.currentItem)
+            stack.currentItem.forceActiveFocus()
+    }
+
+    Connections {
+        target: AppState.navigation
+        function onPortfolioPathChanged() { root.syncStack() }
+    }
+    Component.onCompleted: syncStack()
+
+    StackView {
+        id: stack
+        objectName: "portfolioStack"
+        anchors.fill: parent
+        focus: true
+        // Escape leaves a detail once its menus and dialogs have had the key.
+        Keys.onEscapePressed: (event) => {
+            if (root.atList) {
+                event.accepted = false
+                return
+            }
+            root.back()
         }
-        Item {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
+        initialItem: PortfolioPage {
+            objectName: "portfolioPage"
+            model: portfolio
+            onOpenRequested: (domain) => root.open(domain)
         }
+    }
+
+    Component {
+        id: detailPage
+        OwnedDetailPage {
+            objectName: "ownedDetailPage"
+        }
+    }
+
+    // The screen's part of the window's toolbar strip, which lies just above the screen: the back
+    // control after the bell on a detail, the filter menu and the add button at the trailing end
+    // of the list level.
+    T.AbstractButton {
+        id: backButton
+        objectName: "portfolioBackButton"
+        visible: !root.atList
+        x: 56
+        y: -40 + (40 - height) / 2
+        implicitWidth: backRow.implicitWidth + 16
+        implicitHeight: 28
+        hoverEnabled: true
+        focusPolicy: Qt.StrongFocus
+        Accessible.name: qsTr("Back")
+        Keys.onReturnPressed: clicked()
+        Keys.onSpacePressed: clicked()
+        onClicked: root.back()
+
+        background: Rectangle {
+            radius: 6
+            color: backButton.hovered ? Kit.withOpacity(Theme.primaryText, 0.06) : "transparent"
+            FocusRing { control: backButton }
+        }
+        contentItem: Item {
+            Row {
+                id: backRow
+                anchors.centerIn: parent
+                spacing: 4
+                Symbol {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "chevron.down"
+                    rotation: 90
+                    size: 12
+                    color: Theme.primaryText
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Portfolio")
+                    textFormat: Text.PlainText
+                    color: Theme.primaryText
+                    font.pixelSize: 13
+                }
+            }
+        }
+    }
+
+    Row {
+        id: toolbarItems
+        objectName: "portfolioToolbar"
+        visible: root.atList
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        y: -40 + (40 - height) / 2
+        spacing: 8
+
+        FilterMenu {
+            id: filterMenu
+            objectName: "portfolioFilterMenu"
+            isActive: portfolio.isFiltered
+            focusPolicy: Qt.StrongFocus
+            Keys.onReturnPressed: clicked()
+            Keys.onSpacePressed: clicked()
+
+            MenuItem {
+                text: qsTr("Show")
+                enabled: false
+            }
+            Repeater {
+                model: portfolio.filterLabels
+                MenuItem {
+                    required property int index
+                    required property string modelData
+                    objectName: "filterOption-" + index
+                    text: modelData
+                    checkable: true
+                    checked: portfolio.filter === modelData
+                    onTriggered: portfolio.filter = modelData
+                }
+            }
+            MenuSeparator {
+                visible: portfolio.allTags.length > 0
+                height: visible ? implicitHeight : 0
+            }
+            MenuItem {
+                text: qsTr("Tag")
+                enabled: false
+                visible: portfolio.allTags.length > 0
+                height: visible ? implicitHeight : 0
+            }
+            MenuItem {
+                objectName: "tagOption-all"
+                text: qsTr("All Tags")
+                visible: portfolio.allTags.length > 0
+                height: visible ? implicitHeight : 0
+                checkable: true
+                checked: portfolio.tag === ""
+                onTriggered: portfolio.tag = ""
+            }
+            Repeater {
+                model: portfolio.allTags
+                MenuItem {
+                    required property int index
+                    required property string modelData
+                    objectName: "tagOption-" + index
+                    text: modelData
+                    checkable: true
+                    checked: portfolio.tag === modelData
+                    onTriggered: portfolio.tag = modelData
+                }
+            }
+            MenuSeparator {}
+            MenuItem {
+                text: qsTr("Sort By")
+                enabled: false
+            }
+            Repeater {
+                model: portfolio.sortLabels
+                MenuItem {
+                    required property int index
+                    required property string modelData
+                    objectName: "sortOption-" + index
+                    text: modelData
+                    checkable: true
+                    checked: portfolio.sort === modelData
+                    onTriggered: portfolio.sort = modelData
+                }
+            }
+            MenuSeparator {
+                visible: portfolio.isFiltered
+                height: visible ? implicitHeight : 0
+            }
+            MenuItem {
+                objectName: "resetFilterItem"
+                visible: portfolio.isFiltered
+                height: visible ? implicitHeight : 0
+                text: qsTr("Reset")
+                onTriggered: portfolio.resetFilters()
+            }
+        }
+
+        T.AbstractButton {
+            id: addButton
+            objectName: "addOwnedButton"
+            implicitWidth: addLabel.implicitWidth + 16
+            implicitHeight: 28
+            hoverEnabled: true
+            focusPolicy: Qt.StrongFocus
+            Accessible.name: qsTr("Add a domain you own")
+            Keys.onReturnPressed: clicked()
+            Keys.onSpacePressed: clicked()
+            onClicked: root.showAddSheet()
+
+            ToolTip.visible: hovered
+            ToolTip.delay: 700
+            ToolTip.text: qsTr("Add a domain you own")
+
+            background: Rectangle {
+                radius: 6
+                color: addButton.hovered ? Kit.withOpacity(Theme.primaryText, 0.06) : "transparent"
+                FocusRing { control: addButton }
+            }
+            contentItem: Item {
+                AddLabel {
+                    id: addLabel
+                    anchors.centerIn: parent
+                }
+            }
+        }
+    }
+
+    DialogFrame {
+        id: addFrame
+        objectName: "addOwnedSheet"
+
+        contentItem: Loader {
+            id: addLoader
+            active: false
+            focus: true
+            sourceComponent: AddOwnedSheet {
+                model: portfolio
+                onFinished: addFrame.close()
+            }
+        }
+        onClosed: addLoader.active = false
     }
 }

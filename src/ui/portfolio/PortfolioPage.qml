@@ -1,0 +1,164 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillomere.App
+import Quillomere.Kit
+
+// The list level of the portfolio: the header with the search field, the four figures, and a
+// grid of cards in columns at least 270 wide, or the placeholder of an empty list.
+Item {
+    id: page
+
+    required property PortfolioModel model
+    readonly property alias grid: grid
+    readonly property int columns: Math.max(1, Math.floor((grid.width - 32 + 12) / (270 + 12)))
+
+    // A card asks for its domain's detail.
+    signal openRequested(string domain)
+
+    GridView {
+        id: grid
+        objectName: "portfolioGrid"
+        anchors.fill: parent
+        clip: true
+        leftMargin: 16
+        rightMargin: 16
+        bottomMargin: 12
+        cellWidth: Math.floor((width - 32) / page.columns)
+        cellHeight: 158
+        model: page.model
+        keyNavigationEnabled: true
+        activeFocusOnTab: false
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {
+            policy: ScrollBar.AsNeeded
+        }
+
+        header: Column {
+            width: grid.width - 32
+            bottomPadding: 10
+
+            Item {
+                width: parent.width
+                height: header.implicitHeight + 12 + 8 + 22
+
+                PageHeader {
+                    id: header
+                    objectName: "portfolioHeader"
+                    x: 10
+                    y: 20
+                    width: parent.width - 20
+                    title: qsTr("Portfolio")
+                    subtitle: page.model.subtitle
+                    icon: "portfolio"
+                    color: Theme.portfolioTint
+
+                    SearchField {
+                        objectName: "portfolioSearch"
+                        Layout.preferredWidth: 240
+                        Layout.maximumWidth: 240
+                        Layout.fillWidth: false
+                        prompt: qsTr("Search domains or tags")
+                        text: page.model.query
+                        onTextChanged: page.model.query = text
+                    }
+                }
+            }
+
+            Item {
+                width: parent.width
+                height: stats.implicitHeight + 22
+
+                StatGrid {
+                    id: stats
+                    objectName: "portfolioStats"
+                    width: parent.width
+
+                    StatCard {
+                        title: qsTr("Domains")
+                        value: String(page.model.totalCount)
+                        caption: qsTr("in your portfolio")
+                        icon: "globe"
+                        tone: Theme.toneAccent
+                        highlightsCaption: page.model.totalCount > 0
+                    }
+                    StatCard {
+                        title: qsTr("Renewals")
+                        value: String(page.model.renewingCount)
+                        caption: page.model.renewalsCaption
+                        icon: "calendar"
+                        tone: Theme.toneOrange
+                        highlightsCaption: page.model.renewingCount > 0
+                    }
+                    StatCard {
+                        title: qsTr("Annual cost")
+                        value: page.model.annualCostText
+                        caption: qsTr("estimated per year")
+                        icon: "creditcard"
+                        tone: Theme.toneGreen
+                    }
+                    StatCard {
+                        title: qsTr("Needs attention")
+                        value: String(page.model.attentionCount)
+                        caption: page.model.attentionCaption
+                        icon: "exclamationmark.triangle"
+                        tone: page.model.attentionCount > 0 ? Theme.toneOrange : Theme.toneGreen
+                        highlightsCaption: true
+                    }
+                }
+            }
+        }
+
+        footer: Item {
+            width: grid.width - 32
+            height: page.model.emptyKind === "none" ? 0 : empty.implicitHeight + 40
+
+            EmptyState {
+                id: empty
+                objectName: page.model.emptyKind === "empty" ? "portfolioEmptyState" : "noMatchEmptyState"
+                visible: page.model.emptyKind !== "none"
+                y: 40
+                width: parent.width
+                height: implicitHeight
+                icon: page.model.emptyKind === "empty" ? "portfolio" : "filter"
+                title: page.model.emptyKind === "empty" ? qsTr("Add the domains you own") : qsTr("Nothing here")
+                message: page.model.emptyKind === "empty"
+                         ? qsTr("Quillomere pulls registration details automatically and keeps an eye on renewals, DNS, SSL and email configuration.")
+                         : qsTr("No domains match this filter or search.")
+                color: page.model.emptyKind === "empty" ? Theme.appAccent : Theme.secondaryText
+            }
+        }
+
+        delegate: Item {
+            id: cell
+            required property int index
+            required property var model
+            width: grid.cellWidth
+            height: grid.cellHeight
+
+            OwnedCard {
+                objectName: "ownedCard-" + cell.index
+                x: 6
+                width: parent.width - 12
+                height: parent.height - 12
+                item: cell.model.item
+                domain: cell.model.domain
+                registrar: cell.model.registrar
+                renewalText: cell.model.renewalText
+                renewalFraction: cell.model.renewalFraction
+                renewalUrgent: cell.model.renewalUrgent
+                costText: cell.model.costText
+                ringGood: cell.model.ringGood
+                ringTotal: cell.model.ringTotal
+                ringHelp: cell.model.ringHelp
+                healthTone: cell.model.healthTone
+                tileColorIndex: cell.model.tileColorIndex
+                pillText: cell.model.pillText
+                pillTone: cell.model.pillTone
+                pillTruncates: cell.model.pillTruncates
+                shownTags: cell.model.shownTags
+                onClicked: page.openRequested(domain)
+            }
+        }
+    }
+}

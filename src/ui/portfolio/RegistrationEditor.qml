@@ -1,0 +1,119 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Quillomere.App
+import Quillomere.Kit
+
+// The "Registration" section: registrar, registration and renewal dates, yearly cost and
+// automatic renewal, each written into the item at once (the store saves by itself). The
+// registrar writes through as it is typed; the cost when Return is pressed or the field loses
+// focus, and only when it reads as an amount.
+DetailSection {
+    id: editor
+
+    required property OwnedDetailModel detail
+    readonly property var item: detail.item
+
+    title: qsTr("Registration")
+
+    component Row_: RowLayout {
+        property alias label: rowLabel.text
+        Layout.fillWidth: true
+        Layout.minimumHeight: 22
+        Text {
+            id: rowLabel
+            color: Theme.secondaryText
+            font.pixelSize: 13
+        }
+        Item { Layout.fillWidth: true; Layout.minimumWidth: 16 }
+    }
+
+    Row_ {
+        label: qsTr("Registrar")
+        TextField {
+            id: registrarField
+            objectName: "registrarField"
+            Layout.preferredWidth: 180
+            placeholderText: qsTr("Registrar")
+            horizontalAlignment: TextInput.AlignRight
+            font.pixelSize: 13
+            topPadding: 3
+            bottomPadding: 3
+            color: Theme.primaryText
+            placeholderTextColor: Theme.tertiaryText
+            background: Rectangle {
+                implicitHeight: 24
+                radius: 6
+                color: Theme.controlFill
+                border.width: parent.activeFocus ? 1.5 : 0.5
+                border.color: parent.activeFocus ? Theme.appAccent : Theme.hairline
+            }
+            text: editor.item ? editor.item.registrar : ""
+            onTextEdited: if (editor.item) editor.item.registrar = text
+        }
+    }
+    Row_ {
+        label: qsTr("Registered")
+        OptionalDatePicker {
+            objectName: "registeredPicker"
+            date: editor.item ? editor.item.registeredAt : new Date(NaN)
+            onSetNowRequested: editor.detail.setRegisteredNow()
+            onPicked: (date) => { if (editor.item) editor.item.registeredAt = date }
+        }
+    }
+    Row_ {
+        label: qsTr("Renewal date")
+        OptionalDatePicker {
+            objectName: "renewalPicker"
+            date: editor.item ? editor.item.renewalDate : new Date(NaN)
+            onSetNowRequested: editor.detail.setRenewalNow()
+            onPicked: (date) => { if (editor.item) editor.item.renewalDate = date }
+        }
+    }
+    Row_ {
+        label: qsTr("Annual renewal cost")
+        TextField {
+            id: costField
+            objectName: "costField"
+            Layout.preferredWidth: 140
+            Layout.maximumWidth: 140
+            placeholderText: "0.00"
+            horizontalAlignment: TextInput.AlignRight
+            font.pixelSize: 13
+            topPadding: 3
+            bottomPadding: 3
+            color: Theme.primaryText
+            placeholderTextColor: Theme.tertiaryText
+            background: Rectangle {
+                implicitHeight: 24
+                radius: 6
+                color: Theme.controlFill
+                border.width: parent.activeFocus ? 1.5 : 0.5
+                border.color: parent.activeFocus ? Theme.appAccent : Theme.hairline
+            }
+            text: editor.detail.costText
+            function commit() {
+                editor.detail.commitCost(text)
+                text = Qt.binding(() => editor.detail.costText)
+            }
+            onAccepted: commit()
+            onActiveFocusChanged: if (!activeFocus) commit()
+        }
+    }
+    Row_ {
+        label: qsTr("Auto-renew")
+        Switch {
+            objectName: "autoRenewSwitch"
+            Accessible.name: qsTr("Auto-renew")
+            checked: editor.item ? editor.item.autoRenew : false
+            onToggled: if (editor.item) editor.item.autoRenew = checked
+            scale: 0.8
+        }
+    }
+    Text {
+        text: qsTr("Dates refresh from the registry on each check.")
+        color: Theme.tertiaryText
+        font.pixelSize: 11
+    }
+}
