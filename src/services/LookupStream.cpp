@@ -33,6 +33,8 @@ public:
     {
         if (pumping)
             return; // a lookup that returned at once; the loop below takes its credit
+        // The finished signal below may drop the consumer's stream, and with it the last owner.
+        const std::shared_ptr<LookupStreamWorker> keepAlive = shared_from_this();
         pumping = true;
         while (credits > 0 && nextIndex < domains.size()) {
             --credits;
