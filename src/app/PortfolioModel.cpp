@@ -1,6 +1,7 @@
 #include "PortfolioModel.h"
 
 #include "AppState.h"
+#include "Clock.h"
 #include "DayHelpers.h"
 #include "DomainName.h"
 #include "FetchDescriptor.h"
@@ -227,8 +228,19 @@ QString PortfolioModel::ownableDomain(const QString &text) const
     return DomainName::fullDomain(text).value_or(QString());
 }
 
+namespace {
+QDate userToday() { return Clock::now().toTimeZone(Clock::timeZone()).date(); }
+} // namespace
+
+void PortfolioModel::followClock()
+{
+    if (userToday() != m_today)
+        refresh();
+}
+
 void PortfolioModel::reload()
 {
+    m_today = userToday();
     m_window = Settings::instance()->integer(SettingsKey::renewalWarningDays);
 
     FetchDescriptor descriptor;

@@ -112,6 +112,10 @@ public:
     // The full domain typed text names ("https://www.Shop.co.uk/x" is shop.co.uk), or "" when
     // it names none: a name without an extension is not one.
     Q_INVOKABLE QString ownableDomain(const QString &text) const;
+    // The day counts ("Renews in 3 days", the bar, "Renewals") are taken on the day of the
+    // last fetch; once the clock has moved into another day this fetches again. The screen
+    // calls it on the application's clock tick.
+    Q_INVOKABLE void followClock();
 
 signals:
     void queryChanged();
@@ -159,4 +163,5 @@ private:
     int m_attentionCount = 0;
     int m_healthIssueCount = 0;
     int m_window = 30;
+    QDate m_today; // the user's day the rows were taken on
 };

@@ -2,6 +2,8 @@
 
 #include "DayHelpers.h"
 #include "FixedClock.h"
+#include "IconImageProvider.h"
+#include "OwnedDetailModel.h"
 #include "OwnedDomain.h"
 #include "PortfolioModel.h"
 #include "PortfolioPresentation.h"
@@ -284,6 +286,51 @@ private Q_SLOTS:
 
         settings.settings()->setValue(SettingsKey::renewalWarningDays, 31);
         QCOMPARE(model.visibleDomains(), (QStringList{"past.com", "in.com", "out.com"}));
+    }
+
+    // The day counts are taken on one day; the next day they move on, with what depends on them.
+    void dayCountsFollowTheClockIntoTheNextDay()
+    {
+        TempSettings settings;
+        FixedClock clock(now);
+        TempStore store;
+        QVERIFY(store.isValid());
+        owned(store.context(), "soon.com", 31);
+        QVERIFY(store->save());
+
+        PortfolioModel model(&store.context());
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        OwnedDetailModel detail(&store.context());
+        detail.setDomain("soon.com");
+        QCOMPARE(model.index(0).data(PortfolioModel::RenewalTextRole).toString(), QStringLiteral("Renews in 31 days"));
+        QCOMPARE(model.renewingCount(), 0);
+        QCOMPARE(detail.renewalFigure(), QStringLiteral("31 days"));
+
+        // Later the same day nothing moves; past midnight the card, the figures and the page do.
+        clock.advance(11 * 3600);
+        QSignalSpy rows(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy page(&detail, &OwnedDetailModel::changed);
+        model.followClock();
+        detail.followClock();
+        QCOMPARE(rows.size(), 0);
+        QCOMPARE(page.size(), 0);
+        clock.advance(3600);
+        model.followClock();
+        detail.followClock();
+        QCOMPARE(model.index(0).data(PortfolioModel::RenewalTextRole).toString(), QStringLiteral("Renews in 30 days"));
+        QVERIFY(model.index(0).data(PortfolioModel::RenewalUrgentRole).toBool());
+        QCOMPARE(model.renewingCount(), 1);
+        QCOMPARE(detail.renewalFigure(), QStringLiteral("30 days"));
+        QVERIFY(detail.renewalUrgent());
+        QCOMPARE(page.size(), 1);
+    }
+
+    // Every desktop symbol the portfolio pages name has a picture: a missing one leaves a gap.
+    void namedSymbolsHaveImages()
+    {
+        for (const char *symbol : {"globe", "calendar", "creditcard", "exclamationmark.triangle",
+                                   "exclamationmark.triangle.fill", "doc.on.doc", "safari", "trash", "ellipsis"})
+            QVERIFY2(IconImageProvider::hasImage(QStringLiteral("sym-") + QLatin1String(symbol)), symbol);
     }
 
     void sortsAreStable()

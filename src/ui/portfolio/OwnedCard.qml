@@ -79,7 +79,9 @@ T.AbstractButton {
                         spacing: 6
                         Text {
                             Layout.fillWidth: true
-                            Layout.maximumWidth: implicitWidth
+                            // Layouts may hand out a fraction less than the text's own width,
+                            // which would elide a name that fits.
+                            Layout.maximumWidth: Math.ceil(implicitWidth)
                             text: card.domain
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
@@ -151,7 +153,6 @@ T.AbstractButton {
                 clip: true
                 DotPill {
                     visible: card.pillText !== ""
-                    Layout.maximumWidth: card.pillTruncates ? Math.max(60, card.width - 32 - tagsRow.implicitWidth - 6) : implicitWidth
                     text: card.pillText
                     tone: card.pillTone !== "" ? Theme.tones[card.pillTone] : Theme.toneNeutral
                     truncates: card.pillTruncates

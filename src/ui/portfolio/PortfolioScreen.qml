@@ -64,6 +64,11 @@ Item {
         target: AppState.navigation
         function onPortfolioPathChanged() { root.syncStack() }
     }
+    // Renewal day counts move on when the clock passes midnight.
+    Connections {
+        target: Presentation
+        function onTickChanged() { portfolio.followClock() }
+    }
     Component.onCompleted: syncStack()
 
     StackView {
