@@ -150,6 +150,8 @@ private slots:
         QVERIFY(harness.grab(main, QStringLiteral("portfolio-add-sheet")));
         QTest::keyClick(main, Qt::Key_Escape);
         QTRY_VERIFY(!ScreenHarness::isOpen(main, QStringLiteral("addOwnedSheet")));
+        // The pointer leaves the toolbar, so no hover or help text stands in the pictures.
+        QTest::mouseMove(main, QPoint(700, 700));
 
         seedPortfolio(harness);
         QVERIFY(harness.waitForItem(main, QStringLiteral("ownedCard-4")));
@@ -157,6 +159,16 @@ private slots:
 
         QObject *model = listModel(main);
         QVERIFY(model);
+        // The filter menu with a filter chosen: the tag picker and "Reset" show.
+        model->setProperty("filter", QStringLiteral("Renewing Soon"));
+        ScreenHarness::click(harness.waitForItem(main, QStringLiteral("portfolioFilterMenu")));
+        QVERIFY(harness.waitForItem(main, QStringLiteral("resetFilterItem")));
+        QVERIFY(harness.grab(main, QStringLiteral("portfolio-filter-menu")));
+        QTest::keyClick(main, Qt::Key_Escape);
+        QTRY_VERIFY(!harness.item(main, QStringLiteral("resetFilterItem"))
+                    || !harness.item(main, QStringLiteral("resetFilterItem"))->isVisible());
+        model->setProperty("filter", QStringLiteral("All"));
+        QTest::mouseMove(main, QPoint(700, 700));
         model->setProperty("query", QStringLiteral("zzz"));
         QVERIFY(harness.waitForItem(main, QStringLiteral("noMatchEmptyState")));
         QVERIFY(harness.grab(main, QStringLiteral("portfolio-no-match")));
@@ -170,6 +182,12 @@ private slots:
         QQuickItem *editor = harness.waitForItem(main, QStringLiteral("registrationEditor"));
         scrollTo(main, editor);
         QVERIFY(harness.grab(editor, QStringLiteral("portfolio-editor-dated"), 8));
+        ScreenHarness::click(harness.waitForItem(main, QStringLiteral("renewalPicker-date")));
+        QVERIFY(harness.waitForItem(main, QStringLiteral("renewalPicker-grid")));
+        QTest::keyClick(main, Qt::Key_Right);
+        QVERIFY(harness.grab(main, QStringLiteral("portfolio-date-picker")));
+        QTest::keyClick(main, Qt::Key_Escape);
+        QTRY_VERIFY(!ScreenHarness::isOpen(main, QStringLiteral("renewalPicker-popup")));
         QQuickItem *records = harness.waitForItem(main, QStringLiteral("dnsRecordsSection"));
         scrollTo(main, records);
         QVERIFY(harness.grab(main, QStringLiteral("portfolio-detail-lower")));

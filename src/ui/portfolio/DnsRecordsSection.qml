@@ -112,8 +112,9 @@ DetailSection {
                 TextEdit {
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
-                    // Two lines at most; the rest stays selectable beyond the cut.
-                    Layout.maximumHeight: topPadding + 2 * monoMetrics.lineSpacing
+                    // Two lines at most, measured on the laid-out text; the rest stays
+                    // selectable beyond the cut.
+                    Layout.maximumHeight: topPadding + (lineCount > 2 ? 2 * contentHeight / lineCount : contentHeight)
                     clip: true
                     topPadding: (20 - monoMetrics.height) / 2
                     text: recordRow.modelData.value
