@@ -325,6 +325,40 @@ private Q_SLOTS:
         QCOMPARE(page.size(), 1);
     }
 
+    // An edit of a shown item, saved, reaches its card, and so does a new renewal window.
+    void editsOfAShownItemReachItsCard()
+    {
+        TempSettings settings;
+        FixedClock clock(now);
+        TempStore store;
+        QVERIFY(store.isValid());
+        OwnedDomain *item = owned(store.context(), "shop.com");
+        QVERIFY(store->save());
+        PortfolioModel model(&store.context());
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const auto card = [&model](int role) { return model.index(0).data(role); };
+        QCOMPARE(card(PortfolioModel::RenewalTextRole).toString(), QStringLiteral("Renewal date unknown"));
+        QCOMPARE(card(PortfolioModel::RingLabelRole).toString(), QStringLiteral("—"));
+
+        item->setRenewalDate(now.addDays(5));
+        item->setStatuses({"clientHold"});
+        QVERIFY(store->save());
+        QCOMPARE(card(PortfolioModel::RenewalTextRole).toString(), QStringLiteral("Renews in 5 days"));
+        QCOMPARE(card(PortfolioModel::PillTextRole).toString(), QStringLiteral("Renews in 5 days +1"));
+        QVERIFY(card(PortfolioModel::RenewalUrgentRole).toBool());
+
+        item->setSnapshot(scored(8));
+        item->setRenewalCost(20);
+        QVERIFY(store->save());
+        QCOMPARE(card(PortfolioModel::RingLabelRole).toString(), QStringLiteral("8/8"));
+        QCOMPARE(card(PortfolioModel::CostTextRole).toString(), costText(20));
+        QCOMPARE(model.annualCost(), 20.0);
+
+        settings.settings()->setValue(SettingsKey::renewalWarningDays, 3);
+        QVERIFY(!card(PortfolioModel::RenewalUrgentRole).toBool());
+        QCOMPARE(card(PortfolioModel::PillTextRole).toString(), QStringLiteral("Registry status needs review"));
+    }
+
     // Every desktop symbol the portfolio pages name has a picture: a missing one leaves a gap.
     void namedSymbolsHaveImages()
     {
