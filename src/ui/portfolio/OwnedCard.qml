@@ -30,7 +30,8 @@ T.AbstractButton {
     required property bool pillTruncates
     required property var shownTags
 
-    readonly property bool checking: AppState.monitor.inFlight.indexOf(domain) >= 0
+    // A state started without a monitor (no checks at all) has nothing in flight.
+    readonly property bool checking: AppState.monitor !== null && AppState.monitor.inFlight.indexOf(domain) >= 0
 
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
