@@ -20,9 +20,6 @@
 #include <cmath>
 
 namespace {
-// How often a wanted icon asks again for a tray that was not there.
-constexpr std::chrono::seconds retryInterval{5};
-
 // One bar of the picture: a rounded 3 by 13 rectangle, turned 22 degrees clockwise about its own
 // centre, so its top leans right.
 QPainterPath bar(qreal x, qreal centreX)
@@ -48,7 +45,7 @@ TrayController::TrayController(AppState *state, Environment environment, QObject
             update();
     });
     m_retry = new QTimer(this);
-    m_retry->setInterval(retryInterval);
+    m_retry->setInterval(m_environment.retryInterval);
     connect(m_retry, &QTimer::timeout, this, &TrayController::update);
     update();
 }

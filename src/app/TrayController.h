@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QRect>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -19,7 +20,8 @@ class QTimer;
 // StatusNotifierItem host, or an XEmbed system tray); turning the setting off removes it at
 // once, turning it on brings it back. A desktop without a tray leaves the application running
 // without one; a tray that appears later (a panel that starts after the application at login)
-// is noticed by asking again every few seconds while the icon is wanted.
+// is noticed by asking again every few seconds while the icon is wanted (Qt settles whether
+// a StatusNotifierItem host is there once per process; an XEmbed tray is looked for afresh).
 //
 // Clicking the icon asks for the tray window (windowRequested, with the icon's place on screen
 // when the desktop tells it). Its context menu offers the same commands as that window, for
@@ -40,6 +42,8 @@ public:
         std::function<bool()> trayAvailable{};
         // Ends the application. None: QCoreApplication::quit.
         std::function<void()> quit{};
+        // How often a wanted icon asks again for a tray that was not there.
+        std::chrono::milliseconds retryInterval{10000};
     };
 
     // The picture's size in device-independent pixels.

@@ -135,15 +135,30 @@ private slots:
         QTRY_VERIFY(harness.windows()->window(AppWindows::mainId));
         QQuickWindow *main = harness.windows()->window(AppWindows::mainId);
         QVERIFY(QTest::qWaitForWindowExposed(main));
+        // The main window took the focus: the tray window is gone.
+        QTRY_VERIFY(!host.isShown());
         QCOMPARE(harness.state()->navigation()->section(), SidebarSection::portfolio);
         QCOMPARE(harness.state()->navigation()->portfolioPath(), QStringList{QStringLiteral("mine.com")});
         QQuickItem *detail = harness.waitForItem(main, QStringLiteral("ownedDetailPage"));
         QVERIFY(detail);
         QCOMPARE(detail->property("domain").toString(), QStringLiteral("mine.com"));
 
-        // Escape closes the tray window; the footer opens the product page.
+        // Every control is reached by Tab, the rows among them.
         window = showWindow(host);
         QVERIFY(window);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QStringList reached;
+        for (int i = 0; i < 12 && !reached.contains(QStringLiteral("menuBarCaptureField")); ++i) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            reached.append(window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString());
+        }
+        QCOMPARE(reached,
+                 (QStringList{"menuBarSave", "menuBarRow:mine.com:4d", "menuBarRow:mine.com:Renews in 4 days",
+                              "menuBarOpenProductPage", "menuBarQuickCapture", "menuBarQuit",
+                              "menuBarCheckEverything", "menuBarCaptureField"}));
+
+        // The footer opens the product page; Escape closes the window.
+
         ScreenHarness::click(harness.waitForItem(window, QStringLiteral("menuBarOpenProductPage")));
         QCOMPARE(harness.fixture.urls.opened.size(), 1);
         QCOMPARE(harness.fixture.urls.opened.at(0).query(), QStringLiteral("ref=menubar"));

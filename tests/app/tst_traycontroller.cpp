@@ -26,6 +26,7 @@ private:
         TrayController::Environment env;
         env.trayAvailable = [this] { return trayThere; };
         env.quit = [this] { ++quits; };
+        env.retryInterval = std::chrono::milliseconds(50);
         return env;
     }
 
@@ -94,7 +95,7 @@ private Q_SLOTS:
         controller.update();
         QVERIFY(!controller.isPresent());
         trayThere = true;
-        QTRY_VERIFY_WITH_TIMEOUT(controller.isPresent(), 8000);
+        QTRY_VERIFY(controller.isPresent());
     }
 
     void menuCommands()
