@@ -195,6 +195,38 @@ private Q_SLOTS:
         app.harness.fixture.scheduler.advance(1s);
         QCOMPARE(ideasOnDisk(app.harness.fixture.storePath()), 0);
     }
+
+    // No compositor runs here, as on many X11 desktops: the card's transparent corners would
+    // come out black. The window's shape cuts them off, so there the screen keeps showing what
+    // lies beneath the panel.
+    void cornersShowWhatLiesBeneath()
+    {
+        Running app;
+        QVERIFY(app.start());
+        QQuickWindow *main = app.harness.openMain();
+        QVERIFY(main);
+        QQuickWindow *window = showByHotKey(*app.panel);
+        QVERIFY(window);
+        const QRect area(window->position(), window->size());
+        QScreen *screen = window->screen();
+        ScreenHarness::settle();
+        const QImage shown = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+        QVERIFY(press(QStringLiteral("ctrl+alt+d")));
+        QTRY_VERIFY(!window->isVisible());
+        ScreenHarness::settle();
+        const QImage beneath = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+
+        QVERIFY(shown != beneath);
+        const int right = area.width() - 1;
+        const int bottom = area.height() - 1;
+        for (const QPoint corner : {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom)}) {
+            QVERIFY2(shown.pixel(corner) == beneath.pixel(corner),
+                     qPrintable(QStringLiteral("corner (%1, %2): %3 over %4")
+                                    .arg(corner.x())
+                                    .arg(corner.y())
+                                    .arg(shown.pixelColor(corner).name(), beneath.pixelColor(corner).name())));
+        }
+    }
 };
 
 QTEST_MAIN(TestQuickCaptureHotKey)
