@@ -25,6 +25,8 @@ class TestQuickCaptureHotKey : public QObject
 {
     Q_OBJECT
 
+    static inline xcb_connection_t *probe = nullptr;
+
     static bool xdotool(const QStringList &arguments)
     {
         QProcess process;
@@ -109,18 +111,20 @@ class TestQuickCaptureHotKey : public QObject
 
 public:
     // Without an X server the xcb platform would end the program before it could say why.
+    // The probe stays connected until the application is: an X server with no client left
+    // resets itself, and a connection made during that reset fails.
     static void initMain()
     {
-        xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-        const bool reachable = !xcb_connection_has_error(connection);
-        xcb_disconnect(connection);
-        if (!reachable)
+        probe = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(probe))
             qputenv("QT_QPA_PLATFORM", "offscreen");
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
+        xcb_disconnect(probe);
+        probe = nullptr;
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("Needs an X server (Xvfb) and the xcb platform; CTest runs it under a private Xvfb.");
         if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
