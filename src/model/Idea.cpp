@@ -97,6 +97,7 @@ void Idea::setLookupsData(const std::optional<QByteArray> &data)
         return;
     m_decodedLookups.reset();
     m_availableCount = -1;
+    m_primaryAvailability.reset();
     assignEncoded(m_lookupsData, data, &Idea::lookupsDataChanged);
 }
 
@@ -197,8 +198,11 @@ void Idea::decodeEncoded() const
 {
     if (!m_decodedLookups)
         m_decodedLookups = decodeLookups(m_lookupsData);
-    // Every row shows its primary domain: worked out here too, on the same threads.
+    // Every row shows its primary domain and status, and the list filters and sorts by them:
+    // worked out here too, on the same threads.
     domains();
+    primaryAvailability();
+    availableCount();
 }
 
 void Idea::setLookups(const QMap<QString, DomainLookup> &lookups)
@@ -239,6 +243,7 @@ void Idea::forgetDerived()
 {
     m_domainsValid = false;
     m_availableCount = -1;
+    m_primaryAvailability.reset();
 }
 
 QList<DomainLookup> Idea::lookupsFor(const QStringList &domains) const
@@ -300,6 +305,21 @@ int Idea::availableCount() const
     m_availableCount = count;
     m_availableCountSettings = settings;
     return count;
+}
+
+Availability Idea::primaryAvailability() const
+{
+    const quint64 settings = Settings::instance()->generation();
+    if (m_primaryAvailability && m_primaryAvailabilitySettings == settings)
+        return *m_primaryAvailability;
+    const QString &primary = domains().constFirst();
+    loadEncoded();
+    if (!m_decodedLookups)
+        m_decodedLookups = decodeLookups(m_lookupsData);
+    const auto it = m_decodedLookups->constFind(primary);
+    m_primaryAvailability = it != m_decodedLookups->constEnd() ? it->availability : Availability::checking;
+    m_primaryAvailabilitySettings = settings;
+    return *m_primaryAvailability;
 }
 
 void Idea::toggleCollection(Project *collection)
@@ -402,6 +422,7 @@ void Idea::readEncoded(const Statement &row, int first)
     m_lookupsData = row.blob(first);
     m_decodedLookups.reset();
     m_availableCount = -1;
+    m_primaryAvailability.reset();
 }
 
 void Idea::bindEncoded(Statement &statement, int first) const
