@@ -6,7 +6,12 @@
 #include "Settings.h"
 #include "TimeText.h"
 
+#include <QThread>
+
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 #include <utility>
 
 namespace {
@@ -290,20 +295,40 @@ bool newerFirst(const Pointer &a, const Pointer &b)
 
 void IdeasListModel::readStore()
 {
-    FetchDescriptor newestFirst;
-    newestFirst.sortBy = {SortDescriptor{"createdAt", Qt::DescendingOrder}};
+    // In id order, which the store reads without sorting; the newest-first order is put back
+    // below, on the dates already in memory.
+    FetchDescriptor everyIdea;
     // Every row shows its status and the list filters and sorts by the lookups: they are read
     // in a few queries and decoded on all cores, instead of one query and decode per row.
-    newestFirst.prefetchEncoded = true;
-    const QList<Idea *> ideas = context()->fetch<Idea>(newestFirst);
+    everyIdea.prefetchEncoded = true;
+    const QList<Idea *> ideas = context()->fetch<Idea>(everyIdea);
     // The fetch saved what was pending, which reported a change that is already seen here.
     m_stale = false;
     m_saved.clear();
     m_entriesSettings = Settings::instance()->generation();
-    m_entries.clear();
-    m_entries.reserve(ideas.size());
-    for (Idea *idea : ideas)
-        m_entries.append(entryOf(idea));
+
+    // An entry reads only its own idea (and the names of its collections), and the main thread
+    // waits meanwhile: the entries are shared out among threads, as the decoding was.
+    const qsizetype count = ideas.size();
+    QList<EntryPointer> entries(count);
+    EntryPointer *out = entries.data();
+    std::atomic<qsizetype> next{0};
+    auto work = [&] {
+        constexpr qsizetype step = 64;
+        for (qsizetype begin; (begin = next.fetch_add(step)) < count;) {
+            for (qsizetype i = begin; i < std::min(count, begin + step); ++i)
+                out[i] = entryOf(ideas.at(i));
+        }
+    };
+    const qsizetype threads = std::clamp<qsizetype>(count / 512, 1, std::max(1, QThread::idealThreadCount()));
+    std::vector<std::thread> helpers;
+    for (qsizetype t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread &helper : helpers)
+        helper.join();
+    std::sort(entries.begin(), entries.end(), newerFirst<EntryPointer>);
+    m_entries = std::move(entries);
     deriveTags();
 }
 
