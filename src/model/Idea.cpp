@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QStringBuilder>
 
 #include <algorithm>
 
@@ -221,19 +222,27 @@ const QStringList &Idea::domains() const
     if (m_domainsValid && m_domainsSettings == settings)
         return m_domains;
     const QStringList defaults = defaultExtensions();
+    const QString label = DomainName::label(m_name);
+    // Each domain is built in one allocation: ten thousand ideas make eighty thousand of them.
+    const auto domainOf = [&label](const QString &extension) {
+        return QString(label % QLatin1Char('.') % extension);
+    };
     QString primary;
     if (const std::optional<QString> full = DomainName::fullDomain(m_name))
         primary = *full;
     else // the first default extension, even when the idea has its own extensions
-        primary = DomainName::label(m_name) + QLatin1Char('.') + defaults.constFirst();
+        primary = domainOf(defaults.constFirst());
     const std::optional<DomainName::Parts> parts = DomainName::split(primary);
     const QString primaryExtension = parts ? parts->extension : QString();
-    const QString label = DomainName::label(m_name);
-    m_domains = {primary};
-    for (const QString &extension : m_usesCustomExtensions ? m_customExtensions : defaults) {
+    const QStringList &extensions = m_usesCustomExtensions ? m_customExtensions : defaults;
+    QStringList domains;
+    domains.reserve(extensions.size() + 1);
+    domains.append(primary);
+    for (const QString &extension : extensions) {
         if (extension != primaryExtension)
-            m_domains.append(label + QLatin1Char('.') + extension);
+            domains.append(domainOf(extension));
     }
+    m_domains = std::move(domains);
     m_domainsSettings = settings;
     m_domainsValid = true;
     return m_domains;
