@@ -15,6 +15,7 @@
 #include "AppState.h"
 #include "BenchSupport.h"
 #include "AppWindows.h"
+#include "BenchScrolling.h"
 #include "Idea.h"
 #include "IdeasListModel.h"
 #include "ModelContext.h"
@@ -27,9 +28,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
-#include <QTimer>
 
-#include <algorithm>
 #include <functional>
 #include <cstdio>
 
@@ -37,7 +36,6 @@ namespace {
 
 using BenchSupport::median;
 using BenchSupport::ms;
-using BenchSupport::percentile;
 using BenchSupport::report;
 
 constexpr int ideaCount = 10000;
@@ -167,39 +165,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the ideas list did not appear\n");
         return 1;
     }
-    std::printf("renderer: %d\n", int(window->rendererInterface()->graphicsApi()));
-    QList<double> gaps;
-    QElapsedTimer frame;
-    int step = 0;
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        if (step > 0)
-            gaps.append(ms(frame));
-        frame.restart();
-        if (++step > frames) {
-            QCoreApplication::quit();
-            return;
-        }
-        // The swap may come from the render thread: the step and the next frame are asked for on
-        // the GUI thread.
-        QMetaObject::invokeMethod(
-            list,
-            [list, window] {
-                list->setProperty("contentY", list->property("contentY").toReal() + 37);
-                window->update();
-            },
-            Qt::QueuedConnection);
-    }, Qt::DirectConnection);
-    window->update();
-    QTimer::singleShot(60000, &app, &QCoreApplication::quit);
-    app.exec();
-    if (gaps.isEmpty()) {
-        std::fprintf(stderr, "no frames\n");
+    if (!BenchSupport::measureScrolling(window, list, frames, frameGoalMs))
         return 1;
-    }
-    const auto over = std::count_if(gaps.cbegin(), gaps.cend(), [](double gap) { return gap > 20; });
-    std::printf("frames: %lld, p50 %.1f ms, p95 %.1f ms, over 20 ms: %.1f %%\n", qint64(gaps.size()),
-                percentile(gaps, 0.5), percentile(gaps, 0.95), 100.0 * double(over) / double(gaps.size()));
-    report("scrolling: 95th percentile frame", percentile(gaps, 0.95), frameGoalMs);
     // The windows bind to the state: they go first.
     windowHost.reset();
     return 0;

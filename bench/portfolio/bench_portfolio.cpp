@@ -16,6 +16,8 @@
 
 #include "AppState.h"
 #include "AppWindows.h"
+#include "BenchSupport.h"
+#include "BenchScrolling.h"
 #include "ModelContext.h"
 #include "OwnedDomain.h"
 #include "PortfolioModel.h"
@@ -28,11 +30,13 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
-#include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
+
+using BenchSupport::median;
+using BenchSupport::ms;
+using BenchSupport::report;
 
 namespace {
 
@@ -40,28 +44,6 @@ constexpr int ownedCount = 10000;
 constexpr double changeGoalMs = 50;
 constexpr double frameGoalMs = 16.7;
 constexpr int frames = 600;
-
-double ms(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-void report(const char *what, double figure, double goal)
-{
-    std::printf("%-48s %8.1f ms  (goal < %.0f ms)%s\n", what, figure, goal, figure < goal ? "" : "  OVER TARGET");
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
-double percentile(QList<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(qMin(values.size() - 1, qsizetype(values.size() * p)));
-}
 
 HealthSnapshot snapshotFor(int i, const QDateTime &now)
 {
@@ -123,6 +105,9 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The threaded render loop deadlocks under Xvfb on the window's first resize (see bench_ideas).
+    if (qgetenv("QT_QPA_PLATFORM") == "xcb" && qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
+        qputenv("QSG_RENDER_LOOP", "basic");
     QApplication app(argc, argv);
     QTemporaryDir dir;
     Settings::instance()->useFile(dir.filePath(QStringLiteral("settings.ini")));
@@ -226,39 +211,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     std::printf("%-48s %8.1f ms\n", "section switch to a built grid", ms(timer));
-    std::printf("renderer: %d\n", int(window->rendererInterface()->graphicsApi()));
-    QList<double> gaps;
-    QElapsedTimer frame;
-    int step = 0;
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        if (step > 0)
-            gaps.append(ms(frame));
-        frame.restart();
-        if (++step > frames) {
-            QCoreApplication::quit();
-            return;
-        }
-        // The swap may come from the render thread: the step and the next frame are asked for on
-        // the GUI thread.
-        QMetaObject::invokeMethod(
-            grid,
-            [grid, window] {
-                grid->setProperty("contentY", grid->property("contentY").toReal() + 37);
-                window->update();
-            },
-            Qt::QueuedConnection);
-    }, Qt::DirectConnection);
-    window->update();
-    QTimer::singleShot(60000, &app, &QCoreApplication::quit);
-    app.exec();
-    if (gaps.isEmpty()) {
-        std::fprintf(stderr, "no frames\n");
+    if (!BenchSupport::measureScrolling(window, grid, frames, frameGoalMs))
         return 1;
-    }
-    const auto over = std::count_if(gaps.cbegin(), gaps.cend(), [](double gap) { return gap > 20; });
-    std::printf("frames: %lld, p50 %.1f ms, p95 %.1f ms, over 20 ms: %.1f %%\n", qint64(gaps.size()),
-                percentile(gaps, 0.5), percentile(gaps, 0.95), 100.0 * double(over) / double(gaps.size()));
-    report("scrolling: 95th percentile frame", percentile(gaps, 0.95), frameGoalMs);
     // The windows bind to the state: they go first.
     windowHost.reset();
     return 0;
