@@ -97,6 +97,7 @@ public:
     ActivityModel *activity() const { return m_activity; }
     AppCommands *commands() const { return m_commands; }
     WindowController *windows() const { return m_windows; }
+    UrlOpener *urlOpener() const { return m_urlOpener; }
 
     // "New Idea…": asks for the Quick Capture panel, which shows (again, never toggles).
     Q_INVOKABLE void showQuickCapturePanel();

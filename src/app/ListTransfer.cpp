@@ -112,23 +112,18 @@ QStringList ownedRow(const OwnedDomain &item)
     };
 }
 
-// Every item of a list, or nothing when the store cannot be read: the context's fetch gives an
-// empty list then, which must not pass for an empty list in a file. A count read first tells.
+// Every item of a list, or nothing when the store cannot be read to the end: a list cut short
+// must not pass for the whole list in a file.
 template<typename T>
 std::optional<QList<T *>> fetchAll(ModelContext &context, const FetchDescriptor &descriptor, QString *error)
 {
-    Statement &probe = context.store().cached(QStringLiteral("SELECT count(*) FROM ") + T::columns().table);
-    const bool readable = probe.step() == SQLITE_ROW;
-    probe.reset();
-    if (!readable) {
-        if (error) {
-            *error = context.store().lastErrorText();
-            if (error->isEmpty())
-                *error = QStringLiteral("The store could not be read.");
-        }
-        return std::nullopt;
+    std::optional<QList<T *>> items = context.tryFetch<T>(descriptor);
+    if (!items && error) {
+        *error = context.lastError();
+        if (error->isEmpty())
+            *error = QStringLiteral("The store could not be read.");
     }
-    return context.fetch<T>(descriptor);
+    return items;
 }
 
 QCoro::Task<> checkOneByOne(QPointer<Monitor> monitor, QList<QPointer<PersistentModel>> items)

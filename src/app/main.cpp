@@ -8,6 +8,7 @@
 #include "GlobalHotKey.h"
 #include "KitPalette.h"
 #include "Launch.h"
+#include "MenuBarWindow.h"
 #include "ModelContext.h"
 #include "Monitor.h"
 #include "Navigation.h"
@@ -19,6 +20,7 @@
 #include "StoreProblemNotice.h"
 #include "SystemAppearance.h"
 #include "Theme.h"
+#include "TrayController.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -62,9 +64,10 @@ int main(int argc, char *argv[])
     // Closing the last window keeps the process only while something can bring a window back.
     // The delegate is made below; until then nothing can.
     AppDelegate *launched = nullptr;
+    std::unique_ptr<TrayController> tray;
     AppWindows::Environment windowsEnvironment;
-    windowsEnvironment.canComeBack = [&launched] {
-        return launched && launched->hotKey() && launched->hotKey()->isRegistered();
+    windowsEnvironment.canComeBack = [&launched, &tray] {
+        return (launched && launched->hotKey() && launched->hotKey()->isRegistered()) || (tray && tray->isPresent());
     };
     auto windows = std::make_unique<AppWindows>(windowsEnvironment);
 
@@ -121,6 +124,18 @@ int main(int argc, char *argv[])
     QObject::connect(&delegate, &AppDelegate::quickCaptureToggleRequested, quickCapture.get(),
                      &QuickCapturePanel::toggle);
 
+    // The tray icon and its window, while "showInMenuBar" is on and the desktop has a tray.
+    auto menuBarWindow = std::make_unique<MenuBarWindow>(windows->engine());
+    tray = std::make_unique<TrayController>(state.get(), TrayController::Environment{});
+    tray->setDesktopDark(desktopAppearance.isDark());
+    QObject::connect(&desktopAppearance, &SystemAppearance::darkChanged, tray.get(),
+                     [&desktopAppearance, &tray] { tray->setDesktopDark(desktopAppearance.isDark()); });
+    QObject::connect(tray.get(), &TrayController::windowRequested, menuBarWindow.get(), &MenuBarWindow::toggle);
+    QObject::connect(tray.get(), &TrayController::presentChanged, menuBarWindow.get(), [&menuBarWindow](bool present) {
+        if (!present)
+            menuBarWindow->hide();
+    });
+
     SettingsModel::Environment settingsEnvironment;
     settingsEnvironment.state = state.get();
     settingsEnvironment.notifier = &notifier;
@@ -133,8 +148,10 @@ int main(int argc, char *argv[])
     StoreProblemNotice storeProblems(context, windows->window(QStringLiteral("main")));
     const int status = app.exec();
     // The windows bind to the state: they go first.
+    menuBarWindow.reset();
     quickCapture.reset();
     state->commands()->setDataTransfer(nullptr);
     windows.reset();
+    tray.reset();
     return status;
 }

@@ -105,115 +105,6 @@ QString hostPart(const QString &text)
     return host;
 }
 
-bool isAsciiSpace(char16_t c)
-{
-    return c == u' ' || (c >= u'\t' && c <= u'\r');
-}
-
-bool isAsciiLetter(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
-bool isLabelCharacter(char16_t c)
-{
-    return isAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u'-';
-}
-
-// DomainName's cleaning and splitting, for text that is all ASCII: there every character is one
-// code unit (CR LF, the one two-unit character, is white space at the ends and invalid inside),
-// so the same steps run without splitting the text into characters first. A file of hundreds of
-// thousands of rows is parsed in a fraction of the time.
-struct AsciiParts
-{
-    QString clean;
-    std::optional<DomainName::Parts> parts;
-};
-
-AsciiParts asciiParts(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isAsciiSpace(text[begin].unicode()))
-        ++begin;
-    while (end > begin && isAsciiSpace(text[end - 1].unicode()))
-        --end;
-    QString clean = text.sliced(begin, end - begin).toString().toLower();
-    QStringView rest(clean);
-    if (rest.startsWith(u"https://"))
-        rest = rest.sliced(8);
-    if (rest.startsWith(u"http://"))
-        rest = rest.sliced(7);
-    if (rest.startsWith(u"www."))
-        rest = rest.sliced(4);
-    if (const qsizetype slash = rest.indexOf(u'/'); slash >= 0)
-        rest = rest.first(slash);
-    clean = rest.toString();
-
-    QStringView trimmed(clean);
-    while (!trimmed.isEmpty() && (trimmed.front() == u'.' || trimmed.front() == u' '))
-        trimmed = trimmed.sliced(1);
-    while (!trimmed.isEmpty() && (trimmed.back() == u'.' || trimmed.back() == u' '))
-        trimmed.chop(1);
-    QList<QStringView> pieces;
-    for (const QStringView piece : trimmed.tokenize(u'.', Qt::SkipEmptyParts))
-        pieces.append(piece);
-    const qsizetype n = pieces.size();
-    if (n < 2)
-        return {clean, std::nullopt};
-    if (n >= 3) {
-        const QString lastTwo = pieces[n - 2].toString() + u'.' + pieces[n - 1].toString();
-        if (DomainName::twoLevelSuffixes().contains(lastTwo))
-            return {clean, DomainName::Parts{pieces[n - 3].toString(), lastTwo}};
-    }
-    return {clean, DomainName::Parts{pieces[n - 2].toString(), pieces[n - 1].toString()}};
-}
-
-bool isValidExtensionPiece(QStringView piece)
-{
-    if (piece.startsWith(u"xn--"))
-        return true;
-    return !piece.isEmpty() && std::all_of(piece.begin(), piece.end(), [](QChar c) { return isAsciiLetter(c.unicode()); });
-}
-
-} // namespace
-
-std::optional<QString> fullDomainOf(const QString &text)
-{
-    if (hasNonAscii(text))
-        return DomainName::fullDomain(text);
-    const AsciiParts split = asciiParts(text);
-    if (!split.parts || !DomainName::isValidLabel(split.parts->label))
-        return std::nullopt;
-    for (const QStringView piece : QStringView(split.parts->extension).tokenize(u'.', Qt::SkipEmptyParts)) {
-        if (!isValidExtensionPiece(piece))
-            return std::nullopt;
-    }
-    return split.parts->label + u'.' + split.parts->extension;
-}
-
-QString labelOf(const QString &text)
-{
-    if (hasNonAscii(text))
-        return DomainName::label(text);
-    const AsciiParts split = asciiParts(text);
-    QString kept;
-    for (const QChar c : split.parts ? split.parts->label : split.clean) {
-        if (isLabelCharacter(c.unicode()))
-            kept.append(c);
-    }
-    kept.truncate(63);
-    qsizetype begin = 0;
-    qsizetype end = kept.size();
-    while (begin < end && kept[begin] == u'-')
-        ++begin;
-    while (end > begin && kept[end - 1] == u'-')
-        --end;
-    return kept.mid(begin, end - begin);
-}
-
-namespace {
-
 // Adds the text; false when it was there already.
 bool insertNew(QSet<QStringView> &set, QStringView text)
 {
@@ -393,13 +284,13 @@ ReadResult read(const QString &path)
 
 std::optional<QString> domainKey(const QString &text)
 {
-    if (auto domain = fullDomainOf(text))
+    if (auto domain = DomainName::fullDomain(text))
         return domain;
     const QString host = hostPart(text);
     if (host.isEmpty())
         return std::nullopt;
     if (!hasNonAscii(host))
-        return host == text ? std::nullopt : fullDomainOf(host);
+        return host == text ? std::nullopt : DomainName::fullDomain(host);
     const QByteArray ace = QUrl::toAce(host);
     if (ace.isEmpty())
         return std::nullopt;
@@ -424,7 +315,7 @@ std::optional<QString> ideaKey(const QString &text, const QString &firstExtensio
             return std::nullopt;
         return label + u'.' + extension;
     }
-    const QString label = labelOf(compact);
+    const QString label = DomainName::label(compact);
     if (!DomainName::isValidLabel(label))
         return std::nullopt;
     return label + u'.' + extension;
@@ -432,9 +323,9 @@ std::optional<QString> ideaKey(const QString &text, const QString &firstExtensio
 
 QString storedIdeaKey(const QString &name, const QString &firstExtension)
 {
-    if (auto domain = fullDomainOf(name))
+    if (auto domain = DomainName::fullDomain(name))
         return *domain;
-    return labelOf(name) + u'.' + (firstExtension.isEmpty() ? QStringLiteral("com") : firstExtension);
+    return DomainName::label(name) + u'.' + (firstExtension.isEmpty() ? QStringLiteral("com") : firstExtension);
 }
 
 std::optional<double> parseNumber(const QString &text)

@@ -136,11 +136,6 @@ std::optional<QString> ideaKey(const QString &text, const QString &firstExtensio
 // The key of an idea already stored, so rows can be matched against it.
 QString storedIdeaKey(const QString &name, const QString &firstExtension);
 
-// DomainName::fullDomain and DomainName::label, the same results in a fraction of the time for
-// text that is all ASCII.
-std::optional<QString> fullDomainOf(const QString &text);
-QString labelOf(const QString &text);
-
 // Strict decimal in the C locale: the whole text is the number, no white space around it.
 std::optional<double> parseNumber(const QString &text);
 // A cost cell: currency signs, codes and spaces dropped; the last "," or "." followed by one

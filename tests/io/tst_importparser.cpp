@@ -202,26 +202,6 @@ private slots:
 
     // The fast forms agree with DomainName on every text: a fixed seed walks texts made of the
     // characters that matter to cleaning, splitting and validating.
-    void fastDomainFormsAgree()
-    {
-        const QString alphabet = QStringLiteral("aZ0-. /:wh tps\t\r\n@_xn-co.ukWWW.HTTPS://");
-        QRandomGenerator random(20261216);
-        QStringList texts = {QStringLiteral("https://http://www.acme.com/x"), QStringLiteral(" \r\nshop.Acme.co.uk. "),
-                             QStringLiteral("-acme-.io"), QStringLiteral("xn--bcher-kva.de"), QString(63 + 1, u'a') + ".com",
-                             QStringLiteral("a..b"), QStringLiteral("."), QString()};
-        for (int i = 0; i < 20000; ++i) {
-            QString text;
-            const int length = random.bounded(1, 24);
-            for (int j = 0; j < length; ++j)
-                text.append(alphabet.at(random.bounded(alphabet.size())));
-            texts.append(text);
-        }
-        for (const QString &text : std::as_const(texts)) {
-            QCOMPARE(fullDomainOf(text), DomainName::fullDomain(text));
-            QCOMPARE(labelOf(text), DomainName::label(text));
-        }
-    }
-
     void decoding_data()
     {
         QTest::addColumn<QByteArray>("bytes");

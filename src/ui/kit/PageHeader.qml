@@ -29,9 +29,22 @@ RowLayout {
         Layout.preferredWidth: naturalWidth
         Layout.maximumWidth: naturalWidth
 
-        // Rounded up: layouts give whole points, and a fractional text width rounded down elides
-        // the last letters.
-        readonly property real naturalWidth: Math.ceil(Math.max(titleText.implicitWidth, subtitleText.visible ? subtitleText.implicitWidth : 0))
+        // Measured apart from the laid-out texts: an eliding Text's implicit width stays at the
+        // width it was first given, so a later, longer subtitle would be cut with room to spare.
+        // Rounded up: layouts give whole points, and a fractional width rounded down elides the
+        // last letters.
+        readonly property real naturalWidth: Math.ceil(Math.max(titleMetrics.advanceWidth, subtitleText.visible ? subtitleMetrics.advanceWidth : 0))
+
+        TextMetrics {
+            id: titleMetrics
+            font: titleText.font
+            text: root.title
+        }
+        TextMetrics {
+            id: subtitleMetrics
+            font: subtitleText.font
+            text: root.subtitle
+        }
 
         Text {
             id: titleText

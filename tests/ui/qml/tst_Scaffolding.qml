@@ -125,6 +125,17 @@ Item {
             verify(!subtitledHeader.children[1].children[0].truncated)
         }
 
+        // A subtitle that grows later (a count that moves on) gets its room too.
+        function test_longerSubtitleLaterIsWhole() {
+            settle()
+            const subtitle = subtitledHeader.children[1].children[1]
+            const before = subtitledHeader.subtitle
+            subtitledHeader.subtitle = before + " and a good deal longer"
+            settle()
+            verify(!subtitle.truncated, "width " + subtitle.width + " of " + subtitle.implicitWidth)
+            subtitledHeader.subtitle = before
+        }
+
         function test_longTitleIsCutOnOneLine() {
             settle()
             const title = longHeader.children[1].children[0]
