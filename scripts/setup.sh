@@ -21,8 +21,8 @@ RUNTIME="qt6-qpa-plugins libqt6svg6 libssl3 libgl1-mesa-dri fonts-dejavu-core fo
 # Headless testing: X server (xauth is only a Recommends of xvfb), key injection,
 # window tree, tray host, private D-Bus, a real notification server, TLS peer, the peers
 # that check our files, the validators of the desktop files, and the DNS-over-HTTPS fake that
-# speaks HTTP/2 over TLS (hypercorn with h2).
-TEST="xvfb xauth xdotool x11-utils trayer dbus dunst openssl
+# speaks HTTP/2 over TLS (hypercorn with h2). Openbox: a window manager that hands windows the keyboard.
+TEST="xvfb xauth xdotool x11-utils trayer openbox dbus dunst openssl
   unzip zip python3 python3-openpyxl python3-xlsxwriter xlsx2csv libxml2-utils
   desktop-file-utils appstream python3-hypercorn python3-h2"
 
