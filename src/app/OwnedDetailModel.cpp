@@ -47,8 +47,19 @@ void OwnedDetailModel::setDomain(const QString &domain)
     rederive();
 }
 
+namespace {
+QDate userToday() { return Clock::now().toTimeZone(Clock::timeZone()).date(); }
+} // namespace
+
+void OwnedDetailModel::followClock()
+{
+    if (userToday() != m_today)
+        rederive();
+}
+
 void OwnedDetailModel::rederive()
 {
+    m_today = userToday();
     m_item = nullptr;
     m_snapshot.reset();
     m_events.clear();

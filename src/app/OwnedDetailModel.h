@@ -144,6 +144,9 @@ public:
     // The editor's "Set date" for the registration or renewal date: now.
     Q_INVOKABLE void setRegisteredNow();
     Q_INVOKABLE void setRenewalNow();
+    // Derives again once the clock has moved into another day, so that the renewal figure and
+    // the certificate's day count move on; the page calls it on the application's clock tick.
+    Q_INVOKABLE void followClock();
 
 signals:
     void domainChanged();
@@ -159,4 +162,5 @@ private:
     std::optional<HealthSnapshot> m_snapshot;
     PortfolioPresentation::CertificateView m_certificate;
     QVariantList m_events;
+    QDate m_today; // the user's day of the last derivation
 };

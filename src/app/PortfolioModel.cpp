@@ -1,6 +1,7 @@
 #include "PortfolioModel.h"
 
 #include "AppState.h"
+#include "Clock.h"
 #include "DayHelpers.h"
 #include "DomainName.h"
 #include "FetchDescriptor.h"
@@ -10,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <tuple>
 
 using namespace PortfolioPresentation;
 
@@ -52,8 +54,10 @@ PortfolioModel::PortfolioModel(ModelContext *context, QObject *parent)
     : LiveListModel(context, ModelEntity::OwnedDomain, parent)
 {
     connect(Settings::instance(), &Settings::changed, this, [this](const QString &key) {
-        if (key == SettingsKey::renewalWarningDays)
+        if (key == SettingsKey::renewalWarningDays) {
+            m_stale = true;
             refresh();
+        }
     });
     refresh();
 }
@@ -227,8 +231,57 @@ QString PortfolioModel::ownableDomain(const QString &text) const
     return DomainName::fullDomain(text).value_or(QString());
 }
 
-void PortfolioModel::reload()
+namespace {
+QDate userToday() { return Clock::now().toTimeZone(Clock::timeZone()).date(); }
+} // namespace
+
+void PortfolioModel::followClock()
 {
+    if (userToday() != m_today) {
+        m_stale = true;
+        refresh();
+    }
+}
+
+const PortfolioModel::Derived &PortfolioModel::derived(OwnedDomain *item)
+{
+    Derived &d = m_derived[item->id()];
+    const QDateTime renewalDate = item->renewalDate();
+    const QStringList statuses = item->statuses();
+    const std::optional<QByteArray> snapshotData = item->snapshotData();
+    const double cost = item->renewalCost();
+    if (!d.today.isValid() || d.today != m_today || d.window != m_window || d.renewalDate != renewalDate
+        || d.statuses != statuses || d.snapshotData != snapshotData || d.cost != cost) {
+        d = Derived{};
+        d.renewalDate = renewalDate;
+        d.statuses = statuses;
+        d.snapshotData = snapshotData;
+        d.cost = cost;
+        d.window = m_window;
+        d.today = m_today;
+
+        const std::optional<HealthSnapshot> snapshot = item->snapshot();
+        d.days = item->daysUntilRenewal();
+        d.issues = item->issues();
+        d.healthProblem = item->hasHealthProblem();
+        d.dnsOrSslProblem = hasDnsOrSslProblem(snapshot);
+        d.hasSnapshot = snapshot.has_value();
+        d.score = healthScore(snapshot);
+        if (snapshot)
+            std::tie(d.good, d.total) = snapshot->score();
+        d.healthTone = healthToneName(overallHealth(snapshot, d.issues));
+        d.pill = healthPill(d.issues, d.hasSnapshot);
+        d.renewalText = renewalText(d.days);
+        d.renewalFraction = renewalFraction(d.days);
+        d.renewalUrgent = renewalUrgent(d.days, m_window);
+        d.costText = cost > 0 ? costText(cost) : QString();
+    }
+    return d;
+}
+
+void PortfolioModel::readEntries()
+{
+    m_today = userToday();
     m_window = Settings::instance()->integer(SettingsKey::renewalWarningDays);
 
     FetchDescriptor descriptor;
@@ -236,99 +289,120 @@ void PortfolioModel::reload()
     descriptor.prefetchEncoded = true;
     const QList<OwnedDomain *> items = context() ? context()->fetch<OwnedDomain>(descriptor) : QList<OwnedDomain *>();
 
-    struct Candidate
-    {
-        Row row;
-        std::optional<int> days;
-        double score = 2.0;
-        QDateTime renewal;
-        QDateTime added;
-    };
-
-    const QString term = searchTerm(m_query);
     QSet<QString> tagSet;
     int renewing = 0;
     int attention = 0;
     int healthIssues = 0;
     double cost = 0;
-    QList<Candidate> kept;
+    QSet<qint64> present;
+    QList<Entry> entries;
+    entries.reserve(items.size());
     for (OwnedDomain *item : items) {
-        const std::optional<HealthSnapshot> snapshot = item->snapshot();
-        const std::optional<int> days = item->daysUntilRenewal();
-        const QStringList issues = item->issues();
-        const QStringList tags = item->tags();
-        const bool problem = hasDnsOrSslProblem(snapshot);
+        const Derived &d = derived(item);
+        present.insert(item->id());
 
-        for (const QString &tag : tags)
+        Entry entry;
+        entry.tags = item->tags();
+        entry.days = d.days;
+        entry.hasIssues = !d.issues.isEmpty();
+        entry.dnsOrSslProblem = d.dnsOrSslProblem;
+        entry.score = d.score;
+        entry.renewal = d.renewalDate;
+        entry.added = item->addedAt();
+
+        for (const QString &tag : std::as_const(entry.tags))
             tagSet.insert(tag);
-        if (isRenewing(days, m_window))
+        if (isRenewing(d.days, m_window))
             ++renewing;
-        cost += item->renewalCost();
-        if (!issues.isEmpty() || item->hasHealthProblem())
+        cost += d.cost;
+        if (entry.hasIssues || d.healthProblem)
             ++attention;
-        if (problem)
+        if (d.dnsOrSslProblem)
             ++healthIssues;
 
-        if (!term.isEmpty() && !item->domain().contains(term)
-            && std::none_of(tags.cbegin(), tags.cend(), [&term](const QString &tag) { return tag.contains(term); }))
+        Row &row = entry.row;
+        row.id = item->id();
+        row.item = item;
+        row.domain = item->domain();
+        row.registrar = item->registrar().isEmpty() ? QStringLiteral("Registrar unknown") : item->registrar();
+        row.renewalText = d.renewalText;
+        row.renewalFraction = d.renewalFraction;
+        row.renewalUrgent = d.renewalUrgent;
+        row.costText = d.costText;
+        row.ringGood = d.good;
+        row.ringTotal = d.total;
+        row.healthTone = d.healthTone;
+        row.tileColorIndex = tileColorIndex(row.domain);
+        row.pill = d.pill;
+        row.shownTags = entry.tags.mid(0, 2);
+        entries.append(std::move(entry));
+    }
+    // Items that left the store take their derived values with them.
+    for (auto it = m_derived.begin(); it != m_derived.end();) {
+        if (present.contains(it.key()))
+            ++it;
+        else
+            it = m_derived.erase(it);
+    }
+
+    QStringList allTags(tagSet.cbegin(), tagSet.cend());
+    std::sort(allTags.begin(), allTags.end());
+    m_entries = std::move(entries);
+    m_allTags = allTags;
+    m_totalCount = int(items.size());
+    m_renewingCount = renewing;
+    m_annualCost = cost;
+    m_attentionCount = attention;
+    m_healthIssueCount = healthIssues;
+    m_stale = false;
+}
+
+void PortfolioModel::reload()
+{
+    if (m_stale)
+        readEntries();
+
+    const QString term = searchTerm(m_query);
+    QList<const Entry *> kept;
+    kept.reserve(m_entries.size());
+    for (const Entry &entry : std::as_const(m_entries)) {
+        if (!term.isEmpty() && !entry.row.domain.contains(term)
+            && std::none_of(entry.tags.cbegin(), entry.tags.cend(),
+                            [&term](const QString &tag) { return tag.contains(term); }))
             continue;
-        if (!m_tag.isEmpty() && !tags.contains(m_tag))
+        if (!m_tag.isEmpty() && !entry.tags.contains(m_tag))
             continue;
         switch (m_filter) {
         case Filter::all:
             break;
         case Filter::attention:
-            if (issues.isEmpty())
+            if (!entry.hasIssues)
                 continue;
             break;
         case Filter::renewing:
-            if (!isRenewing(days, m_window))
+            if (!isRenewing(entry.days, m_window))
                 continue;
             break;
         case Filter::issues:
-            if (!problem)
+            if (!entry.dnsOrSslProblem)
                 continue;
             break;
         }
-
-        Candidate candidate;
-        Row &row = candidate.row;
-        row.id = item->id();
-        row.item = item;
-        row.domain = item->domain();
-        row.registrar = item->registrar().isEmpty() ? QStringLiteral("Registrar unknown") : item->registrar();
-        row.renewalText = renewalText(days);
-        row.renewalFraction = renewalFraction(days);
-        row.renewalUrgent = renewalUrgent(days, m_window);
-        row.costText = item->renewalCost() > 0 ? costText(item->renewalCost()) : QString();
-        if (snapshot) {
-            const auto [good, total] = snapshot->score();
-            row.ringGood = good;
-            row.ringTotal = total;
-        }
-        row.healthTone = healthToneName(overallHealth(snapshot, issues));
-        row.tileColorIndex = tileColorIndex(row.domain);
-        row.pill = healthPill(issues, snapshot.has_value());
-        row.shownTags = tags.mid(0, 2);
-        candidate.days = days;
-        candidate.score = healthScore(snapshot);
-        candidate.renewal = item->renewalDate();
-        candidate.added = item->addedAt();
-        kept.append(std::move(candidate));
+        kept.append(&entry);
     }
 
-    const auto before = [this](const Candidate &a, const Candidate &b) {
+    const auto before = [this](const Entry *a, const Entry *b) {
         switch (m_sort) {
         case Sort::renewal:
-            if (!a.renewal.isValid())
+            if (!a->renewal.isValid())
                 return false;
-            return !b.renewal.isValid() || a.renewal < b.renewal;
+            return !b->renewal.isValid() || a->renewal < b->renewal;
         case Sort::health:
-            return a.score < b.score;
+            return a->score < b->score;
         case Sort::name:
-            return a.row.domain < b.row.domain;
+            return a->row.domain < b->row.domain;
         case Sort::added:
-            return a.added > b.added;
+            return a->added > b->added;
         }
         return false;
     };
@@ -336,17 +410,8 @@ void PortfolioModel::reload()
 
     QList<Row> next;
     next.reserve(kept.size());
-    for (Candidate &candidate : kept)
-        next.append(std::move(candidate.row));
-
-    QStringList allTags(tagSet.cbegin(), tagSet.cend());
-    std::sort(allTags.begin(), allTags.end());
-    m_allTags = allTags;
-    m_totalCount = int(items.size());
-    m_renewingCount = renewing;
-    m_annualCost = cost;
-    m_attentionCount = attention;
-    m_healthIssueCount = healthIssues;
+    for (const Entry *entry : std::as_const(kept))
+        next.append(entry->row);
 
     applyRows(m_rows, next, [](const Row &a, const Row &b) { return a.id == b.id; });
     emit figuresChanged();

@@ -4,6 +4,7 @@
 #include "PortfolioPresentation.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
@@ -112,6 +113,10 @@ public:
     // The full domain typed text names ("https://www.Shop.co.uk/x" is shop.co.uk), or "" when
     // it names none: a name without an extension is not one.
     Q_INVOKABLE QString ownableDomain(const QString &text) const;
+    // The day counts ("Renews in 3 days", the bar, "Renewals") are taken on the day of the
+    // last fetch; once the clock has moved into another day this fetches again. The screen
+    // calls it on the application's clock tick.
+    Q_INVOKABLE void followClock();
 
 signals:
     void queryChanged();
@@ -123,6 +128,7 @@ signals:
 
 protected:
     void reload() override;
+    void contextChanged(ModelEntities) override { m_stale = true; }
 
 private:
     struct Row
@@ -145,9 +151,58 @@ private:
         bool operator==(const Row &other) const;
     };
 
+    // One owned domain as the last store change left it: its card and what the search, the
+    // filter and the sorts read. A choice of filter, sort, tag or search runs over these alone.
+    struct Entry
+    {
+        Row row;
+        QStringList tags;
+        std::optional<int> days;
+        bool hasIssues = false;
+        bool dnsOrSslProblem = false;
+        double score = 2.0;
+        QDateTime renewal;
+        QDateTime added;
+    };
+    // What is derived from an item's renewal date, statuses, snapshot and cost (the day counts,
+    // the issues, the health) with the inputs it was derived from. Deriving reads the clock in
+    // the user's zone, the settings and the stored snapshot, which over thousands of items is
+    // most of a store change's cost; an item whose inputs are unchanged keeps what it had.
+    struct Derived
+    {
+        QDateTime renewalDate;
+        QStringList statuses;
+        std::optional<QByteArray> snapshotData;
+        double cost = 0;
+        int window = 0;
+        QDate today;
+
+        std::optional<int> days;
+        QStringList issues;
+        bool healthProblem = false;
+        bool dnsOrSslProblem = false;
+        bool hasSnapshot = false;
+        double score = 2.0;
+        int good = 0;
+        int total = 0;
+        QString healthTone;
+        std::optional<PortfolioPresentation::HealthPill> pill;
+        QString renewalText;
+        double renewalFraction = 0;
+        bool renewalUrgent = false;
+        QString costText;
+    };
+
     void filtersChanged();
+    // Reads every owned domain again (after a store change, a change of the renewal window or
+    // of the day) into the entries and the figures.
+    void readEntries();
+    const Derived &derived(OwnedDomain *item);
 
     QList<Row> m_rows;
+    QList<Entry> m_entries;
+    QHash<qint64, Derived> m_derived;
+    bool m_stale = true;
     QString m_query;
     PortfolioPresentation::Filter m_filter = PortfolioPresentation::Filter::all;
     PortfolioPresentation::Sort m_sort = PortfolioPresentation::Sort::renewal;
@@ -159,4 +214,5 @@ private:
     int m_attentionCount = 0;
     int m_healthIssueCount = 0;
     int m_window = 30;
+    QDate m_today; // the user's day the rows were taken on
 };

@@ -2,6 +2,8 @@
 
 #include "DayHelpers.h"
 #include "FixedClock.h"
+#include "IconImageProvider.h"
+#include "OwnedDetailModel.h"
 #include "OwnedDomain.h"
 #include "PortfolioModel.h"
 #include "PortfolioPresentation.h"
@@ -284,6 +286,85 @@ private Q_SLOTS:
 
         settings.settings()->setValue(SettingsKey::renewalWarningDays, 31);
         QCOMPARE(model.visibleDomains(), (QStringList{"past.com", "in.com", "out.com"}));
+    }
+
+    // The day counts are taken on one day; the next day they move on, with what depends on them.
+    void dayCountsFollowTheClockIntoTheNextDay()
+    {
+        TempSettings settings;
+        FixedClock clock(now);
+        TempStore store;
+        QVERIFY(store.isValid());
+        owned(store.context(), "soon.com", 31);
+        QVERIFY(store->save());
+
+        PortfolioModel model(&store.context());
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        OwnedDetailModel detail(&store.context());
+        detail.setDomain("soon.com");
+        QCOMPARE(model.index(0).data(PortfolioModel::RenewalTextRole).toString(), QStringLiteral("Renews in 31 days"));
+        QCOMPARE(model.renewingCount(), 0);
+        QCOMPARE(detail.renewalFigure(), QStringLiteral("31 days"));
+
+        // Later the same day nothing moves; past midnight the card, the figures and the page do.
+        clock.advance(11 * 3600);
+        QSignalSpy rows(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy page(&detail, &OwnedDetailModel::changed);
+        model.followClock();
+        detail.followClock();
+        QCOMPARE(rows.size(), 0);
+        QCOMPARE(page.size(), 0);
+        clock.advance(3600);
+        model.followClock();
+        detail.followClock();
+        QCOMPARE(model.index(0).data(PortfolioModel::RenewalTextRole).toString(), QStringLiteral("Renews in 30 days"));
+        QVERIFY(model.index(0).data(PortfolioModel::RenewalUrgentRole).toBool());
+        QCOMPARE(model.renewingCount(), 1);
+        QCOMPARE(detail.renewalFigure(), QStringLiteral("30 days"));
+        QVERIFY(detail.renewalUrgent());
+        QCOMPARE(page.size(), 1);
+    }
+
+    // An edit of a shown item, saved, reaches its card, and so does a new renewal window.
+    void editsOfAShownItemReachItsCard()
+    {
+        TempSettings settings;
+        FixedClock clock(now);
+        TempStore store;
+        QVERIFY(store.isValid());
+        OwnedDomain *item = owned(store.context(), "shop.com");
+        QVERIFY(store->save());
+        PortfolioModel model(&store.context());
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const auto card = [&model](int role) { return model.index(0).data(role); };
+        QCOMPARE(card(PortfolioModel::RenewalTextRole).toString(), QStringLiteral("Renewal date unknown"));
+        QCOMPARE(card(PortfolioModel::RingLabelRole).toString(), QStringLiteral("—"));
+
+        item->setRenewalDate(now.addDays(5));
+        item->setStatuses({"clientHold"});
+        QVERIFY(store->save());
+        QCOMPARE(card(PortfolioModel::RenewalTextRole).toString(), QStringLiteral("Renews in 5 days"));
+        QCOMPARE(card(PortfolioModel::PillTextRole).toString(), QStringLiteral("Renews in 5 days +1"));
+        QVERIFY(card(PortfolioModel::RenewalUrgentRole).toBool());
+
+        item->setSnapshot(scored(8));
+        item->setRenewalCost(20);
+        QVERIFY(store->save());
+        QCOMPARE(card(PortfolioModel::RingLabelRole).toString(), QStringLiteral("8/8"));
+        QCOMPARE(card(PortfolioModel::CostTextRole).toString(), costText(20));
+        QCOMPARE(model.annualCost(), 20.0);
+
+        settings.settings()->setValue(SettingsKey::renewalWarningDays, 3);
+        QVERIFY(!card(PortfolioModel::RenewalUrgentRole).toBool());
+        QCOMPARE(card(PortfolioModel::PillTextRole).toString(), QStringLiteral("Registry status needs review"));
+    }
+
+    // Every desktop symbol the portfolio pages name has a picture: a missing one leaves a gap.
+    void namedSymbolsHaveImages()
+    {
+        for (const char *symbol : {"globe", "calendar", "creditcard", "exclamationmark.triangle",
+                                   "exclamationmark.triangle.fill", "doc.on.doc", "safari", "trash", "ellipsis"})
+            QVERIFY2(IconImageProvider::hasImage(QStringLiteral("sym-") + QLatin1String(symbol)), symbol);
     }
 
     void sortsAreStable()

@@ -6,9 +6,13 @@
 #include "Navigation.h"
 #include "OwnedDomain.h"
 #include "ScreenHarness.h"
+#include "Store.h"
+#include "Toasts.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
+
+#include <sqlite3.h>
 
 // The portfolio screen on the real window and store, driven by keys and clicks.
 class TestScreenPortfolio : public QObject
@@ -125,45 +129,39 @@ private slots:
         QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
     }
 
-    void gallery()
+    // A save the store refuses is said in the toast, and the domain stays pending: the next save
+    // that works writes it and its card appears.
+    void refusedAddSaysWhyAndKeepsTheDomain()
     {
-        for (const QString &appearance : {QStringLiteral("light"), QStringLiteral("dark")}) {
-            ScreenHarness harness;
-            QVERIFY(harness.start());
-            harness.setAppearance(appearance);
-            OwnedDomain *healthy = harness.seedOwned(QStringLiteral("brightpath.com"), 200);
-            HealthSnapshot good;
-            good.checkedAt = ScreenHarness::fixedNow();
-            for (const HealthCheck::Kind kind : HealthCheck::allKinds())
-                good.checks.append(HealthCheck{kind, kind == HealthCheck::Kind::spf ? HealthState::warning : HealthState::good,
-                                               QStringLiteral("Looks fine")});
-            good.ssl = SSLInfo{true, {}, ScreenHarness::fixedNow().addDays(60), QStringLiteral("R3"), QStringLiteral("CN=brightpath.com")};
-            good.http = HTTPInfo{true, 200, QStringLiteral("https://brightpath.com/"), {}, {}};
-            good.dns.nameservers = {QStringLiteral("ns1.host.net"), QStringLiteral("ns2.host.net")};
-            healthy->setSnapshot(good);
-            healthy->setRenewalCost(12.5);
-            healthy->setTags({QStringLiteral("client"), QStringLiteral("shop"), QStringLiteral("extra")});
-            healthy->setRegistrar(QStringLiteral("Example Registrar"));
-            OwnedDomain *renewing = harness.seedOwned(QStringLiteral("soon.io"), 12);
-            HealthSnapshot bad = good;
-            bad.checks[1].state = HealthState::bad;
-            bad.checks[1].detail = QStringLiteral("Certificate expired");
-            renewing->setSnapshot(bad);
-            harness.seedOwned(QStringLiteral("unchecked.dev"), -3);
-            harness.context().flush();
+        ScreenHarness harness;
+        QVERIFY(harness.start());
+        QQuickWindow *main = harness.openMain();
+        QVERIFY(main);
+        QTest::keyClick(main, Qt::Key_4, Qt::ControlModifier);
+        QVERIFY(harness.waitForItem(main, QStringLiteral("portfolioEmptyState")));
+        QVERIFY(harness.fixture.refuseWrites("INSERT", "owned_domain"));
 
-            QQuickWindow *main = harness.openMain();
-            QVERIFY(main);
-            QTest::keyClick(main, Qt::Key_4, Qt::ControlModifier);
-            QVERIFY(harness.waitForItem(main, QStringLiteral("ownedCard-2")));
-            ScreenHarness::settle();
-            QVERIFY(harness.grab(main, QStringLiteral("portfolio-grid")));
-            ScreenHarness::click(harness.waitForItem(main, QStringLiteral("ownedCard-1")));
-            QVERIFY(harness.waitForItem(main, QStringLiteral("ownedDetailPage")));
-            ScreenHarness::settle();
-            QVERIFY(harness.grab(main, QStringLiteral("portfolio-detail")));
-            QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
-        }
+        ScreenHarness::click(harness.waitForItem(main, QStringLiteral("addOwnedButton")));
+        QVERIFY(harness.waitForItem(main, QStringLiteral("ownedDomainField")));
+        ScreenHarness::settle();
+        typeText(main, QStringLiteral("acme.com"));
+        QTest::keyClick(main, Qt::Key_Return);
+        QTRY_VERIFY(!ScreenHarness::isOpen(main, QStringLiteral("addOwnedSheet")));
+        const std::optional<Toast> toast = harness.state()->toasts()->toast();
+        QVERIFY(toast);
+        QCOMPARE(toast->message, QStringLiteral("Couldn't save: disk is full"));
+        QVERIFY(!onDisk(harness.fixture.storePath(), QStringLiteral("acme.com")));
+        QVERIFY(harness.context().hasChanges());
+
+        QCOMPARE(sqlite3_exec(harness.context().store().handle(), "DROP TRIGGER temp.refuse_INSERT_owned_domain",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        QVERIFY(harness.context().save());
+        QVERIFY(onDisk(harness.fixture.storePath(), QStringLiteral("acme.com")));
+        QQuickItem *card = harness.waitForItem(main, QStringLiteral("ownedCard-0"));
+        QVERIFY(card);
+        QCOMPARE(card->property("domain").toString(), QStringLiteral("acme.com"));
+        QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
     }
 };
 

@@ -30,7 +30,8 @@ T.AbstractButton {
     required property bool pillTruncates
     required property var shownTags
 
-    readonly property bool checking: AppState.monitor.inFlight.indexOf(domain) >= 0
+    // A state started without a monitor (no checks at all) has nothing in flight.
+    readonly property bool checking: AppState.monitor !== null && AppState.monitor.inFlight.indexOf(domain) >= 0
 
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
@@ -79,7 +80,9 @@ T.AbstractButton {
                         spacing: 6
                         Text {
                             Layout.fillWidth: true
-                            Layout.maximumWidth: implicitWidth
+                            // Layouts may hand out a fraction less than the text's own width,
+                            // which would elide a name that fits.
+                            Layout.maximumWidth: Math.ceil(implicitWidth)
                             text: card.domain
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
@@ -151,7 +154,6 @@ T.AbstractButton {
                 clip: true
                 DotPill {
                     visible: card.pillText !== ""
-                    Layout.maximumWidth: card.pillTruncates ? Math.max(60, card.width - 32 - tagsRow.implicitWidth - 6) : implicitWidth
                     text: card.pillText
                     tone: card.pillTone !== "" ? Theme.tones[card.pillTone] : Theme.toneNeutral
                     truncates: card.pillTruncates

@@ -15,11 +15,16 @@ Item {
     readonly property OwnedDetailModel detail: detailModel
     readonly property bool stacked: scroll.width < 760
     readonly property bool confirming: confirmation.visible
-    readonly property bool checking: AppState.monitor.inFlight.indexOf(page.domain) >= 0
+    readonly property bool checking: AppState.monitor !== null && AppState.monitor.inFlight.indexOf(page.domain) >= 0
 
     OwnedDetailModel {
         id: detailModel
         domain: page.domain
+    }
+    // The renewal figure and the certificate's day count move on past midnight.
+    Connections {
+        target: Presentation
+        function onTickChanged() { detailModel.followClock() }
     }
 
     EmptyState {
@@ -249,12 +254,15 @@ Item {
             }
 
             DetailSection {
+                id: healthSection
                 title: qsTr("Domain health")
                 Layout.fillWidth: true
 
                 GridLayout {
                     Layout.fillWidth: true
-                    columns: Math.max(1, Math.floor((width + 10) / 160))
+                    // Columns at least 150 wide with 10 between, from the section's inner width
+                    // (the grid's own width follows its columns).
+                    columns: Math.max(1, Math.floor((healthSection.width - 2 * healthSection.padding + 10) / 160))
                     columnSpacing: 10
                     rowSpacing: 10
                     Repeater {
@@ -280,13 +288,17 @@ Item {
                 stacked: page.stacked
                 spacing: 16
 
+                // Side by side, the two columns share the width equally.
                 RegistrationEditor {
+                    objectName: "registrationEditor"
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 1
                     Layout.alignment: Qt.AlignTop
                     detail: detailModel
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 1
                     Layout.alignment: Qt.AlignTop
                     spacing: 16
                     DetailSection {
@@ -354,70 +366,10 @@ Item {
                 }
             }
 
-            DetailSection {
-                title: qsTr("DNS records")
+            DnsRecordsSection {
+                objectName: "dnsRecordsSection"
                 Layout.fillWidth: true
-                Text {
-                    visible: detailModel.records.length === 0
-                    text: qsTr("No records loaded yet.")
-                    color: Theme.secondaryText
-                    font.pixelSize: 13
-                }
-                RowLayout {
-                    visible: detailModel.records.length > 0
-                    Layout.fillWidth: true
-                    spacing: 18
-                    Text { Layout.preferredWidth: 56; text: qsTr("Type"); color: Theme.secondaryText; font.pixelSize: 11; font.weight: Font.DemiBold }
-                    Text { Layout.preferredWidth: 160; text: qsTr("Name"); color: Theme.secondaryText; font.pixelSize: 11; font.weight: Font.DemiBold }
-                    Text { Layout.fillWidth: true; text: qsTr("Value"); color: Theme.secondaryText; font.pixelSize: 11; font.weight: Font.DemiBold }
-                }
-                Repeater {
-                    model: detailModel.records
-                    RowLayout {
-                        required property var modelData
-                        Layout.fillWidth: true
-                        spacing: 18
-                        Rectangle {
-                            Layout.preferredWidth: 56
-                            height: 20
-                            radius: 10
-                            color: Theme.toneAccent.fill
-                            Text {
-                                id: typeText
-                                anchors.centerIn: parent
-                                text: parent.parent.modelData.type
-                                textFormat: Text.PlainText
-                                color: Theme.toneAccent.text
-                                font.family: "monospace"
-                                font.pixelSize: 11
-                                font.weight: Font.DemiBold
-                            }
-                        }
-                        Text {
-                            Layout.preferredWidth: 160
-                            text: parent.modelData.name
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            color: Theme.primaryText
-                            font.family: "monospace"
-                            font.pointSize: Kit.pointSizeForPixels(12.5)
-                        }
-                        TextEdit {
-                            Layout.fillWidth: true
-                            Layout.maximumHeight: 2 * 18
-                            clip: true
-                            text: parent.modelData.value
-                            textFormat: TextEdit.PlainText
-                            readOnly: true
-                            selectByMouse: true
-                            wrapMode: TextEdit.WrapAnywhere
-                            color: Theme.primaryText
-                            selectionColor: Theme.appAccent
-                            font.family: "monospace"
-                            font.pointSize: Kit.pointSizeForPixels(12.5)
-                        }
-                    }
-                }
+                records: detailModel.records
             }
 
             AdaptiveStack {
@@ -427,6 +379,7 @@ Item {
                 DetailSection {
                     title: qsTr("Tags")
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 1
                     Layout.alignment: Qt.AlignTop
                     TagEditor {
                         Layout.fillWidth: true
@@ -437,6 +390,7 @@ Item {
                 DetailSection {
                     title: qsTr("Activity")
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 1
                     Layout.alignment: Qt.AlignTop
                     Text {
                         visible: detailModel.events.length === 0

@@ -11,7 +11,12 @@ Item {
 
     required property PortfolioModel model
     readonly property alias grid: grid
-    readonly property int columns: Math.max(1, Math.floor((grid.width - 32 + 12) / (270 + 12)))
+    // The width inside the page's side padding, shared by the header, the figures and the cards.
+    readonly property real contentWidth: grid.width - 32
+    readonly property int columns: Math.max(1, Math.floor((contentWidth + 12) / (270 + 12)))
+    // Each column carries the 12 of spacing after it, so the last card ends where the
+    // figures end.
+    readonly property real pitch: (contentWidth + 12) / columns
 
     // A card asks for its domain's detail.
     signal openRequested(string domain)
@@ -22,9 +27,9 @@ Item {
         anchors.fill: parent
         clip: true
         leftMargin: 16
-        rightMargin: 16
+        rightMargin: 4
         bottomMargin: 12
-        cellWidth: Math.floor((width - 32) / page.columns)
+        cellWidth: Math.floor(page.pitch)
         cellHeight: 158
         model: page.model
         keyNavigationEnabled: true
@@ -35,7 +40,7 @@ Item {
         }
 
         header: Column {
-            width: grid.width - 32
+            width: page.contentWidth
             bottomPadding: 10
 
             Item {
@@ -110,7 +115,7 @@ Item {
         }
 
         footer: Item {
-            width: grid.width - 32
+            width: page.contentWidth
             height: page.model.emptyKind === "none" ? 0 : empty.implicitHeight + 40
 
             EmptyState {
@@ -133,13 +138,18 @@ Item {
             id: cell
             required property int index
             required property var model
+            // Whole pixels for each card's edges, measured from the grid's start so that
+            // rounded cell widths do not add up along a row.
+            readonly property int column: index % page.columns
+            readonly property int cardLeft: Math.round(column * page.pitch)
+            readonly property int cardRight: Math.round((column + 1) * page.pitch) - 12
             width: grid.cellWidth
             height: grid.cellHeight
 
             OwnedCard {
                 objectName: "ownedCard-" + cell.index
-                x: 6
-                width: parent.width - 12
+                x: cell.cardLeft - cell.column * grid.cellWidth
+                width: cell.cardRight - cell.cardLeft
                 height: parent.height - 12
                 item: cell.model.item
                 domain: cell.model.domain

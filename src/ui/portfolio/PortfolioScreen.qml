@@ -64,6 +64,80 @@ Item {
         target: AppState.navigation
         function onPortfolioPathChanged() { root.syncStack() }
     }
+    // The filter menu is written anew each time it opens: items that repeaters add to a menu
+    // land in creation order, not in the order of the sections, and the tags change with the
+    // store.
+    Connections {
+        target: filterMenu.menu
+        function onAboutToShow() { filterBuilder.rebuild() }
+    }
+
+    QtObject {
+        id: filterBuilder
+
+        function rebuild() {
+            const menu = filterMenu.menu
+            while (menu.count > 0) {
+                const old = menu.takeItem(0)
+                if (old)
+                    old.destroy()
+            }
+            section(qsTr("Show"))
+            for (let i = 0; i < portfolio.filterLabels.length; ++i)
+                option("filterOption-" + i, portfolio.filterLabels[i], portfolio.filter === portfolio.filterLabels[i],
+                       function(value) { portfolio.filter = value }, portfolio.filterLabels[i])
+            if (portfolio.allTags.length > 0) {
+                menu.addItem(separatorComponent.createObject(null))
+                section(qsTr("Tag"))
+                option("tagOption-all", qsTr("All Tags"), portfolio.tag === "", function() { portfolio.tag = "" }, "")
+                for (let t = 0; t < portfolio.allTags.length; ++t)
+                    option("tagOption-" + t, portfolio.allTags[t], portfolio.tag === portfolio.allTags[t],
+                           function(value) { portfolio.tag = value }, portfolio.allTags[t])
+            }
+            menu.addItem(separatorComponent.createObject(null))
+            section(qsTr("Sort By"))
+            for (let s = 0; s < portfolio.sortLabels.length; ++s)
+                option("sortOption-" + s, portfolio.sortLabels[s], portfolio.sort === portfolio.sortLabels[s],
+                       function(value) { portfolio.sort = value }, portfolio.sortLabels[s])
+            if (portfolio.isFiltered) {
+                menu.addItem(separatorComponent.createObject(null))
+                const reset = optionComponent.createObject(null, { text: qsTr("Reset"), objectName: "resetFilterItem" })
+                reset.triggered.connect(function() { portfolio.resetFilters() })
+                menu.addItem(reset)
+            }
+        }
+        function section(title) {
+            filterMenu.menu.addItem(sectionComponent.createObject(null, { text: title }))
+        }
+        function option(name, title, checked, apply, value) {
+            const item = optionComponent.createObject(null, { text: title, checkable: true, checked: checked,
+                                                             objectName: name })
+            item.triggered.connect(function() { apply(value) })
+            filterMenu.menu.addItem(item)
+        }
+    }
+    Component {
+        id: sectionComponent
+        MenuItem {
+            enabled: false
+            font.pixelSize: 11
+            font.weight: Font.DemiBold
+        }
+    }
+    Component {
+        id: optionComponent
+        MenuItem {}
+    }
+    Component {
+        id: separatorComponent
+        MenuSeparator {}
+    }
+
+    // Renewal day counts move on when the clock passes midnight.
+    Connections {
+        target: Presentation
+        function onTickChanged() { portfolio.followClock() }
+    }
     Component.onCompleted: syncStack()
 
     StackView {
@@ -155,82 +229,6 @@ Item {
             focusPolicy: Qt.StrongFocus
             Keys.onReturnPressed: clicked()
             Keys.onSpacePressed: clicked()
-
-            MenuItem {
-                text: qsTr("Show")
-                enabled: false
-            }
-            Repeater {
-                model: portfolio.filterLabels
-                MenuItem {
-                    required property int index
-                    required property string modelData
-                    objectName: "filterOption-" + index
-                    text: modelData
-                    checkable: true
-                    checked: portfolio.filter === modelData
-                    onTriggered: portfolio.filter = modelData
-                }
-            }
-            MenuSeparator {
-                visible: portfolio.allTags.length > 0
-                height: visible ? implicitHeight : 0
-            }
-            MenuItem {
-                text: qsTr("Tag")
-                enabled: false
-                visible: portfolio.allTags.length > 0
-                height: visible ? implicitHeight : 0
-            }
-            MenuItem {
-                objectName: "tagOption-all"
-                text: qsTr("All Tags")
-                visible: portfolio.allTags.length > 0
-                height: visible ? implicitHeight : 0
-                checkable: true
-                checked: portfolio.tag === ""
-                onTriggered: portfolio.tag = ""
-            }
-            Repeater {
-                model: portfolio.allTags
-                MenuItem {
-                    required property int index
-                    required property string modelData
-                    objectName: "tagOption-" + index
-                    text: modelData
-                    checkable: true
-                    checked: portfolio.tag === modelData
-                    onTriggered: portfolio.tag = modelData
-                }
-            }
-            MenuSeparator {}
-            MenuItem {
-                text: qsTr("Sort By")
-                enabled: false
-            }
-            Repeater {
-                model: portfolio.sortLabels
-                MenuItem {
-                    required property int index
-                    required property string modelData
-                    objectName: "sortOption-" + index
-                    text: modelData
-                    checkable: true
-                    checked: portfolio.sort === modelData
-                    onTriggered: portfolio.sort = modelData
-                }
-            }
-            MenuSeparator {
-                visible: portfolio.isFiltered
-                height: visible ? implicitHeight : 0
-            }
-            MenuItem {
-                objectName: "resetFilterItem"
-                visible: portfolio.isFiltered
-                height: visible ? implicitHeight : 0
-                text: qsTr("Reset")
-                onTriggered: portfolio.resetFilters()
-            }
         }
 
         T.AbstractButton {

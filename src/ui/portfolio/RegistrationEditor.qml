@@ -103,12 +103,46 @@ DetailSection {
     }
     Row_ {
         label: qsTr("Auto-renew")
-        Switch {
+        // The small switch: a capsule track in the accent colour when on, with a round knob.
+        T.Switch {
+            id: autoRenew
             objectName: "autoRenewSwitch"
-            Accessible.name: qsTr("Auto-renew")
+            implicitWidth: 32
+            implicitHeight: 18
+            padding: 0
+            focusPolicy: Qt.StrongFocus
+            hoverEnabled: true
+            text: qsTr("Auto-renew")
+            Accessible.name: text
             checked: editor.item ? editor.item.autoRenew : false
             onToggled: if (editor.item) editor.item.autoRenew = checked
-            scale: 0.8
+
+            indicator: Rectangle {
+                width: autoRenew.width
+                height: autoRenew.height
+                radius: height / 2
+                color: autoRenew.checked ? Theme.appAccent : Kit.withOpacity(Theme.primaryText, 0.16)
+                Behavior on color { ColorAnimation { duration: 120 } }
+
+                Rectangle {
+                    readonly property real inset: 2
+                    width: parent.height - 2 * inset
+                    height: width
+                    radius: width / 2
+                    y: inset
+                    x: autoRenew.checked ? parent.width - width - inset : inset
+                    color: "white"
+                    border.width: 0.5
+                    border.color: Qt.rgba(0, 0, 0, 0.12)
+                    Behavior on x { NumberAnimation { duration: 120; easing.type: Easing.OutCubic } }
+                }
+            }
+            contentItem: Item {}
+
+            FocusRing {
+                control: autoRenew
+                radius: autoRenew.height / 2 + 3
+            }
         }
     }
     Text {
