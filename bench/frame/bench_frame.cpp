@@ -7,6 +7,7 @@
 // bench_frame [store file]   builds the store when the file does not exist yet.
 
 #include "AppState.h"
+#include "BenchSupport.h"
 #include "DomainEvent.h"
 #include "Idea.h"
 #include "ModelContext.h"
@@ -16,7 +17,6 @@
 #include "WatchedDomain.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -24,6 +24,10 @@
 #include <cstdio>
 
 namespace {
+
+using BenchSupport::median;
+using BenchSupport::ms;
+using BenchSupport::report;
 
 constexpr int ideaCount = 10000;
 constexpr int projectCount = 20;
@@ -33,72 +37,32 @@ constexpr int eventCount = 100000;
 constexpr double readyGoalMs = 300;
 constexpr double rederiveGoalMs = 50;
 
-const QDateTime base(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
-
-double ms(const QElapsedTimer &timer)
+void seed(ModelContext &context)
 {
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-void report(const char *what, double figure, double goal)
-{
-    std::printf("%-44s %8.1f ms  (goal < %.0f ms)%s\n", what, figure, goal, figure < goal ? "" : "  OVER TARGET");
-}
-
-bool build(const QString &path)
-{
-    QString error;
-    auto context = ModelContext::open(path, &error);
-    if (!context) {
-        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path), qPrintable(error));
-        return false;
-    }
-    context->setAutosaveEnabled(false);
-    QList<Project *> projects;
-    for (int p = 0; p < projectCount; ++p) {
-        auto *project = context->insert(new Project(QStringLiteral("Collection %1").arg(p), {}, p % 12));
-        project->setCreatedAt(base.addDays(p));
-        projects.append(project);
-    }
-    for (int i = 0; i < ideaCount; ++i) {
-        auto *idea = context->insert(new Idea(QStringLiteral("idea%1.com").arg(i), QStringLiteral("notes"), {}));
-        idea->setCreatedAt(base.addSecs(i * 60));
-        idea->setIsArchived(i % 10 == 0);
-        if (i % 3 == 0)
-            idea->setCollections({projects.at(i % projectCount)});
-    }
+    const QList<Project *> projects = BenchSupport::seedCollections(context, projectCount);
+    BenchSupport::seedIdeas(context, ideaCount, projects,
+                            [](Idea *idea, int) { idea->setNotes(QStringLiteral("notes")); });
     for (int w = 0; w < watchedCount; ++w) {
-        auto *watched = context->insert(new WatchedDomain(QStringLiteral("watched%1.com").arg(w)));
+        auto *watched = context.insert(new WatchedDomain(QStringLiteral("watched%1.com").arg(w)));
         watched->setStage(w % 100 == 0 ? LifecycleStage::released : LifecycleStage::active);
     }
     for (int o = 0; o < ownedCount; ++o) {
-        auto *owned = context->insert(new OwnedDomain(QStringLiteral("owned%1.com").arg(o)));
+        auto *owned = context.insert(new OwnedDomain(QStringLiteral("owned%1.com").arg(o)));
         owned->setRenewalDate(QDateTime::currentDateTimeUtc().addDays(o % 400));
         HealthSnapshot snapshot;
-        snapshot.checkedAt = base;
+        snapshot.checkedAt = BenchSupport::base;
         for (HealthCheck::Kind kind : HealthCheck::allKinds())
             snapshot.checks.append(HealthCheck{kind, HealthState::good, QStringLiteral("All good")});
         owned->setSnapshot(snapshot);
     }
     for (int e = 0; e < eventCount; ++e) {
         const bool alert = e % 10 < 3;
-        auto *event = context->insert(new DomainEvent(QStringLiteral("watched%1.com").arg(e % watchedCount),
-                                                      EventKind::dns, EventSource::watch,
-                                                      QStringLiteral("Nameservers changed"), QString(), alert));
-        event->setDate(base.addSecs(e * 300));
+        auto *event = context.insert(new DomainEvent(QStringLiteral("watched%1.com").arg(e % watchedCount),
+                                                     EventKind::dns, EventSource::watch,
+                                                     QStringLiteral("Nameservers changed"), QString(), alert));
+        event->setDate(BenchSupport::base.addSecs(qint64(e) * 300));
         event->setIsRead(!alert || e % 3 != 0);
     }
-    if (!context->save()) {
-        std::fprintf(stderr, "building failed: %s\n", qPrintable(context->lastError()));
-        return false;
-    }
-    return true;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
 }
 
 } // namespace
@@ -110,15 +74,9 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;
     Settings::instance()->useFile(dir.filePath(QStringLiteral("settings.ini")));
-    const QStringList args = app.arguments();
-    const QString path = args.size() > 1 ? args.at(1) : dir.filePath(QStringLiteral("frame.sqlite"));
-    if (!QFile::exists(path)) {
-        QElapsedTimer building;
-        building.start();
-        if (!build(path))
-            return 1;
-        std::printf("built the store in %.0f ms\n", ms(building));
-    }
+    const QString path = BenchSupport::preparedStore(app.arguments(), dir.path(), QStringLiteral("frame.sqlite"), seed);
+    if (path.isEmpty())
+        return 1;
 
     AppState::Environment environment;
     environment.storePath = path;

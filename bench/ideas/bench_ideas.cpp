@@ -13,6 +13,7 @@
 // bench_ideas [store file]   builds the store when the file does not exist yet.
 
 #include "AppState.h"
+#include "BenchSupport.h"
 #include "AppWindows.h"
 #include "Idea.h"
 #include "IdeasListModel.h"
@@ -23,18 +24,21 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <functional>
-
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 
 namespace {
+
+using BenchSupport::median;
+using BenchSupport::ms;
+using BenchSupport::percentile;
+using BenchSupport::report;
 
 constexpr int ideaCount = 10000;
 constexpr int projectCount = 20;
@@ -42,69 +46,28 @@ constexpr double changeGoalMs = 50;
 constexpr double frameGoalMs = 16.7;
 constexpr int frames = 600;
 
-const QDateTime base(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
-
-double ms(const QElapsedTimer &timer)
+void seed(ModelContext &context)
 {
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-void report(const char *what, double figure, double goal)
-{
-    std::printf("%-44s %8.1f ms  (goal < %.0f ms)%s\n", what, figure, goal, figure < goal ? "" : "  OVER TARGET");
-}
-
-double percentile(QList<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(qMin(values.size() - 1, qsizetype(values.size() * p)));
-}
-
-bool build(const QString &path)
-{
-    QString error;
-    auto context = ModelContext::open(path, &error);
-    if (!context) {
-        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path), qPrintable(error));
-        return false;
-    }
-    context->setAutosaveEnabled(false);
-    QList<Project *> projects;
-    for (int p = 0; p < projectCount; ++p)
-        projects.append(context->insert(new Project(QStringLiteral("Collection %1").arg(p), {}, p % 12)));
+    const QList<Project *> projects = BenchSupport::seedCollections(context, projectCount);
     const QStringList extensions{"com", "co", "ai", "io", "dev", "app", "net", "org"};
-    for (int i = 0; i < ideaCount; ++i) {
+    BenchSupport::seedIdeas(context, ideaCount, projects, [&extensions](Idea *idea, int i) {
         const QString label = QStringLiteral("idea%1").arg(i);
-        auto *idea = context->insert(new Idea(label + QStringLiteral(".com"), QStringLiteral("Notes of idea %1").arg(i),
-                                              i % 5 == 0 ? QStringList{QStringLiteral("tag%1").arg(i % 7)} : QStringList{}));
-        idea->setCreatedAt(base.addSecs(i * 60));
-        idea->setIsArchived(i % 10 == 0);
+        idea->setNotes(QStringLiteral("Notes of idea %1").arg(i));
+        if (i % 5 == 0)
+            idea->setTags({QStringLiteral("tag%1").arg(i % 7)});
         idea->setIsFavorite(i % 4 == 0);
-        if (i % 3 == 0)
-            idea->setCollections({projects.at(i % projectCount)});
         QMap<QString, DomainLookup> lookups;
         for (int e = 0; e < extensions.size(); ++e) {
             DomainLookup lookup;
             lookup.domain = label + QLatin1Char('.') + extensions.at(e);
             lookup.availability = (e + i) % 3 == 0 ? Availability::available : Availability::registered;
             lookup.source = QStringLiteral("RDAP");
-            lookup.checkedAt = base;
+            lookup.checkedAt = BenchSupport::base;
             lookups.insert(lookup.domain, lookup);
         }
         idea->setLookups(lookups);
-        idea->setLastCheckedAt(base);
-    }
-    if (!context->save()) {
-        std::fprintf(stderr, "building failed: %s\n", qPrintable(context->lastError()));
-        return false;
-    }
-    return true;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
+        idea->setLastCheckedAt(BenchSupport::base);
+    });
 }
 
 } // namespace
@@ -113,18 +76,17 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Under Xvfb the threaded render loop deadlocks here on the window's first resize (the render
+    // thread waits for window events the GUI thread, itself waiting for a sync, never delivers):
+    // the basic loop renders on the GUI thread, which the step drive measures just as well.
+    if (qgetenv("QT_QPA_PLATFORM") == "xcb" && qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
+        qputenv("QSG_RENDER_LOOP", "basic");
     QApplication app(argc, argv);
     QTemporaryDir dir;
     Settings::instance()->useFile(dir.filePath(QStringLiteral("settings.ini")));
-    const QStringList args = app.arguments();
-    const QString path = args.size() > 1 ? args.at(1) : dir.filePath(QStringLiteral("ideas.sqlite"));
-    if (!QFile::exists(path)) {
-        QElapsedTimer building;
-        building.start();
-        if (!build(path))
-            return 1;
-        std::printf("built the store in %.0f ms\n", ms(building));
-    }
+    const QString path = BenchSupport::preparedStore(app.arguments(), dir.path(), QStringLiteral("ideas.sqlite"), seed);
+    if (path.isEmpty())
+        return 1;
 
     auto windowHost = std::make_unique<AppWindows>(AppWindows::Environment{});
     AppWindows &windows = *windowHost;

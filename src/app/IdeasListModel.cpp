@@ -3,9 +3,16 @@
 #include "AppState.h"
 #include "Clock.h"
 #include "DomainName.h"
+#include "Settings.h"
 #include "TimeText.h"
 
+#include <QThread>
+
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+#include <utility>
 
 namespace {
 
@@ -52,7 +59,7 @@ QVariant IdeasListModel::data(const QModelIndex &index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const Row &row = m_rows.at(index.row());
-    const Entry &entry = row.entry;
+    const Entry &entry = *row.entry;
     switch (role) {
     case IdeaRole:
         return QVariant::fromValue(entry.idea.data());
@@ -242,58 +249,94 @@ QString IdeasListModel::countText(int count, const QString &notes)
 
 // ------------------------------------------------------------------------- rows
 
-IdeasListModel::Entry IdeasListModel::entryOf(Idea *idea)
+IdeasListModel::EntryPointer IdeasListModel::entryOf(Idea *idea)
 {
-    Entry entry;
-    entry.idea = idea;
-    entry.id = idea->id();
-    entry.createdAt = idea->createdAt();
-    entry.domain = idea->primaryDomain();
-    entry.label = DomainName::label(idea->name());
-    entry.notesLower = idea->notes().toLower();
-    entry.tags = idea->tags();
-    for (const QString &tag : std::as_const(entry.tags))
-        entry.tagsLower.append(tag.toLower());
-    entry.archived = idea->isArchived();
-    entry.favorite = idea->isFavorite();
-    const QMap<QString, DomainLookup> lookups = idea->lookups();
-    const auto primary = lookups.constFind(entry.domain);
-    entry.availability = toText(primary == lookups.cend() ? Availability::checking : primary->availability);
-    entry.availableCount = idea->availableCount();
+    auto entry = std::make_shared<Entry>();
+    entry->idea = idea;
+    entry->id = idea->id();
+    entry->createdAt = idea->createdAt().toMSecsSinceEpoch();
+    entry->domain = idea->primaryDomain();
+    entry->label = DomainName::label(idea->name());
+    entry->notesLower = idea->notes().toLower();
+    entry->tags = idea->tags();
+    for (const QString &tag : std::as_const(entry->tags))
+        entry->tagsLower.append(tag.toLower());
+    entry->archived = idea->isArchived();
+    entry->favorite = idea->isFavorite();
+    entry->availability = toText(idea->primaryAvailability());
+    entry->availableCount = idea->availableCount();
     const QList<Project *> collections = idea->collections();
     for (const Project *project : collections)
-        entry.collections.append(project);
+        entry->collections.append(project);
     // One collection needs no collation; more are ordered by name as everywhere else.
     const QList<Project *> sorted = collections.size() > 1 ? idea->sortedCollections() : collections;
     if (!sorted.isEmpty()) {
-        entry.firstCollection = sorted.first();
-        entry.collectionName = sorted.first()->name();
+        entry->firstCollection = sorted.first();
+        entry->collectionName = sorted.first()->name();
         if (sorted.size() > 1)
-            entry.collectionMore = QLatin1Char('+') + QString::number(sorted.size() - 1);
+            entry->collectionMore = QLatin1Char('+') + QString::number(sorted.size() - 1);
         QStringList names;
         for (const Project *project : sorted)
             names.append(project->name());
-        entry.collectionsHelp = names.join(QStringLiteral(", "));
+        entry->collectionsHelp = names.join(QStringLiteral(", "));
     }
-    entry.lastCheckedAt = idea->lastCheckedAt();
+    entry->lastCheckedAt = idea->lastCheckedAt();
     return entry;
 }
 
+namespace {
+// The order of the store's newest-first fetch: a total order, so sorting restores it exactly.
+template<typename Pointer>
+bool newerFirst(const Pointer &a, const Pointer &b)
+{
+    return a->createdAt != b->createdAt ? a->createdAt > b->createdAt : a->id < b->id;
+}
+} // namespace
+
 void IdeasListModel::readStore()
 {
-    FetchDescriptor newestFirst;
-    newestFirst.sortBy = {SortDescriptor{"createdAt", Qt::DescendingOrder}};
-    const QList<Idea *> ideas = context()->fetch<Idea>(newestFirst);
+    // In id order, which the store reads without sorting; the newest-first order is put back
+    // below, on the dates already in memory.
+    FetchDescriptor everyIdea;
+    // Every row shows its status and the list filters and sorts by the lookups: they are read
+    // in a few queries and decoded on all cores, instead of one query and decode per row.
+    everyIdea.prefetchEncoded = true;
+    const QList<Idea *> ideas = context()->fetch<Idea>(everyIdea);
     // The fetch saved what was pending, which reported a change that is already seen here.
     m_stale = false;
-    m_entries.clear();
-    m_entries.reserve(ideas.size());
-    for (Idea *idea : ideas)
-        m_entries.append(entryOf(idea));
+    m_saved.clear();
+    m_entriesSettings = Settings::instance()->generation();
 
+    // An entry reads only its own idea (and the names of its collections), and the main thread
+    // waits meanwhile: the entries are shared out among threads, as the decoding was.
+    const qsizetype count = ideas.size();
+    QList<EntryPointer> entries(count);
+    EntryPointer *out = entries.data();
+    std::atomic<qsizetype> next{0};
+    auto work = [&] {
+        constexpr qsizetype step = 64;
+        for (qsizetype begin; (begin = next.fetch_add(step)) < count;) {
+            for (qsizetype i = begin; i < std::min(count, begin + step); ++i)
+                out[i] = entryOf(ideas.at(i));
+        }
+    };
+    const qsizetype threads = std::clamp<qsizetype>(count / 512, 1, std::max(1, QThread::idealThreadCount()));
+    std::vector<std::thread> helpers;
+    for (qsizetype t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread &helper : helpers)
+        helper.join();
+    std::sort(entries.begin(), entries.end(), newerFirst<EntryPointer>);
+    m_entries = std::move(entries);
+    deriveTags();
+}
+
+void IdeasListModel::deriveTags()
+{
     QSet<QString> tags;
-    for (const Entry &entry : std::as_const(m_entries)) {
-        for (const QString &tag : entry.tags)
+    for (const EntryPointer &entry : std::as_const(m_entries)) {
+        for (const QString &tag : entry->tags)
             tags.insert(tag);
     }
     QStringList allTags(tags.cbegin(), tags.cend());
@@ -301,15 +344,50 @@ void IdeasListModel::readStore()
     m_allTags = allTags;
 }
 
-void IdeasListModel::updateEntry(Idea *idea)
+bool IdeasListModel::updateEntries(const QList<QPointer<Idea>> &ideas)
 {
-    for (Entry &entry : m_entries) {
-        if (entry.idea == idea) {
+    QSet<const Idea *> wanted;
+    for (const QPointer<Idea> &idea : ideas) {
+        if (idea)
+            wanted.insert(idea.data());
+    }
+    qsizetype found = 0;
+    for (EntryPointer &entry : m_entries) {
+        if (Idea *idea = entry->idea.data(); idea && wanted.contains(idea)) {
             entry = entryOf(idea);
-            break;
+            ++found;
         }
     }
+    // A saved date moves the idea: the fetch's order again.
+    if (!std::is_sorted(m_entries.cbegin(), m_entries.cend(), newerFirst<EntryPointer>))
+        std::sort(m_entries.begin(), m_entries.end(), newerFirst<EntryPointer>);
+    deriveTags();
+    return found == wanted.size();
+}
+
+void IdeasListModel::updateEntry(Idea *idea)
+{
+    if (!updateEntries({idea}))
+        m_stale = true;
     parametersMoved();
+}
+
+void IdeasListModel::contextChanged(ModelEntities touched)
+{
+    // Added or removed ideas, any collection change (the rows show collection names and
+    // colours) and changed default extensions (the domains follow them) need every idea read
+    // again; ideas saved in place need only their own entries redone.
+    const SaveSummary &save = context()->lastSave();
+    if (m_stale || (touched & ModelEntity::Project) || (save.structural & ModelEntity::Idea)
+        || m_entriesSettings != Settings::instance()->generation()) {
+        m_stale = true;
+        m_saved.clear();
+        return;
+    }
+    for (PersistentModel *object : save.updated) {
+        if (auto *idea = qobject_cast<Idea *>(object))
+            m_saved.append(idea);
+    }
 }
 
 void IdeasListModel::parametersMoved()
@@ -333,6 +411,11 @@ QSet<qint64> IdeasListModel::checkingIds() const
 
 void IdeasListModel::reload()
 {
+    if (!m_stale && !m_saved.isEmpty()) {
+        const QList<QPointer<Idea>> saved = std::exchange(m_saved, {});
+        if (!updateEntries(saved))
+            m_stale = true;
+    }
     if (m_stale)
         readStore();
 
@@ -340,19 +423,21 @@ void IdeasListModel::reload()
     Project *scope = m_state->navigation()->selectedProject();
     m_scope = scope;
     m_scopeName = scope ? scope->name() : QString();
-    QList<const Entry *> scoped;
+    QList<const EntryPointer *> scoped;
     scoped.reserve(m_entries.size());
-    for (const Entry &entry : std::as_const(m_entries)) {
-        if (!scope || entry.collections.contains(scope))
+    for (const EntryPointer &entry : std::as_const(m_entries)) {
+        if (!scope || entry->collections.contains(scope))
             scoped.append(&entry);
     }
 
     // Filter, tag and search.
     const QString text = searchText(m_query);
-    QList<const Entry *> kept;
+    const QString availableText = toText(Availability::available);
+    QList<const EntryPointer *> kept;
     kept.reserve(scoped.size());
     int activeCount = 0;
-    for (const Entry *entry : std::as_const(scoped)) {
+    for (const EntryPointer *pointer : std::as_const(scoped)) {
+        const Entry *entry = pointer->get();
         if (!entry->archived)
             ++activeCount;
         bool keep = false;
@@ -364,7 +449,7 @@ void IdeasListModel::reload()
             keep = entry->favorite && !entry->archived;
             break;
         case IdeaFilter::available:
-            keep = entry->availability == toText(Availability::available) && !entry->archived;
+            keep = entry->availability == availableText && !entry->archived;
             break;
         case IdeaFilter::archived:
             keep = entry->archived;
@@ -378,27 +463,26 @@ void IdeasListModel::reload()
                                [&text](const QString &tag) { return tag.contains(text); });
         }
         if (keep)
-            kept.append(entry);
+            kept.append(pointer);
     }
 
     // A stable sort keeps the newest-first order among equals.
+    using Kept = const EntryPointer *;
     switch (m_sort) {
     case IdeaSort::newest:
-        std::stable_sort(kept.begin(), kept.end(),
-                         [](const Entry *a, const Entry *b) { return a->createdAt > b->createdAt; });
+        std::stable_sort(kept.begin(), kept.end(), [](Kept a, Kept b) { return (*a)->createdAt > (*b)->createdAt; });
         break;
     case IdeaSort::oldest:
-        std::stable_sort(kept.begin(), kept.end(),
-                         [](const Entry *a, const Entry *b) { return a->createdAt < b->createdAt; });
+        std::stable_sort(kept.begin(), kept.end(), [](Kept a, Kept b) { return (*a)->createdAt < (*b)->createdAt; });
         break;
     case IdeaSort::name:
-        std::stable_sort(kept.begin(), kept.end(), [](const Entry *a, const Entry *b) {
-            return QStringView(a->domain).compare(QStringView(b->domain), Qt::CaseSensitive) < 0;
+        std::stable_sort(kept.begin(), kept.end(), [](Kept a, Kept b) {
+            return QStringView((*a)->domain).compare(QStringView((*b)->domain), Qt::CaseSensitive) < 0;
         });
         break;
     case IdeaSort::available:
         std::stable_sort(kept.begin(), kept.end(),
-                         [](const Entry *a, const Entry *b) { return a->availableCount > b->availableCount; });
+                         [](Kept a, Kept b) { return (*a)->availableCount > (*b)->availableCount; });
         break;
     }
 
@@ -406,8 +490,8 @@ void IdeasListModel::reload()
     const QSet<qint64> checking = checkingIds();
     QList<Row> next;
     next.reserve(kept.size());
-    for (const Entry *entry : std::as_const(kept))
-        next.append(Row{*entry, checking.contains(entry->id), selected && entry->idea == selected, false});
+    for (const EntryPointer *entry : std::as_const(kept))
+        next.append(Row{*entry, checking.contains((*entry)->id), selected && (*entry)->idea == selected, false});
     for (qsizetype i = 0; i + 1 < next.size(); ++i)
         next[i].dividerBelow = !next[i].selected && !next[i + 1].selected;
 
@@ -415,7 +499,7 @@ void IdeasListModel::reload()
     const QString emptyKind = !next.isEmpty() ? QString()
         : scoped.isEmpty()                    ? QStringLiteral("noIdeas")
                                               : QStringLiteral("noMatches");
-    applyRows(m_rows, std::move(next), [](const Row &a, const Row &b) { return a.entry.id == b.entry.id; });
+    applyRows(m_rows, std::move(next), [](const Row &a, const Row &b) { return a.entry->id == b.entry->id; });
     m_subtitle = subtitle;
     m_emptyKind = emptyKind;
     emit derivedChanged();
@@ -425,19 +509,19 @@ QList<Idea *> IdeasListModel::ideas() const
 {
     QList<Idea *> list;
     for (const Row &row : m_rows)
-        list.append(row.entry.idea.data());
+        list.append(row.entry->idea.data());
     return list;
 }
 
 Idea *IdeasListModel::ideaAt(int row) const
 {
-    return row >= 0 && row < m_rows.size() ? m_rows.at(row).entry.idea.data() : nullptr;
+    return row >= 0 && row < m_rows.size() ? m_rows.at(row).entry->idea.data() : nullptr;
 }
 
 int IdeasListModel::rowOf(Idea *idea) const
 {
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        if (idea && m_rows.at(i).entry.idea == idea)
+        if (idea && m_rows.at(i).entry->idea == idea)
             return int(i);
     }
     return -1;

@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
 #include <optional>
 
 class AppState;
@@ -74,8 +75,9 @@ public:
 // count line, empty state, the tags of the filter menu, the column and panel rules for the
 // measured widths, and the actions of the rows.
 //
-// The stored ideas are read again only when a saved change touches ideas or collections; a
-// change of the filter, sort, tag, search or selection re-derives the rows from what was read.
+// The stored ideas are read again only when a save adds or removes ideas or touches collections
+// (their names and colours show in the rows); an idea saved in place redoes its own entry alone.
+// A change of the filter, sort, tag, search or selection re-derives the rows from what was read.
 //
 // Main thread only.
 class IdeasListModel : public LiveListModel
@@ -198,15 +200,16 @@ signals:
 
 protected:
     void reload() override;
-    void contextChanged(ModelEntities) override { m_stale = true; }
+    void contextChanged(ModelEntities touched) override;
 
 private:
-    // What the pipeline and the rows read of one idea, taken once per read of the store.
+    // What the pipeline and the rows read of one idea, worked out once when the idea is read or
+    // saved and never changed afterwards: rows share it, and a saved idea gets a new one.
     struct Entry
     {
         QPointer<Idea> idea;
         qint64 id = 0;
-        QDateTime createdAt;
+        qint64 createdAt = 0; // milliseconds since the epoch, as stored
         QString domain;
         QString label;
         QString notesLower;
@@ -223,38 +226,50 @@ private:
         QString collectionsHelp;
         QDateTime lastCheckedAt;
     };
+    using EntryPointer = std::shared_ptr<const Entry>;
     struct Row
     {
-        Entry entry;
+        EntryPointer entry;
         bool checking = false;
         bool selected = false;
         bool dividerBelow = false;
 
         friend bool operator==(const Row &a, const Row &b)
         {
-            const auto &x = a.entry;
-            const auto &y = b.entry;
+            if (a.checking != b.checking || a.selected != b.selected || a.dividerBelow != b.dividerBelow)
+                return false;
+            if (a.entry == b.entry)
+                return true;
+            const auto &x = *a.entry;
+            const auto &y = *b.entry;
             return x.id == y.id && x.domain == y.domain && x.label == y.label && x.archived == y.archived
                 && x.favorite == y.favorite && x.availability == y.availability
                 && x.firstCollection == y.firstCollection && x.collectionName == y.collectionName
                 && x.collectionMore == y.collectionMore && x.collectionsHelp == y.collectionsHelp
-                && x.lastCheckedAt == y.lastCheckedAt && a.checking == b.checking && a.selected == b.selected
-                && a.dividerBelow == b.dividerBelow;
+                && x.lastCheckedAt == y.lastCheckedAt;
         }
     };
 
     void init();
-    static Entry entryOf(Idea *idea);
+    static EntryPointer entryOf(Idea *idea);
     void readStore();
+    // Redoes the entries of the given ideas; false when one of them is not among the entries.
+    bool updateEntries(const QList<QPointer<Idea>> &ideas);
+    void deriveTags();
     void updateEntry(Idea *idea);
     void parametersMoved();
     bool checking(qint64 id) const;
     QSet<qint64> checkingIds() const;
 
     AppState *m_state = nullptr;
-    QList<Entry> m_entries; // every stored idea, newest first
+    QList<EntryPointer> m_entries; // every stored idea, newest first (ties by id)
     QList<Row> m_rows;
+    // Every idea is read again at the next reload.
     bool m_stale = true;
+    // Ideas saved in place since the last reload: only their entries are redone.
+    QList<QPointer<Idea>> m_saved;
+    // The settings the entries were worked out with (the domains follow the default extensions).
+    quint64 m_entriesSettings = 0;
 
     IdeaFilter m_filter = IdeaFilter::active;
     IdeaSort m_sort = IdeaSort::newest;

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QStringBuilder>
 
 #include <algorithm>
 
@@ -97,6 +98,7 @@ void Idea::setLookupsData(const std::optional<QByteArray> &data)
         return;
     m_decodedLookups.reset();
     m_availableCount = -1;
+    m_primaryAvailability.reset();
     assignEncoded(m_lookupsData, data, &Idea::lookupsDataChanged);
 }
 
@@ -197,8 +199,11 @@ void Idea::decodeEncoded() const
 {
     if (!m_decodedLookups)
         m_decodedLookups = decodeLookups(m_lookupsData);
-    // Every row shows its primary domain: worked out here too, on the same threads.
+    // Every row shows its primary domain and status, and the list filters and sorts by them:
+    // worked out here too, on the same threads.
     domains();
+    primaryAvailability();
+    availableCount();
 }
 
 void Idea::setLookups(const QMap<QString, DomainLookup> &lookups)
@@ -217,19 +222,27 @@ const QStringList &Idea::domains() const
     if (m_domainsValid && m_domainsSettings == settings)
         return m_domains;
     const QStringList defaults = defaultExtensions();
+    const QString label = DomainName::label(m_name);
+    // Each domain is built in one allocation: ten thousand ideas make eighty thousand of them.
+    const auto domainOf = [&label](const QString &extension) {
+        return QString(label % QLatin1Char('.') % extension);
+    };
     QString primary;
     if (const std::optional<QString> full = DomainName::fullDomain(m_name))
         primary = *full;
     else // the first default extension, even when the idea has its own extensions
-        primary = DomainName::label(m_name) + QLatin1Char('.') + defaults.constFirst();
+        primary = domainOf(defaults.constFirst());
     const std::optional<DomainName::Parts> parts = DomainName::split(primary);
     const QString primaryExtension = parts ? parts->extension : QString();
-    const QString label = DomainName::label(m_name);
-    m_domains = {primary};
-    for (const QString &extension : m_usesCustomExtensions ? m_customExtensions : defaults) {
+    const QStringList &extensions = m_usesCustomExtensions ? m_customExtensions : defaults;
+    QStringList domains;
+    domains.reserve(extensions.size() + 1);
+    domains.append(primary);
+    for (const QString &extension : extensions) {
         if (extension != primaryExtension)
-            m_domains.append(label + QLatin1Char('.') + extension);
+            domains.append(domainOf(extension));
     }
+    m_domains = std::move(domains);
     m_domainsSettings = settings;
     m_domainsValid = true;
     return m_domains;
@@ -239,6 +252,7 @@ void Idea::forgetDerived()
 {
     m_domainsValid = false;
     m_availableCount = -1;
+    m_primaryAvailability.reset();
 }
 
 QList<DomainLookup> Idea::lookupsFor(const QStringList &domains) const
@@ -300,6 +314,21 @@ int Idea::availableCount() const
     m_availableCount = count;
     m_availableCountSettings = settings;
     return count;
+}
+
+Availability Idea::primaryAvailability() const
+{
+    const quint64 settings = Settings::instance()->generation();
+    if (m_primaryAvailability && m_primaryAvailabilitySettings == settings)
+        return *m_primaryAvailability;
+    const QString &primary = domains().constFirst();
+    loadEncoded();
+    if (!m_decodedLookups)
+        m_decodedLookups = decodeLookups(m_lookupsData);
+    const auto it = m_decodedLookups->constFind(primary);
+    m_primaryAvailability = it != m_decodedLookups->constEnd() ? it->availability : Availability::checking;
+    m_primaryAvailabilitySettings = settings;
+    return *m_primaryAvailability;
 }
 
 void Idea::toggleCollection(Project *collection)
@@ -402,6 +431,7 @@ void Idea::readEncoded(const Statement &row, int first)
     m_lookupsData = row.blob(first);
     m_decodedLookups.reset();
     m_availableCount = -1;
+    m_primaryAvailability.reset();
 }
 
 void Idea::bindEncoded(Statement &statement, int first) const

@@ -87,6 +87,9 @@ public:
     DomainLookup primaryLookup() const;
     QList<DomainLookup> otherLookups() const;
     int availableCount() const;
+    // The primary lookup's availability: "checking" while it was never checked (or the stored
+    // lookups cannot be read).
+    Availability primaryAvailability() const;
     // Removes every occurrence of the collection, or appends it when absent.
     void toggleCollection(Project *collection);
     // By name, in the user's file-browser order: case ignored, digit runs by value.
@@ -100,7 +103,8 @@ public:
     void bindRow(Statement &statement, int first) const;
     void readEncoded(const Statement &row, int first);
     void bindEncoded(Statement &statement, int first) const;
-    // Decodes the loaded lookups bytes and works out the domains for the list rows. Touches
+    // Decodes the loaded lookups bytes and works out what the list rows show, filter and sort by
+    // (the domains, the primary availability, the available count). Touches
     // nothing but this object (settings are safe to read anywhere), so a context may run it for
     // many objects on worker threads at once.
     void decodeEncoded() const;
@@ -156,4 +160,6 @@ private:
     mutable bool m_domainsValid = false;
     mutable int m_availableCount = -1;
     mutable quint64 m_availableCountSettings = 0;
+    mutable std::optional<Availability> m_primaryAvailability;
+    mutable quint64 m_primaryAvailabilitySettings = 0;
 };

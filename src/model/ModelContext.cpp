@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <sqlite3.h>
@@ -446,6 +447,13 @@ void ModelContext::commitRegistry()
     reg.removedIds.clear();
 }
 
+template<typename T>
+bool ModelContext::hasStructuralChanges() const
+{
+    const Registry<T> &reg = const_cast<ModelContext *>(this)->registry<T>();
+    return !reg.inserted.isEmpty() || !reg.removed.isEmpty();
+}
+
 bool ModelContext::save()
 {
     Q_ASSERT(QThread::currentThread() == thread());
@@ -460,6 +468,17 @@ bool ModelContext::save()
 
     ModelEntities touched;
     QList<PersistentModel *> vanished;
+    SaveSummary summary;
+    if (hasStructuralChanges<Idea>())
+        summary.structural |= ModelEntity::Idea;
+    if (hasStructuralChanges<Project>())
+        summary.structural |= ModelEntity::Project;
+    if (hasStructuralChanges<WatchedDomain>())
+        summary.structural |= ModelEntity::WatchedDomain;
+    if (hasStructuralChanges<OwnedDomain>())
+        summary.structural |= ModelEntity::OwnedDomain;
+    if (hasStructuralChanges<DomainEvent>())
+        summary.structural |= ModelEntity::DomainEvent;
     bool ok = m_store->begin();
     ok = ok && writeDeletes<Idea>(&touched) && writeDeletes<Project>(&touched)
         && writeDeletes<WatchedDomain>(&touched) && writeDeletes<OwnedDomain>(&touched)
@@ -502,6 +521,17 @@ bool ModelContext::save()
         return false;
     }
 
+    for (PersistentModel *object : std::as_const(m_dirty)) {
+        if (object->m_deleted || object->m_pendingInsert)
+            continue;
+        if (vanished.contains(object)) {
+            dispatch(object, [&summary](auto *typed) {
+                summary.structural |= entityOf<std::remove_pointer_t<decltype(typed)>>();
+            });
+            continue;
+        }
+        summary.updated.append(object);
+    }
     for (Idea *idea : std::as_const(linked))
         idea->m_collectionsChanged = false;
     for (PersistentModel *object : std::as_const(m_dirty))
@@ -524,8 +554,13 @@ bool ModelContext::save()
         emit object->isDeletedChanged();
     }
 
-    if (touched)
+    if (touched) {
+        // A handler may save again (a fetch saves what is pending): that save reports its own
+        // summary to its own handlers, and the handlers of this one still read this one.
+        SaveSummary outer = std::exchange(m_lastSave, std::move(summary));
         emit changed(touched);
+        m_lastSave = std::move(outer);
+    }
     return true;
 }
 

@@ -31,6 +31,15 @@ enum class ModelEntity {
 Q_DECLARE_FLAGS(ModelEntities, ModelEntity)
 Q_DECLARE_OPERATORS_FOR_FLAGS(ModelEntities)
 
+// What one save wrote, for lists that redo only the rows of what changed.
+struct SaveSummary
+{
+    // Classes that gained or lost objects (inserts, removals, rows gone meanwhile).
+    ModelEntities structural;
+    // Stored objects written in place, their links to collections included.
+    QList<PersistentModel *> updated;
+};
+
 // The main model context: the one place that loads, tracks and saves model objects. It lives
 // on the main thread, like every object it holds.
 //
@@ -93,6 +102,8 @@ public:
     bool flush();
     bool hasChanges() const;
     QString lastError() const { return m_lastError; }
+    // What the save that emits changed() wrote; read it from a handler of changed().
+    const SaveSummary &lastSave() const { return m_lastSave; }
 
     std::chrono::milliseconds autosaveDelay() const { return m_autosaveDelay; }
     void setAutosaveDelay(std::chrono::milliseconds delay);
@@ -158,6 +169,8 @@ private:
     bool writeCollections(Idea *idea);
     template<typename T>
     void commitRegistry();
+    template<typename T>
+    bool hasStructuralChanges() const;
     qint64 nextIdFor(const QString &table);
 
     std::unique_ptr<Store> m_store;
@@ -173,4 +186,5 @@ private:
     bool m_autosaveEnabled = true;
     bool m_saving = false;
     QString m_lastError;
+    SaveSummary m_lastSave;
 };

@@ -259,6 +259,43 @@ private Q_SLOTS:
         QVERIFY(model->index(1).data(IdeasListModel::SelectedRole).toBool());
     }
 
+    void aSavedIdeaRedoesItsOwnRow()
+    {
+        Idea *bare = idea("bare", 10);
+        Idea *bravo = idea("bravo.com", 20);
+        Idea *charlie = idea("charlie.com", 30);
+        QVERIFY(context().save());
+        auto model = listModel();
+        QCOMPARE(domains(*model), (QStringList{"bare.com", "bravo.com", "charlie.com"}));
+        QSignalSpy inserted(model.get(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
+
+        // Saved in place: the row shows the new lookups and tags, and the filters use them.
+        bravo->setLookups({{"bravo.com", FakeLookupService::answer("bravo.com", Availability::available)}});
+        bravo->setTags({"fresh"});
+        QVERIFY(context().save());
+        QCOMPARE(inserted.size(), 0);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
+        QCOMPARE(model->index(1).data(IdeasListModel::AvailabilityRole).toString(), QStringLiteral("available"));
+        QCOMPARE(model->allTags(), QStringList{"fresh"});
+        model->setFilter(Filter::available);
+        QCOMPARE(domains(*model), QStringList{"bravo.com"});
+        model->setFilter(Filter::active);
+
+        // A saved date moves the row where the store's order puts it.
+        charlie->setCreatedAt(Clock::now());
+        QVERIFY(context().save());
+        QCOMPARE(domains(*model), (QStringList{"charlie.com", "bare.com", "bravo.com"}));
+
+        // Other default extensions: the next save shows every row's domain as they make it.
+        Settings::instance()->setValue(SettingsKey::defaultExtensions, "io, com");
+        bravo->setIsFavorite(true);
+        QVERIFY(context().save());
+        QCOMPARE(domains(*model), (QStringList{"charlie.com", "bare.io", "bravo.com"}));
+        QVERIFY(bare->primaryDomain() == QStringLiteral("bare.io"));
+    }
+
     void rowMenu()
     {
         QPointer<Idea> plain = idea("plain.com", 10);

@@ -643,6 +643,36 @@ private slots:
         QCOMPARE(store.reopen().eventById(id)->title(), QStringLiteral("at quit"));
     }
 
+    void aSaveSaysWhatItWrote()
+    {
+        TempStore store;
+        store->setAutosaveEnabled(false);
+        ModelContext &context = store.context();
+        QList<std::pair<ModelEntities, QList<PersistentModel *>>> seen;
+        connect(&context, &ModelContext::changed, this, [&] {
+            seen.append({context.lastSave().structural, context.lastSave().updated});
+        });
+        auto *project = context.insert(new Project(QStringLiteral("p"), {}, 0));
+        auto *idea = context.insert(new Idea(QStringLiteral("i"), {}, {}));
+        auto *other = context.insert(new Idea(QStringLiteral("o"), {}, {}));
+        QVERIFY(context.save());
+        // Edits in place, a collection link among them: no class gained or lost objects.
+        idea->setIsFavorite(true);
+        other->setCollections({project});
+        QVERIFY(context.save());
+        context.remove(other);
+        QVERIFY(context.save());
+
+        QCOMPARE(seen.size(), 3);
+        QCOMPARE(seen.at(0).first, ModelEntities(ModelEntity::Idea | ModelEntity::Project));
+        QVERIFY(seen.at(0).second.isEmpty());
+        QCOMPARE(seen.at(1).first, ModelEntities());
+        QCOMPARE(QSet<PersistentModel *>(seen.at(1).second.cbegin(), seen.at(1).second.cend()),
+                 (QSet<PersistentModel *>{idea, other}));
+        QCOMPARE(seen.at(2).first, ModelEntities(ModelEntity::Idea));
+        QCOMPARE(context.lastSave().updated.size(), 0); // read only while changed() is emitted
+    }
+
     void changeSignalNamesTouchedClasses()
     {
         TempStore store;
