@@ -123,7 +123,7 @@ public:
     }
     QCoro::Task<DNSSnapshot> quickSnapshot(QString domain, CancelTokenPtr) override { co_return dnsFor(domain, false); }
     QCoro::Task<DNSSnapshot> snapshot(QString domain, CancelTokenPtr) override { co_return dnsFor(domain, true); }
-    QCoro::Task<Inspection> inspect(QString domain) override
+    QCoro::Task<Inspection> inspect(QString domain, CancelTokenPtr) override
     {
         SSLInfo ssl;
         ssl.valid = true;

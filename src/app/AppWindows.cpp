@@ -11,6 +11,8 @@
 #include <QQuickWindow>
 #include <QScreen>
 
+#include <utility>
+
 const QString AppWindows::mainId = QStringLiteral("main");
 const QString AppWindows::welcomeId = QStringLiteral("welcome");
 const QString AppWindows::settingsId = QStringLiteral("settings");
@@ -75,10 +77,17 @@ AppWindows::~AppWindows()
 {
     if (QQuickWindow *main = window(mainId); main && main->isVisible())
         saveMainWindowPlace(main);
-    // The windows go before the engine that made them.
-    for (const QPointer<QQuickWindow> &window : std::as_const(m_windows))
+    // The windows go before the engine that made them. They are taken out of the table and cut
+    // off from this object first: a window going away hides itself, and its closing handler
+    // would otherwise run the quit rule from here and read the table's pointer to a window whose
+    // QQuickWindow part is already gone.
+    const QHash<QString, QPointer<QQuickWindow>> windows = std::exchange(m_windows, {});
+    for (const QPointer<QQuickWindow> &window : windows) {
+        if (!window)
+            continue;
+        disconnect(window, nullptr, this, nullptr);
         delete window.data();
-    m_windows.clear();
+    }
     m_engine.reset();
     if (current == this)
         current = nullptr;

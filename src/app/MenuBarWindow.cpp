@@ -18,7 +18,12 @@ MenuBarWindow::MenuBarWindow(QQmlEngine *engine, QObject *parent)
 
 MenuBarWindow::~MenuBarWindow()
 {
-    delete m_window.data();
+    // The handlers here read the window through m_window: they are cut off before it goes, as a
+    // window being destroyed is no QQuickWindow any more by the time it reports itself hidden.
+    if (QQuickWindow *window = m_window.data()) {
+        disconnect(window, nullptr, this, nullptr);
+        delete window;
+    }
 }
 
 bool MenuBarWindow::isShown() const

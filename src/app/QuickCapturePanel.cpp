@@ -40,8 +40,13 @@ QuickCapturePanel::QuickCapturePanel(QQmlEngine *engine, DomainLookupService *se
 
 QuickCapturePanel::~QuickCapturePanel()
 {
-    // The window binds to the model: it goes first.
-    delete m_window.data();
+    // The window binds to the model: it goes first. Its handlers here read the window through
+    // m_window, so they are cut off before it goes: a window being destroyed is no QQuickWindow
+    // any more by the time it reports itself hidden or inactive.
+    if (QQuickWindow *window = m_window.data()) {
+        disconnect(window, nullptr, this, nullptr);
+        delete window;
+    }
 }
 
 bool QuickCapturePanel::isShown() const

@@ -45,7 +45,7 @@ QCoro::Task<> Monitor::checkIdea(Idea *idea)
         if (!result)
             break;
         // Deleted while its lookups ran: the remaining results are dropped unread.
-        if (!self || !context)
+        if (!isRunning(self) || !context)
             co_return;
         Idea *current = context->ideaById(id);
         if (!current)
@@ -54,7 +54,7 @@ QCoro::Task<> Monitor::checkIdea(Idea *idea)
     }
 
     // The idea may also have gone after its last result, while the stream was ending.
-    if (!self || !context)
+    if (!isRunning(self) || !context)
         co_return;
     if (Idea *current = context->ideaById(id))
         self->finishIdeaCheck(current, working);

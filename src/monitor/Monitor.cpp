@@ -11,6 +11,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -83,10 +84,34 @@ Monitor::Monitor(ModelContext *context, std::shared_ptr<MonitorServices> service
 {
 }
 
-Monitor::~Monitor() = default;
+Monitor::~Monitor()
+{
+    // No check may outlive the monitor: a frame waiting for replies that only an event loop would
+    // deliver would wait for ever once the loop has stopped. The checks start and write nothing
+    // from here on, and the network work still running for them is cancelled; cancelled work
+    // ends at once, so every check, and every sweep waiting on one, runs to its end right here.
+    m_closing = true;
+    m_loopTimer.stop();
+    const QHash<QString, std::weak_ptr<CancelToken>> tokens = std::exchange(m_domainTokens, {});
+    for (const std::weak_ptr<CancelToken> &weak : tokens) {
+        if (const CancelTokenPtr token = weak.lock())
+            token->cancel();
+    }
+}
+
+bool Monitor::isRunning(const QPointer<Monitor> &monitor)
+{
+    return monitor && !monitor->m_closing;
+}
 
 CancelTokenPtr Monitor::tokenFor(const QString &domain)
 {
+    if (m_closing) {
+        // Work asked for while the monitor goes (the next lookup of a stream) ends at once.
+        CancelTokenPtr spent = CancelToken::create();
+        spent->cancel();
+        return spent;
+    }
     if (CancelTokenPtr token = m_domainTokens.value(domain).lock(); token && !token->isCancelled())
         return token;
     // Forget the domains whose work has ended, so the table stays as small as the work.
@@ -124,7 +149,7 @@ QString Monitor::ideaKey(const Idea *idea)
 
 bool Monitor::takeKey(const QString &key)
 {
-    if (m_inFlight.contains(key))
+    if (m_closing || m_inFlight.contains(key))
         return false;
     m_inFlight.insert(key);
     emit inFlightChanged();
@@ -235,7 +260,10 @@ void Monitor::start()
 void Monitor::loopSweep()
 {
     // The next pause starts when this sweep has finished, so sweeps begin at least a pause apart.
-    QCoro::connect(sweep(false), this, [this] { m_loopTimer.start(m_loopPause); });
+    QCoro::connect(sweep(false), this, [this] {
+        if (!m_closing)
+            m_loopTimer.start(m_loopPause);
+    });
 }
 
 QCoro::Task<> Monitor::sweep(bool force)
@@ -252,38 +280,38 @@ QCoro::Task<> Monitor::sweep(bool force)
     // earlier check ran is passed over.
     const QList<qint64> watched = idsOf(context->fetch<WatchedDomain>());
     for (const qint64 id : watched) {
-        if (!self || !context)
+        if (!isRunning(self) || !context)
             co_return;
         WatchedDomain *item = context->watchedDomainById(id);
         if (item && (force || isWatchedDue(item, interval, Clock::now())))
             co_await self->checkWatched(item);
     }
 
-    if (!self || !context)
+    if (!isRunning(self) || !context)
         co_return;
     const QList<qint64> owned = idsOf(context->fetch<OwnedDomain>());
     for (const qint64 id : owned) {
-        if (!self || !context)
+        if (!isRunning(self) || !context)
             co_return;
         OwnedDomain *item = context->ownedDomainById(id);
         if (item && (force || isOlderThan(item->lastCheckedAt(), interval, Clock::now())))
             co_await self->checkOwned(item);
     }
 
-    if (!self || !context)
+    if (!isRunning(self) || !context)
         co_return;
     const qint64 ideaWait = std::max(daySeconds, interval);
     FetchDescriptor active;
     active.predicate = Predicate::equal("isArchived", false);
     const QList<qint64> ideas = idsOf(context->fetch<Idea>(active));
     for (const qint64 id : ideas) {
-        if (!self || !context)
+        if (!isRunning(self) || !context)
             co_return;
         Idea *idea = context->ideaById(id);
         if (idea && !idea->isArchived() && (force || isOlderThan(idea->lastCheckedAt(), ideaWait, Clock::now())))
             co_await self->checkIdea(idea);
     }
 
-    if (self)
+    if (isRunning(self))
         self->setLastSweep(Clock::now());
 }

@@ -51,7 +51,8 @@ class WatchedDomain;
 //
 // Every check re-reads its item from the context after each network wait and writes nothing
 // for an item deleted meanwhile. Events are inserted into the context as they are made; each
-// check saves the context once at its end.
+// check saves the context once at its end. Destroying the monitor cancels the checks still
+// running: they end there and then, writing nothing, so no check outlives the monitor.
 class Monitor : public QObject
 {
     Q_OBJECT
@@ -143,8 +144,11 @@ private:
         bool m_held = false;
     };
 
-    // Insert-if-absent; false when the key was already taken.
+    // Insert-if-absent; false when the key was already taken, or the monitor is going.
     bool takeKey(const QString &key);
+    // Whether a check or sweep that held the monitor may go on: false once the monitor is gone
+    // or being destroyed.
+    static bool isRunning(const QPointer<Monitor> &monitor);
     void releaseKey(const QString &key);
     void setLastSweep(const QDateTime &date);
 
@@ -169,6 +173,8 @@ private:
     std::chrono::milliseconds m_loopPause{0};
     QSet<QString> m_inFlight;
     QDateTime m_lastSweep;
+    // Set first thing in the destructor: from then on no check starts or writes anything.
+    bool m_closing = false;
     // Held weakly: a token lives as long as the work that carries it.
     QHash<QString, std::weak_ptr<CancelToken>> m_domainTokens;
 };

@@ -62,8 +62,9 @@ public:
     virtual QCoro::Task<DNSSnapshot> quickSnapshot(QString domain, CancelTokenPtr cancel) = 0;
     // The whole DNS picture, mail records included.
     virtual QCoro::Task<DNSSnapshot> snapshot(QString domain, CancelTokenPtr cancel) = 0;
-    // The website's certificate and reachability.
-    virtual QCoro::Task<Inspection> inspect(QString domain) = 0;
+    // The website's certificate and reachability. Gives up promptly, with the requests failed as
+    // cancelled, once `cancel` fires.
+    virtual QCoro::Task<Inspection> inspect(QString domain, CancelTokenPtr cancel) = 0;
 
     // The stage a lookup puts a watched domain in, given the stage stored before and when that
     // stage began.

@@ -65,13 +65,13 @@ QCoro::Task<> Monitor::checkOwned(OwnedDomain *item)
     const CancelTokenPtr cancel = tokenFor(domain);
     auto lookupTask = services->lookup(domain, true, cancel);
     auto dnsTask = services->snapshot(domain, cancel);
-    auto inspectTask = services->inspect(domain);
+    auto inspectTask = services->inspect(domain, cancel);
     const DomainLookup lookup = co_await std::move(lookupTask);
     const DNSSnapshot dns = co_await std::move(dnsTask);
     const MonitorServices::Inspection inspection = co_await std::move(inspectTask);
 
     // The domain may have been deleted while the network work ran: then nothing is written.
-    if (!self || !context)
+    if (!isRunning(self) || !context)
         co_return;
     if (OwnedDomain *current = context->ownedDomainById(id))
         self->applyOwnedCheck(current, domain, lookup, dns, inspection);

@@ -75,9 +75,9 @@ QCoro::Task<DNSSnapshot> ServiceMonitorServices::snapshot(QString domain, Cancel
     co_return co_await service->snapshot(domain, cancel);
 }
 
-QCoro::Task<MonitorServices::Inspection> ServiceMonitorServices::inspect(QString domain)
+QCoro::Task<MonitorServices::Inspection> ServiceMonitorServices::inspect(QString domain, CancelTokenPtr cancel)
 {
-    return WebInspector::inspect(std::move(domain), m_probe);
+    return WebInspector::inspect(std::move(domain), m_probe, std::move(cancel));
 }
 
 MonitorServices::Estimate ServiceMonitorServices::estimate(const DomainLookup &lookup, LifecycleStage previous,

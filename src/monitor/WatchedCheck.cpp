@@ -188,7 +188,7 @@ QCoro::Task<> Monitor::checkWatched(WatchedDomain *item)
     const DNSSnapshot dns = co_await std::move(dnsTask);
 
     // The item may have been deleted while the requests ran: then nothing is written.
-    if (!self || !context)
+    if (!isRunning(self) || !context)
         co_return;
     if (WatchedDomain *current = context->watchedDomainById(id))
         self->applyWatchedCheck(current, domain, lookup, dns);

@@ -251,10 +251,17 @@ public:
         if (m_done)
             return;
         m_done = true;
-        if (const std::coroutine_handle<> waiter = std::exchange(m_waiter, {})) {
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter]() { waiter.resume(); },
+        if (*m_waiter) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter = m_waiter]() { resume(*waiter); },
                                       Qt::QueuedConnection);
         }
+    }
+    // Finishes, if nothing did before, and resumes the waiting coroutine now, also when its
+    // resumption is already queued (the queued one then finds nothing to resume).
+    void finishNow()
+    {
+        m_done = true;
+        resume(*m_waiter);
     }
     bool isDone() const { return m_done; }
 
@@ -262,14 +269,21 @@ public:
     {
         Completion *completion;
         bool await_ready() const noexcept { return completion->m_done; }
-        void await_suspend(std::coroutine_handle<> waiter) { completion->m_waiter = waiter; }
+        void await_suspend(std::coroutine_handle<> waiter) { *completion->m_waiter = waiter; }
         void await_resume() const noexcept {}
     };
     Awaiter wait() { return Awaiter{this}; }
 
 private:
+    static void resume(std::coroutine_handle<> &waiter)
+    {
+        if (const std::coroutine_handle<> taken = std::exchange(waiter, {}))
+            taken.resume();
+    }
+
     bool m_done = false;
-    std::coroutine_handle<> m_waiter;
+    // Shared with a queued resumption, which may come after the exchange has ended.
+    const std::shared_ptr<std::coroutine_handle<>> m_waiter = std::make_shared<std::coroutine_handle<>>();
 };
 
 // Longest response head we read; real ones are a few KiB.
@@ -370,11 +384,18 @@ struct Exchange
     QNetworkReply::NetworkError networkError = QNetworkReply::NoError;
     bool answered = false;
     bool timedOut = false;
+    bool cancelled = false;
     Completion completion;
 };
 
+void setCancelled(Response &response)
+{
+    response.error = QStringLiteral("The request was cancelled.");
+    response.networkError = QNetworkReply::OperationCanceledError;
+}
+
 QCoro::Task<Hop> headOnce(QUrl address, HeadOptions options, std::chrono::milliseconds timeLeft,
-                          TlsObserver observer)
+                          TlsObserver observer, CancelTokenPtr cancel)
 {
     Hop hop;
     Response &response = hop.response;
@@ -382,6 +403,10 @@ QCoro::Task<Hop> headOnce(QUrl address, HeadOptions options, std::chrono::millis
     if (!secure && address.scheme() != QLatin1String("http")) {
         response.error = QStringLiteral("Not a web address: %1").arg(address.toDisplayString());
         response.networkError = QNetworkReply::ProtocolUnknownError;
+        co_return hop;
+    }
+    if (cancel && cancel->isCancelled()) {
+        setCancelled(response);
         co_return hop;
     }
 
@@ -461,6 +486,14 @@ QCoro::Task<Hop> headOnce(QUrl address, HeadOptions options, std::chrono::millis
     QObject::connect(raw, &QAbstractSocket::disconnected, raw, [fail]() {
         fail(QStringLiteral("The remote host closed the connection"), QNetworkReply::RemoteHostClosedError);
     });
+    // An outcome already known stands; either way this frame runs on from here, at once.
+    if (cancel) {
+        QObject::connect(cancel.get(), &CancelToken::cancelled, raw, [exchange]() {
+            if (!exchange->completion.isDone())
+                exchange->cancelled = true;
+            exchange->completion.finishNow();
+        });
+    }
 
     idle.start();
     whole.start(timeLeft);
@@ -483,6 +516,8 @@ QCoro::Task<Hop> headOnce(QUrl address, HeadOptions options, std::chrono::millis
         response.finalUrl = address;
         if (isFollowedRedirect(exchange->status) && !exchange->location.isEmpty())
             hop.redirectTo = address.resolved(QUrl::fromEncoded(exchange->location, QUrl::TolerantMode));
+    } else if (exchange->cancelled) {
+        setCancelled(response);
     } else if (exchange->timedOut) {
         response.timedOut = true;
         response.error = timeoutText();
@@ -508,10 +543,10 @@ QCoro::Task<Response> send(QNetworkAccessManager *manager, QNetworkRequest reque
     co_return co_await followRedirects(address, limits, hopTo);
 }
 
-QCoro::Task<Response> head(QUrl address, HeadOptions options, TlsObserver observer)
+QCoro::Task<Response> head(QUrl address, HeadOptions options, TlsObserver observer, CancelTokenPtr cancel)
 {
-    const HopFunction hopTo = [options, observer](QUrl hopAddress, std::chrono::milliseconds timeLeft) {
-        return headOnce(hopAddress, options, timeLeft, observer);
+    const HopFunction hopTo = [options, observer, cancel](QUrl hopAddress, std::chrono::milliseconds timeLeft) {
+        return headOnce(hopAddress, options, timeLeft, observer, cancel);
     };
     co_return co_await followRedirects(address, options.limits, hopTo);
 }

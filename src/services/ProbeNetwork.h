@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CancelToken.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QNetworkReply>
@@ -83,7 +85,9 @@ struct HeadOptions
 // chain, so no connection, TLS session or trust decision is shared with any other request.
 // Cheaper than a network access manager of its own per request, which costs a thread and its
 // set-up each time. Redirects are followed as by send(); `observer` sees every TLS handshake.
-QCoro::Task<Response> head(QUrl address, HeadOptions options, TlsObserver observer = {});
+// Once `cancel` fires the request ends at once, failed as cancelled, and the awaiting coroutine
+// resumes right away rather than from the event loop: the one cancelling may be on its way out.
+QCoro::Task<Response> head(QUrl address, HeadOptions options, TlsObserver observer = {}, CancelTokenPtr cancel = {});
 
 // The text a request that ran out of time reports.
 QString timeoutText();

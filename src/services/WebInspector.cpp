@@ -120,29 +120,33 @@ HTTPInfo WebInspector::httpInfo(const FetchResult &https, const FetchResult &htt
     return info;
 }
 
-QCoro::Task<WebInspector::Inspection> WebInspector::inspect(QString domain, WebInspectorOptions options)
+QCoro::Task<WebInspector::Inspection> WebInspector::inspect(QString domain, WebInspectorOptions options,
+                                                            CancelTokenPtr cancel)
 {
     // Tasks start at once, so both requests are under way before the first wait.
-    QCoro::Task<FetchResult> secureTask = fetchHTTPS(domain, options);
-    QCoro::Task<FetchResult> plainTask = fetchHTTP(domain, options);
+    QCoro::Task<FetchResult> secureTask = fetchHTTPS(domain, options, cancel);
+    QCoro::Task<FetchResult> plainTask = fetchHTTP(domain, options, cancel);
     const FetchResult secure = co_await secureTask;
     const FetchResult plain = co_await plainTask;
     co_return Inspection{secure.ssl, httpInfo(secure, plain)};
 }
 
-QCoro::Task<WebInspector::FetchResult> WebInspector::fetchHTTPS(QString domain, WebInspectorOptions options)
+QCoro::Task<WebInspector::FetchResult> WebInspector::fetchHTTPS(QString domain, WebInspectorOptions options,
+                                                                CancelTokenPtr cancel)
 {
     const QUrl address = options.siteAddress(QStringLiteral("https"), domain);
-    co_return co_await fetch(address, std::move(options));
+    co_return co_await fetch(address, std::move(options), std::move(cancel));
 }
 
-QCoro::Task<WebInspector::FetchResult> WebInspector::fetchHTTP(QString domain, WebInspectorOptions options)
+QCoro::Task<WebInspector::FetchResult> WebInspector::fetchHTTP(QString domain, WebInspectorOptions options,
+                                                               CancelTokenPtr cancel)
 {
     const QUrl address = options.siteAddress(QStringLiteral("http"), domain);
-    co_return co_await fetch(address, std::move(options));
+    co_return co_await fetch(address, std::move(options), std::move(cancel));
 }
 
-QCoro::Task<WebInspector::FetchResult> WebInspector::fetch(QUrl address, WebInspectorOptions options)
+QCoro::Task<WebInspector::FetchResult> WebInspector::fetch(QUrl address, WebInspectorOptions options,
+                                                           CancelTokenPtr cancel)
 {
     FetchResult result;
     if (!address.isValid() || address.isRelative() || address.host().isEmpty()) {
@@ -172,7 +176,7 @@ QCoro::Task<WebInspector::FetchResult> WebInspector::fetch(QUrl address, WebInsp
                                                          const QList<QSslError> &errors) {
         capture->record(chain, errors);
     };
-    const ProbeNetwork::Response response = co_await ProbeNetwork::head(address, head, observer);
+    const ProbeNetwork::Response response = co_await ProbeNetwork::head(address, head, observer, cancel);
 
     if (response.received) {
         result.statusCode = response.statusCode;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CancelToken.h"
 #include "ProbeNetwork.h"
 #include "WebInfo.h"
 
@@ -43,12 +44,16 @@ public:
 
     using Inspection = std::pair<std::optional<SSLInfo>, HTTPInfo>;
 
-    // Never fails: every outcome is expressed in the two records.
-    static QCoro::Task<Inspection> inspect(QString domain, WebInspectorOptions options = {});
+    // Never fails: every outcome is expressed in the two records. Once `cancel` fires, the
+    // requests still running end at once, failed as cancelled.
+    static QCoro::Task<Inspection> inspect(QString domain, WebInspectorOptions options = {},
+                                           CancelTokenPtr cancel = {});
 
-    static QCoro::Task<FetchResult> fetchHTTPS(QString domain, WebInspectorOptions options = {});
-    static QCoro::Task<FetchResult> fetchHTTP(QString domain, WebInspectorOptions options = {});
-    static QCoro::Task<FetchResult> fetch(QUrl address, WebInspectorOptions options = {});
+    static QCoro::Task<FetchResult> fetchHTTPS(QString domain, WebInspectorOptions options = {},
+                                               CancelTokenPtr cancel = {});
+    static QCoro::Task<FetchResult> fetchHTTP(QString domain, WebInspectorOptions options = {},
+                                              CancelTokenPtr cancel = {});
+    static QCoro::Task<FetchResult> fetch(QUrl address, WebInspectorOptions options = {}, CancelTokenPtr cancel = {});
 
     // The website facts of the two requests of a probe.
     static HTTPInfo httpInfo(const FetchResult &https, const FetchResult &http);

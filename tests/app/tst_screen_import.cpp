@@ -192,7 +192,8 @@ private slots:
         QObject *model = sheet->property("model").value<QObject *>();
         if (model->property("loading").toBool())
             QVERIFY(harness.grab(main, QStringLiteral("import-loading")));
-        QTRY_VERIFY_WITH_TIMEOUT(!model->property("loading").toBool(), 20000);
+        // A few seconds in the normal build; half a minute and more in the sanitizer build.
+        QTRY_VERIFY_WITH_TIMEOUT(!model->property("loading").toBool(), 120000);
         QTest::keyClick(main, Qt::Key_Escape);
         QTRY_COMPARE(navigation->pendingImport(), QUrl());
         QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));

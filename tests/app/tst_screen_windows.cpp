@@ -142,6 +142,24 @@ private slots:
         QCOMPARE(harness.quitRequests, quits);
     }
 
+    // The host going takes its windows with it quietly: their closing handlers do not run, so
+    // nothing is reported closed and the quit rule is not asked.
+    void theHostGoingTakesItsWindowsQuietly()
+    {
+        int closedReports = 0;
+        QPointer<QQuickWindow> main;
+        {
+            ScreenHarness harness;
+            harness.canComeBack = false;
+            QVERIFY(harness.start());
+            main = harness.openMain();
+            QVERIFY(main && harness.open(AppWindows::settingsId));
+            connect(harness.windows(), &AppWindows::windowClosed, this, [&closedReports] { ++closedReports; });
+        }
+        QVERIFY(!main);
+        QCOMPARE(closedReports, 0);
+    }
+
     void fronting()
     {
         ScreenHarness harness;

@@ -139,7 +139,7 @@ QCoro::Task<DNSSnapshot> FakeMonitorServices::snapshot(QString domain, CancelTok
     co_return m_full.value(domain);
 }
 
-QCoro::Task<MonitorServices::Inspection> FakeMonitorServices::inspect(QString domain)
+QCoro::Task<MonitorServices::Inspection> FakeMonitorServices::inspect(QString domain, CancelTokenPtr)
 {
     m_inspectCount[domain] += 1;
     co_await waitWhileHeld(domain);

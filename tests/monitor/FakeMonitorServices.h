@@ -74,7 +74,7 @@ public:
     std::unique_ptr<LookupResults> lookups(QStringList domains, int width, bool force, DomainToken tokenFor) override;
     QCoro::Task<DNSSnapshot> quickSnapshot(QString domain, CancelTokenPtr cancel) override;
     QCoro::Task<DNSSnapshot> snapshot(QString domain, CancelTokenPtr cancel) override;
-    QCoro::Task<Inspection> inspect(QString domain) override;
+    QCoro::Task<Inspection> inspect(QString domain, CancelTokenPtr cancel) override;
     Estimate estimate(const DomainLookup &lookup, LifecycleStage previous,
                       const std::optional<QDateTime> &stageStart) override;
     HealthCheck evaluate(HealthCheck::Kind kind, const DNSSnapshot &dns, const std::optional<SSLInfo> &ssl,

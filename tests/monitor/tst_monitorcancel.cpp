@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "FakeLookupService.h"
+#include "FakeTcpServer.h"
 #include "Monitor.h"
 #include "ServiceMonitorServices.h"
 #include "TempSettings.h"
@@ -8,6 +9,7 @@
 #include "Wait.h"
 
 #include "Idea.h"
+#include "OwnedDomain.h"
 #include "WatchedDomain.h"
 
 // Cancelling a domain's checks: the monitor stops the network work still running for that
@@ -82,6 +84,37 @@ private Q_SLOTS:
         QVERIFY(Wait::until([&] { return service.waiting().size() == 2; }));
         results.reset();
         QVERIFY(Wait::until([&] { return service.cancelled.size() == 2; }));
+    }
+
+    // A check still waiting for a website when its monitor goes ends there and then, writing
+    // nothing: no frame of it is left waiting for replies no event loop may deliver any more.
+    void checksEndWithTheirMonitor()
+    {
+        TempSettings settings;
+        TempStore store;
+        FakeLookupService service;
+        FakeTcpServer site;
+        QVERIFY(site.listen());
+        site.setReply(FakeTcpReply::silent());
+        WebInspectorOptions probe;
+        probe.siteAddress = [port = site.port()](const QString &scheme, const QString &) {
+            return QUrl(QStringLiteral("%1://127.0.0.1:%2/").arg(scheme).arg(port));
+        };
+        auto monitor = std::make_unique<Monitor>(&store.context(),
+                                                 std::make_shared<ServiceMonitorServices>(&service, probe), nullptr);
+        auto *item = store.context().insert(new OwnedDomain(QStringLiteral("acme.com")));
+        QVERIFY(store.context().save());
+
+        QCoro::Task<> running = monitor->checkOwned(item);
+        // Both requests of the website probe are connected and get no answer.
+        QVERIFY(Wait::until([&] { return site.connectionCount() == 2; }));
+        QVERIFY(!running.isReady());
+
+        monitor.reset();
+        QVERIFY(running.isReady());
+        QVERIFY(!item->lastCheckedAt().isValid());
+        QVERIFY(!item->snapshot());
+        QVERIFY(!store.context().hasChanges());
     }
 };
 

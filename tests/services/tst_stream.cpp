@@ -215,6 +215,25 @@ private slots:
         QCOMPARE(lookups.startedDomains.size(), 6);
     }
 
+    // The consumer may drop the stream from its finished signal, even when every lookup answered
+    // at once and the stream was the worker's last owner.
+    void aFinishedHandlerMayDropTheStream()
+    {
+        ScriptedLookups lookups;
+        const QStringList domains = numbered(3);
+        for (const QString &domain : domains)
+            lookups.finish(domain);
+        auto stream = std::make_unique<LookupStream>(domains, 2, lookups.function());
+        bool finished = false;
+        connect(stream.get(), &LookupStream::finished, this, [&] {
+            finished = true;
+            stream.reset();
+        });
+        QVERIFY(Wait::until([&] { return finished; }));
+        QVERIFY(!stream);
+        QCOMPARE(lookups.startedDomains, domains);
+    }
+
     void waitingReaderWakesWhenTheStreamGoes()
     {
         ScriptedLookups lookups;

@@ -17,6 +17,8 @@ private slots:
     void redirectFollowedOnANewConnection();
     void redirectLoopEnds();
     void silentServerTimesOut();
+    void cancellingEndsTheRequestAtOnce_data();
+    void cancellingEndsTheRequestAtOnce();
 };
 
 namespace {
@@ -135,6 +137,41 @@ void TestWebInspectorHead::silentServerTimesOut()
     QVERIFY(!response.received);
     QVERIFY(response.timedOut);
     QCOMPARE(response.error, ProbeNetwork::timeoutText());
+}
+
+void TestWebInspectorHead::cancellingEndsTheRequestAtOnce_data()
+{
+    QTest::addColumn<bool>("beforeTheStart");
+    QTest::newRow("while waiting for the answer") << false;
+    QTest::newRow("before the start") << true;
+}
+
+// The awaiting coroutine resumes within cancel() itself, without a turn of the event loop.
+void TestWebInspectorHead::cancellingEndsTheRequestAtOnce()
+{
+    QFETCH(bool, beforeTheStart);
+    FakeTcpServer server;
+    QVERIFY(server.listen());
+    server.setReply(FakeTcpReply::silent());
+    const CancelTokenPtr cancel = CancelToken::create();
+    if (beforeTheStart)
+        cancel->cancel();
+
+    auto response = std::make_shared<std::optional<ProbeNetwork::Response>>();
+    QCoro::Task<> running = ProbeNetwork::head(addressOf(server), options(), {}, cancel)
+                                .then([response](ProbeNetwork::Response answer) { *response = std::move(answer); });
+    if (!beforeTheStart) {
+        QVERIFY(Wait::until([&] { return server.connectionCount() == 1; }));
+        QVERIFY(!response->has_value());
+        cancel->cancel();
+    }
+
+    QVERIFY(response->has_value());
+    QVERIFY(!(*response)->received);
+    QVERIFY(!(*response)->timedOut);
+    QCOMPARE((*response)->networkError, QNetworkReply::OperationCanceledError);
+    QCOMPARE((*response)->error, QStringLiteral("The request was cancelled."));
+    QCOMPARE(server.connectionCount(), beforeTheStart ? 0 : 1);
 }
 
 QTEST_GUILESS_MAIN(TestWebInspectorHead)

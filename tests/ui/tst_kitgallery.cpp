@@ -18,11 +18,43 @@
 #include <QPainter>
 #include <QQmlContext>
 
-#include <QCoro/QCoroTimer>
+#include <coroutine>
+#include <utility>
 
 Q_IMPORT_QML_PLUGIN(Quillomere_KitPlugin)
 
 namespace {
+
+// An answer that comes only when released, or when it goes: a registry that keeps a picker in its
+// loading state for as long as the page is up, yet leaves nothing waiting once the test is over.
+class HeldAnswer
+{
+public:
+    HeldAnswer() = default;
+    HeldAnswer(const HeldAnswer &) = delete;
+    HeldAnswer &operator=(const HeldAnswer &) = delete;
+    ~HeldAnswer() { release(); }
+
+    void release()
+    {
+        m_released = true;
+        if (const std::coroutine_handle<> waiter = std::exchange(m_waiter, {}))
+            waiter.resume();
+    }
+
+    struct Awaiter
+    {
+        HeldAnswer *held;
+        bool await_ready() const noexcept { return held->m_released; }
+        void await_suspend(std::coroutine_handle<> waiter) { held->m_waiter = waiter; }
+        void await_resume() const noexcept {}
+    };
+    Awaiter wait() { return Awaiter{this}; }
+
+private:
+    bool m_released = false;
+    std::coroutine_handle<> m_waiter;
+};
 
 QByteArray png(const QImage &image)
 {
@@ -124,6 +156,8 @@ private slots:
                                                                                         : QStringLiteral("results");
 
         QStringList warnings;
+        // Made before the page, so it answers only after the page has gone.
+        HeldAnswer neverWhileShown;
         QQuickView view;
         view.engine()->addImportPath(QStringLiteral("qrc:/"));
         view.rootContext()->setContextProperty(QStringLiteral("galleryStore"), &m_store->context());
@@ -142,12 +176,13 @@ private slots:
             const QPointF centre = hovered->mapToScene(QPointF(hovered->width() / 2, hovered->height() / 2));
             QTest::mouseMove(&view, centre.toPoint());
         }
-        // One picker stays in its loading state: its registry never answers.
+        // One picker stays in its loading state: its registry answers only after the page is gone,
+        // when the answer finds no model to take it.
         if (auto *loading = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("loadingPicker"))) {
             auto *model = loading->findChild<ExtensionPickerModel *>();
             QVERIFY(model);
-            model->setSource([]() -> QCoro::Task<QSet<QString>> {
-                co_await QCoro::sleepFor(std::chrono::minutes(5));
+            model->setSource([&neverWhileShown]() -> QCoro::Task<QSet<QString>> {
+                co_await neverWhileShown.wait();
                 co_return QSet<QString>{};
             });
             model->load();

@@ -1,8 +1,7 @@
 #include "ExtensionPickerModel.h"
 
-#include <QPointer>
-
 #include <algorithm>
+#include <memory>
 
 namespace {
 ExtensionPickerModel::Source &defaultSource()
@@ -19,11 +18,7 @@ ExtensionPickerModel::ExtensionPickerModel(QObject *parent)
     m_visible = filtered(orderedExtensions(m_supported), m_query);
 }
 
-ExtensionPickerModel::~ExtensionPickerModel()
-{
-    // A load still in flight finds a newer generation and leaves the model alone.
-    ++*m_generation;
-}
+ExtensionPickerModel::~ExtensionPickerModel() = default;
 
 void ExtensionPickerModel::setDefaultSource(Source source)
 {
@@ -120,7 +115,7 @@ QString ExtensionPickerModel::noMatchText() const
 
 void ExtensionPickerModel::load()
 {
-    const int mine = ++*m_generation;
+    const int mine = ++m_generation;
     if (m_loaded) {
         const QString before = noMatchText();
         m_loaded = false;
@@ -132,17 +127,16 @@ void ExtensionPickerModel::load()
         finishLoad({});
         return;
     }
-    runLoad(m_source, m_generation, mine);
-}
-
-QCoro::Task<> ExtensionPickerModel::runLoad(Source source, std::shared_ptr<int> generation, int mine)
-{
-    QPointer<ExtensionPickerModel> self(this);
-    QSet<QString> supported = co_await source();
-    // The model may be gone, or a newer load may own the answer.
-    if (!self || *generation != mine)
-        co_return;
-    self->finishLoad(std::move(supported));
+    // The answer is handed to the model only while it lives: the model keeps no coroutine frame
+    // of its own waiting for a source that may answer late, or after the model has gone. The
+    // source is a copy kept until it answers: a coroutine lambda reads its captures from the
+    // function object it was called on, which the model may replace or take with it meanwhile.
+    const auto source = std::make_shared<const Source>(m_source);
+    QCoro::connect((*source)(), this, [this, mine, source](QSet<QString> supported) {
+        // A newer load owns the answer.
+        if (m_generation == mine)
+            finishLoad(std::move(supported));
+    });
 }
 
 void ExtensionPickerModel::finishLoad(QSet<QString> supported)

@@ -78,7 +78,6 @@ signals:
     void noMatchTextChanged();
 
 private:
-    QCoro::Task<> runLoad(Source source, std::shared_ptr<int> generation, int mine);
     void finishLoad(QSet<QString> supported);
     void rebuild();
 
@@ -88,6 +87,6 @@ private:
     QSet<QString> m_supported;
     QStringList m_visible;
     bool m_loaded = false;
-    // Shared with the load in flight, so that it can tell whether the model still wants it.
-    std::shared_ptr<int> m_generation = std::make_shared<int>(0);
+    // Counts the loads, so that an answer to an earlier one is told apart.
+    int m_generation = 0;
 };
