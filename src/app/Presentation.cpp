@@ -173,3 +173,16 @@ QString PresentationHelper::relativeDayText(const QDateTime &date) const
 {
     return ::relativeDayText(Date::daysFromToday(date));
 }
+
+bool PresentationHelper::isToday(int year, int month, int day) const
+{
+    return isDayOf(Clock::now(), year, month, day);
+}
+
+bool PresentationHelper::isDayOf(const QDateTime &date, int year, int month, int day) const
+{
+    if (!date.isValid())
+        return false;
+    const QDate calendarDay(year, month + 1, day);
+    return calendarDay.isValid() && date.toTimeZone(Clock::timeZone()).date() == calendarDay;
+}

@@ -86,6 +86,12 @@ public:
     Q_INVOKABLE QString dayAndTimeText(const QDateTime &date) const;
     // "today", "in 5 days", "yesterday": the day offset from today of a date.
     Q_INVOKABLE QString relativeDayText(const QDateTime &date) const;
+    // Whether the calendar day year/month/day (month counted from 0, as QML's calendars count
+    // it) is today by the program's clock in the user's time zone. The calendars' own "today"
+    // knows only the system clock. Read `tick` beside it to follow the turn of the day.
+    Q_INVOKABLE bool isToday(int year, int month, int day) const;
+    // Whether `date` falls on that calendar day in the user's time zone; false when invalid.
+    Q_INVOKABLE bool isDayOf(const QDateTime &date, int year, int month, int day) const;
 
 signals:
     void tickChanged();

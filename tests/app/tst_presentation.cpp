@@ -123,6 +123,30 @@ private Q_SLOTS:
         QCOMPARE(TimeText::dayAndTime(QDateTime()), QString());
     }
 
+    // A calendar's day is today by the program's clock in the user's zone, months counted from 0.
+    void calendarToday_data()
+    {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QDate>("today");
+        QTest::newRow("UTC") << "UTC" << QDate(2026, 12, 16);
+        QTest::newRow("ahead") << "Europe/Berlin" << QDate(2026, 12, 17);
+        QTest::newRow("behind") << "America/New_York" << QDate(2026, 12, 16);
+    }
+    void calendarToday()
+    {
+        QFETCH(QString, zone);
+        QFETCH(QDate, today);
+        const QDateTime now(QDate(2026, 12, 16), QTime(23, 30), Qt::UTC);
+        FixedClock clock(now, QTimeZone(zone.toUtf8()));
+        PresentationHelper presentation;
+        QVERIFY(presentation.isToday(today.year(), today.month() - 1, today.day()));
+        const QDate other = today.addDays(today.day() == 16 ? 1 : -1);
+        QVERIFY(!presentation.isToday(other.year(), other.month() - 1, other.day()));
+        QVERIFY(!presentation.isToday(today.year(), today.month(), today.day()));
+        QVERIFY(presentation.isDayOf(now.addSecs(-60), today.year(), today.month() - 1, today.day()));
+        QVERIFY(!presentation.isDayOf(QDateTime(), today.year(), today.month() - 1, today.day()));
+    }
+
     void domainFromText_data()
     {
         QTest::addColumn<QString>("text");

@@ -129,6 +129,56 @@ private slots:
         QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
     }
 
+    // The calendar marks today by the program's clock, which the system clock need not share,
+    // and the stored day; both are read again when it opens.
+    void datePickerMarksTodayAndTheStoredDay()
+    {
+        ScreenHarness harness;
+        QVERIFY(harness.start());
+        harness.seedOwned(QStringLiteral("shop.co.uk"), 9);
+        QQuickWindow *main = harness.openMain();
+        QVERIFY(main);
+        QTest::keyClick(main, Qt::Key_4, Qt::ControlModifier);
+        QVERIFY(harness.waitForItem(main, QStringLiteral("portfolioScreen")));
+        harness.state()->navigation()->setPortfolioPath({QStringLiteral("shop.co.uk")});
+        QVERIFY(harness.waitForItem(main, QStringLiteral("ownedDetailPage")));
+
+        struct Mark
+        {
+            QDate day;
+            bool today;
+            bool selected;
+        };
+        const QDate pinned = ScreenHarness::fixedNow().date();
+        const QDate stored = pinned.addDays(9);
+        const QDate earlier = pinned.addDays(-2);
+        const auto check = [&](const QList<Mark> &marks) {
+            QQuickItem *dateButton = harness.waitForItem(main, QStringLiteral("renewalPicker-date"));
+            QVERIFY(dateButton);
+            // The detail is long: the button is reached by focus, as Tab would.
+            dateButton->forceActiveFocus(Qt::TabFocusReason);
+            QTest::keyClick(main, Qt::Key_Return);
+            QVERIFY(harness.waitForItem(main, QStringLiteral("renewalPicker-grid")));
+            for (const Mark &mark : marks) {
+                const QString name = QStringLiteral("renewalPicker-day-%1-%2-%3")
+                                         .arg(mark.day.year()).arg(mark.day.month()).arg(mark.day.day());
+                QQuickItem *cell = harness.waitForItem(main, name);
+                QVERIFY2(cell, qPrintable(name));
+                QCOMPARE(cell->property("isToday").toBool(), mark.today);
+                QCOMPARE(cell->property("isSelected").toBool(), mark.selected);
+            }
+            QTest::keyClick(main, Qt::Key_Escape);
+            QTRY_VERIFY(!ScreenHarness::isOpen(main, QStringLiteral("renewalPicker-popup")));
+        };
+
+        check({{pinned, true, false}, {stored, false, true}, {earlier, false, false}});
+        if (QTest::currentTestFailed())
+            return;
+        harness.clock.set(ScreenHarness::fixedNow().addDays(-2));
+        check({{pinned, false, false}, {stored, false, true}, {earlier, true, false}});
+        QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
+    }
+
     // A save the store refuses is said in the toast, and the domain stays pending: the next save
     // that works writes it and its card appears.
     void refusedAddSaysWhyAndKeepsTheDomain()

@@ -163,21 +163,33 @@ Item {
                 Keys.onReturnPressed: calendar.pick(calendar.cursor)
                 Keys.onEnterPressed: calendar.pick(calendar.cursor)
                 onClicked: (day) => calendar.pick(day)
+                // Today comes from the program's clock (the grid's own flag knows only the
+                // system's); it and the stored day are re-read whenever the calendar opens.
                 delegate: Rectangle {
+                    id: dayCell
                     required property var model
+                    objectName: picker.objectName + "-day-" + model.year + "-" + (model.month + 1) + "-" + model.day
                     readonly property bool isCursor: model.day === calendar.cursor.getDate()
                                                      && model.month === calendar.cursor.getMonth()
                                                      && model.year === calendar.cursor.getFullYear()
+                    readonly property bool isToday: (calendar.visible, Presentation.tick,
+                                                     Presentation.isToday(model.year, model.month, model.day))
+                    readonly property bool isSelected: (calendar.visible,
+                                                        Presentation.isDayOf(picker.date, model.year, model.month, model.day))
                     implicitWidth: 28
                     implicitHeight: 24
                     radius: 6
-                    color: isCursor ? Theme.appAccent : "transparent"
+                    color: isCursor ? Theme.appAccent
+                         : isSelected ? Kit.withOpacity(Theme.appAccent, Theme.dark ? 0.3 : 0.16)
+                         : "transparent"
                     Text {
                         anchors.centerIn: parent
-                        text: parent.model.day
-                        color: parent.isCursor ? "white"
-                             : parent.model.month === grid.month ? Theme.primaryText : Theme.tertiaryText
+                        text: dayCell.model.day
+                        color: dayCell.isCursor ? "white"
+                             : dayCell.isToday || dayCell.isSelected ? Theme.appAccentText
+                             : dayCell.model.month === grid.month ? Theme.primaryText : Theme.tertiaryText
                         font.pixelSize: 12
+                        font.weight: dayCell.isToday || dayCell.isSelected ? Font.Bold : Font.Normal
                     }
                 }
             }
