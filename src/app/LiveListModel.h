@@ -107,13 +107,21 @@ void LiveListModel::applyRows(QList<Row> &rows, QList<Row> next, SameKey sameKey
         rows.remove(head, oldMiddleEnd - head);
         endRemoveRows();
     }
+    // With no row kept (a first load) the new list is taken over whole instead of copied row by
+    // row: over thousands of rows the copies were a good part of the load.
+    const bool nothingKept = rows.isEmpty();
     if (newMiddleEnd > head) {
         beginInsertRows({}, head, newMiddleEnd - 1);
-        for (int i = head; i < newMiddleEnd; ++i)
-            rows.insert(i, next[i]);
+        if (nothingKept) {
+            rows = std::move(next);
+        } else {
+            for (int i = head; i < newMiddleEnd; ++i)
+                rows.insert(i, next[i]);
+        }
         endInsertRows();
     }
-    rows = std::move(next);
+    if (!nothingKept || newMiddleEnd <= head)
+        rows = std::move(next);
     for (int row : std::as_const(changedRows))
         emit dataChanged(index(row), index(row));
     emitCountChanges(before);

@@ -261,7 +261,10 @@ const PortfolioModel::Derived &PortfolioModel::derived(OwnedDomain *item)
         d.today = m_today;
 
         const std::optional<HealthSnapshot> snapshot = item->snapshot();
-        d.days = item->daysUntilRenewal();
+        // The item's own day count, taken against the day the rows are read on: the zone
+        // conversion of the clock is then made once for all items, not once for each.
+        if (renewalDate.isValid())
+            d.days = int(m_today.daysTo(renewalDate.toTimeZone(Clock::timeZone()).date()));
         d.issues = item->issues();
         d.healthProblem = item->hasHealthProblem();
         d.dnsOrSslProblem = hasDnsOrSslProblem(snapshot);
@@ -295,6 +298,8 @@ void PortfolioModel::readEntries()
     int healthIssues = 0;
     double cost = 0;
     QSet<qint64> present;
+    present.reserve(items.size());
+    m_derived.reserve(items.size());
     QList<Entry> entries;
     entries.reserve(items.size());
     for (OwnedDomain *item : items) {
@@ -413,6 +418,7 @@ void PortfolioModel::reload()
     for (const Entry *entry : std::as_const(kept))
         next.append(entry->row);
 
-    applyRows(m_rows, next, [](const Row &a, const Row &b) { return a.id == b.id; });
+    // Handed over, not shared: a shared list would be copied whole on the first row it gives.
+    applyRows(m_rows, std::move(next), [](const Row &a, const Row &b) { return a.id == b.id; });
     emit figuresChanged();
 }
