@@ -129,8 +129,14 @@ private Q_SLOTS:
         model.setPrefix("zzz");
         QVERIFY(model.isEmpty());
         QCOMPARE(empty.size(), 1);
+        // From no rows: the whole new list arrives in one insertion.
+        inserted.clear();
         model.setPrefix({});
         QCOMPARE(model.count(), 2);
+        QCOMPARE(model.domains(), (QStringList{"c.com", "d.com"}));
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.first().at(1).toInt(), 0);
+        QCOMPARE(inserted.first().at(2).toInt(), 1);
         QCOMPARE(empty.size(), 2);
         QCOMPARE(reset.size(), 0);
     }
