@@ -14,8 +14,7 @@
 
 #include "AppState.h"
 #include "BenchSupport.h"
-#include "AppWindows.h"
-#include "BenchScrolling.h"
+#include "BenchApp.h"
 #include "Idea.h"
 #include "IdeasListModel.h"
 #include "ModelContext.h"
@@ -72,13 +71,7 @@ void seed(ModelContext &context)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Under Xvfb the threaded render loop deadlocks here on the window's first resize (the render
-    // thread waits for window events the GUI thread, itself waiting for a sync, never delivers):
-    // the basic loop renders on the GUI thread, which the step drive measures just as well.
-    if (qgetenv("QT_QPA_PLATFORM") == "xcb" && qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
-        qputenv("QSG_RENDER_LOOP", "basic");
+    BenchSupport::prepareQuickPlatform();
     QApplication app(argc, argv);
     QTemporaryDir dir;
     Settings::instance()->useFile(dir.filePath(QStringLiteral("settings.ini")));
@@ -86,19 +79,10 @@ int main(int argc, char *argv[])
     if (path.isEmpty())
         return 1;
 
-    auto windowHost = std::make_unique<AppWindows>(AppWindows::Environment{});
-    AppWindows &windows = *windowHost;
-    AppState::Environment environment;
-    environment.storePath = path;
-    environment.windows = &windows;
-    QString error;
-    std::unique_ptr<AppState> state = AppState::start(environment, &error);
-    if (!state) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    BenchSupport::BenchApp bench;
+    if (!bench.start(path))
         return 1;
-    }
-    state->navigation()->openWindowAction = [&windows](const QString &id) { windows.openWindow(id); };
-    state->context()->setAutosaveEnabled(false);
+    AppState *state = bench.state();
 
     QElapsedTimer timer;
     timer.start();
@@ -107,7 +91,7 @@ int main(int argc, char *argv[])
     std::printf("%-44s %8.1f ms  (%lld ideas, part of the first load)\n", "the store's first fetch", fetchMs,
                 qint64(stored));
     timer.restart();
-    auto model = std::make_unique<IdeasListModel>(state.get());
+    auto model = std::make_unique<IdeasListModel>(state);
     const double deriveMs = ms(timer);
     report("list model: fetched ideas to rows", deriveMs, changeGoalMs);
     report("first load: store to rows", fetchMs + deriveMs, changeGoalMs);
@@ -115,14 +99,8 @@ int main(int argc, char *argv[])
 
     using Filter = IdeasListModel::IdeaFilter;
     using Sort = IdeasListModel::IdeaSort;
-    const auto measure = [&](const char *what, const std::function<void(int)> &change) {
-        QList<double> times;
-        for (int i = 0; i < 9; ++i) {
-            timer.restart();
-            change(i);
-            times.append(ms(timer));
-        }
-        report(what, median(times), changeGoalMs);
+    const auto measure = [](const char *what, const std::function<void(int)> &change) {
+        BenchSupport::reportMedian(what, change, changeGoalMs);
     };
     measure("filter change (median)", [&](int i) {
         model->setFilter(i % 2 ? Filter::available : Filter::active);
@@ -147,27 +125,11 @@ int main(int argc, char *argv[])
     model.reset();
 
     // Scrolling the real list.
-    QQuickWindow *window = windows.openWindow(AppWindows::mainId);
-    if (!window) {
-        std::fprintf(stderr, "the main window did not open\n");
+    QQuickWindow *window = bench.openMain();
+    QQuickItem *list = window ? bench.showSection(window, SidebarSection::ideas, QStringLiteral("ideasList")) : nullptr;
+    if (!list)
         return 1;
-    }
-    window->resize(1240, 820);
-    state->navigation()->selectSection(SidebarSection::ideas);
-    QQuickItem *list = nullptr;
-    QElapsedTimer waiting;
-    waiting.start();
-    while (!list && waiting.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        list = window->findChild<QQuickItem *>(QStringLiteral("ideasList"));
-    }
-    if (!list) {
-        std::fprintf(stderr, "the ideas list did not appear\n");
-        return 1;
-    }
     if (!BenchSupport::measureScrolling(window, list, frames, frameGoalMs))
         return 1;
-    // The windows bind to the state: they go first.
-    windowHost.reset();
     return 0;
 }

@@ -15,9 +15,8 @@
 // bench_portfolio [store file]   builds the store when the file does not exist yet.
 
 #include "AppState.h"
-#include "AppWindows.h"
+#include "BenchApp.h"
 #include "BenchSupport.h"
-#include "BenchScrolling.h"
 #include "ModelContext.h"
 #include "OwnedDomain.h"
 #include "PortfolioModel.h"
@@ -26,7 +25,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -69,18 +67,11 @@ HealthSnapshot snapshotFor(int i, const QDateTime &now)
     return snapshot;
 }
 
-bool build(const QString &path)
+void seed(ModelContext &context)
 {
-    QString error;
-    auto context = ModelContext::open(path, &error);
-    if (!context) {
-        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path), qPrintable(error));
-        return false;
-    }
-    context->setAutosaveEnabled(false);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (int i = 0; i < ownedCount; ++i) {
-        auto *owned = context->insert(new OwnedDomain(QStringLiteral("owned%1.com").arg(i)));
+        auto *owned = context.insert(new OwnedDomain(QStringLiteral("owned%1.com").arg(i)));
         owned->setAddedAt(now.addSecs(-i * 600));
         owned->setRegistrar(QStringLiteral("Registrar %1").arg(i % 9));
         if (i % 10 != 0)
@@ -92,49 +83,25 @@ bool build(const QString &path)
         if (i % 20 != 19)
             owned->setSnapshot(snapshotFor(i, now));
     }
-    if (!context->save()) {
-        std::fprintf(stderr, "building failed: %s\n", qPrintable(context->lastError()));
-        return false;
-    }
-    return true;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The threaded render loop deadlocks under Xvfb on the window's first resize (see bench_ideas).
-    if (qgetenv("QT_QPA_PLATFORM") == "xcb" && qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
-        qputenv("QSG_RENDER_LOOP", "basic");
+    BenchSupport::prepareQuickPlatform();
     QApplication app(argc, argv);
     QTemporaryDir dir;
     Settings::instance()->useFile(dir.filePath(QStringLiteral("settings.ini")));
-    const QStringList args = app.arguments();
-    const QString path = args.size() > 1 ? args.at(1) : dir.filePath(QStringLiteral("portfolio.sqlite"));
-    if (!QFile::exists(path)) {
-        QElapsedTimer building;
-        building.start();
-        if (!build(path))
-            return 1;
-        std::printf("built the store in %.0f ms\n", ms(building));
-    }
-
-    auto windowHost = std::make_unique<AppWindows>(AppWindows::Environment{});
-    AppWindows &windows = *windowHost;
-    AppState::Environment environment;
-    environment.storePath = path;
-    environment.windows = &windows;
-    QString error;
-    std::unique_ptr<AppState> state = AppState::start(environment, &error);
-    if (!state) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    const QString path =
+        BenchSupport::preparedStore(app.arguments(), dir.path(), QStringLiteral("portfolio.sqlite"), seed);
+    if (path.isEmpty())
         return 1;
-    }
-    state->navigation()->openWindowAction = [&windows](const QString &id) { windows.openWindow(id); };
+    BenchSupport::BenchApp bench;
+    if (!bench.start(path))
+        return 1;
+    AppState *state = bench.state();
     ModelContext &context = *state->context();
-    context.setAutosaveEnabled(false);
 
     // The first load: the store's rows into objects, their snapshots decoded, rows and figures.
     QElapsedTimer timer;
@@ -146,14 +113,8 @@ int main(int argc, char *argv[])
                 model->totalCount(), model->renewingCount(), qPrintable(model->annualCostText()),
                 model->attentionCount(), model->healthIssueCount());
 
-    const auto measure = [&](const char *what, const std::function<void(int)> &change) {
-        QList<double> times;
-        for (int i = 0; i < 9; ++i) {
-            timer.restart();
-            change(i);
-            times.append(ms(timer));
-        }
-        report(what, median(times), changeGoalMs);
+    const auto measure = [](const char *what, const std::function<void(int)> &change) {
+        BenchSupport::reportMedian(what, change, changeGoalMs);
     };
     const QStringList filters = model->filterLabels();
     const QStringList sorts = model->sortLabels();
@@ -191,29 +152,15 @@ int main(int argc, char *argv[])
         return 0;
 
     // Scrolling the real card grid.
-    QQuickWindow *window = windows.openWindow(AppWindows::mainId);
-    if (!window) {
-        std::fprintf(stderr, "the main window did not open\n");
+    QQuickWindow *window = bench.openMain();
+    if (!window)
         return 1;
-    }
-    window->resize(1240, 820);
     timer.restart();
-    state->navigation()->selectSection(SidebarSection::portfolio);
-    QQuickItem *grid = nullptr;
-    QElapsedTimer waiting;
-    waiting.start();
-    while (!grid && waiting.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        grid = window->findChild<QQuickItem *>(QStringLiteral("portfolioGrid"));
-    }
-    if (!grid) {
-        std::fprintf(stderr, "the portfolio grid did not appear\n");
+    QQuickItem *grid = bench.showSection(window, SidebarSection::portfolio, QStringLiteral("portfolioGrid"));
+    if (!grid)
         return 1;
-    }
-    std::printf("%-48s %8.1f ms\n", "section switch to a built grid", ms(timer));
+    std::printf("%-44s %8.1f ms\n", "section switch to a built grid", ms(timer));
     if (!BenchSupport::measureScrolling(window, grid, frames, frameGoalMs))
         return 1;
-    // The windows bind to the state: they go first.
-    windowHost.reset();
     return 0;
 }

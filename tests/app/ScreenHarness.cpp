@@ -123,6 +123,13 @@ QQuickWindow *ScreenHarness::open(const QString &id)
     return window;
 }
 
+void ScreenHarness::addAppearanceRows()
+{
+    QTest::addColumn<QString>("appearance");
+    QTest::newRow("light") << QStringLiteral("light");
+    QTest::newRow("dark") << QStringLiteral("dark");
+}
+
 void ScreenHarness::setAppearance(const QString &appearance)
 {
     m_appearance = appearance;

@@ -58,6 +58,8 @@ public:
 
     // "light" or "dark"; the Theme and the application palette follow at once.
     void setAppearance(const QString &appearance);
+    // The rows "light" and "dark" of a gallery test's data table, in a column "appearance".
+    static void addAppearanceRows();
     QString appearance() const { return m_appearance; }
 
     // The first item of the window (popups included) with this objectName, or null.

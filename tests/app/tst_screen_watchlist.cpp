@@ -166,9 +166,7 @@ private slots:
 
     void gallery_data()
     {
-        QTest::addColumn<QString>("appearance");
-        QTest::newRow("light") << "light";
-        QTest::newRow("dark") << "dark";
+        ScreenHarness::addAppearanceRows();
     }
     void gallery()
     {
