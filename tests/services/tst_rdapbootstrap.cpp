@@ -399,20 +399,23 @@ void TestRDAPBootstrap::cancelledWaiterLeavesTheLoadToOthers()
 
 void TestRDAPBootstrap::failedLoadIsRetried()
 {
-    // No network and no copy: the request fails; once the network is back, a later one loads.
+    // The network fails and there is no copy: the request fails; once the network is back, a
+    // later one loads. The failure is a dropped connection rather than a closed port: while the
+    // suite runs in parallel, another test's server may take a port freed here.
     RDAPBootstrap &bootstrap = makeBootstrap();
-    const quint16 port = m_server->port();
-    m_server->close();
+    const QString path = QStringLiteral("/rdap/dns.json");
+    m_server->route("GET", path, FakeHttpResponse::dropConnection());
     const auto failed = Wait::forTask(bootstrap.baseURL(QStringLiteral("com")));
     QVERIFY(failed && !*failed);
     QCOMPARE(failed->error().kind, ServiceError::Kind::network);
     QVERIFY(!bootstrap.isLoaded());
+    const int failedRequests = m_server->requestCount(path); // the network layer may retry a drop
 
-    QVERIFY(m_server->listen(port));
+    m_server->route("GET", path, FakeHttpResponse::json(m_downloaded));
     const auto loaded = Wait::forTask(bootstrap.baseURL(QStringLiteral("com")));
     QVERIFY(loaded && *loaded);
     QCOMPARE(loaded->value(), QUrl("https://rdap.fresh.example/"));
-    QCOMPARE(m_server->requestCount(QStringLiteral("/rdap/dns.json")), 1);
+    QCOMPARE(m_server->requestCount(path), failedRequests + 1);
     QCOMPARE(cacheBytes(), m_downloaded);
 }
 
