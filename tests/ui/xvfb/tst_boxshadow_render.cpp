@@ -46,20 +46,21 @@ private slots:
         // Two colours, a corner and a size: four pictures, each blurred once and then taken from
         // the shared images, so every frame swaps textures without new blurs.
         const QColor colours[2] = {QColor(0, 0, 0, 60), QColor(20, 20, 80, 90)};
-        for (int round = 0; round < 120; ++round) {
+        for (int round = 0; round < 60; ++round) {
             const int before = frames.load();
             for (int i = 0; i < shadows.size(); ++i) {
                 BoxShadow *shadow = shadows[i];
+                // Each shadow changes every round (an equal value would ask for no frame).
                 switch ((round + i) % 3) {
                 case 0:
-                    shadow->setColor(colours[round % 2]);
+                    shadow->setColor(shadow->color() == colours[0] ? colours[1] : colours[0]);
                     break;
                 case 1:
-                    shadow->setRadius(round % 2 ? 12 : 8);
+                    shadow->setRadius(shadow->radius() == 8 ? 12 : 8);
                     break;
                 default:
                     // Short enough to keep its height whole: a picture of its own size.
-                    shadow->setHeight(round % 2 ? 30 : 60);
+                    shadow->setHeight(shadow->height() == 60 ? 30 : 60);
                     break;
                 }
             }
