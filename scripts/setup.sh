@@ -26,8 +26,10 @@ TEST="xvfb xauth xdotool x11-utils trayer openbox dbus dunst openssl
   unzip zip python3 python3-openpyxl python3-xlsxwriter xlsx2csv libxml2-utils
   desktop-file-utils appstream python3-hypercorn python3-h2"
 
-# The sanitizer build and the fuzz targets: clang with its sanitizer and libFuzzer runtimes.
-SANITIZE="clang libclang-rt-14-dev"
+# The sanitizer build and the fuzz targets: clang with its sanitizer and libFuzzer runtimes, and
+# llvm-symbolizer (package llvm): without it the sanitizers' stacks stay unsymbolised, the leak
+# suppressions (which name functions) match nothing, and every leak inside Qt is reported.
+SANITIZE="clang libclang-rt-14-dev llvm"
 
 # Benchmarks: bench/formats compares our XLSX writer with libxlsxwriter.
 BENCH="libxlsxwriter-dev"

@@ -22,6 +22,15 @@ export XDG_RUNTIME_DIR
 # suppressions name Qt functions deep in those stacks.
 # ASan's own strndup check misreads libxkbcommon-x11's bounded copies of unterminated key names
 # (a false report under Xvfb); only that one interceptor is turned off.
+# The leak suppressions name functions, so stacks must be symbolised: point the sanitizers at
+# llvm-symbolizer, unversioned or as Debian names it beside clang 14.
+if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ]; then
+  ASAN_SYMBOLIZER_PATH=$(command -v llvm-symbolizer || command -v llvm-symbolizer-14 || true)
+  [ -n "$ASAN_SYMBOLIZER_PATH" ] || { echo "no llvm-symbolizer: run ./scripts/setup.sh" >&2; exit 1; }
+fi
+export ASAN_SYMBOLIZER_PATH
+export LSAN_SYMBOLIZER_PATH="$ASAN_SYMBOLIZER_PATH"
+export UBSAN_SYMBOLIZER_PATH="$ASAN_SYMBOLIZER_PATH"
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:check_initialization_order=1:intercept_strndup=0:fast_unwind_on_malloc=0"
 export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$ROOT/tests/sanitizers/ubsan.supp"

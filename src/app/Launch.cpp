@@ -8,6 +8,8 @@
 #include <QIcon>
 
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 void Launch::presentToDesktop()
 {
@@ -27,4 +29,15 @@ QString Launch::storePath(bool onlyInstance)
     if (!error.isEmpty())
         std::fprintf(stderr, "The store stays at its old place: %s\n", qPrintable(error));
     return QFileInfo::exists(legacy) && !QFileInfo::exists(current) ? legacy : current;
+}
+
+Launch::ExitDeadline::~ExitDeadline()
+{
+    // A detached thread: when the rest of the teardown is quick, the process ends first and
+    // takes the sleeping thread with it.
+    std::thread([grace = m_grace, status = m_status] {
+        std::this_thread::sleep_for(grace);
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }).detach();
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <chrono>
+
 // What a launch does before the application state exists.
 namespace Launch {
 
@@ -13,5 +15,30 @@ void presentToDesktop();
 // moves it into place; when it cannot be moved (or another process may hold it) it is opened
 // where it is, so nothing seems lost.
 QString storePath(bool onlyInstance);
+
+// How long the process may take to end once the application's own state is put away.
+inline constexpr std::chrono::milliseconds exitGrace{1000};
+
+// Bounds the last part of quitting. Declared before the application state, it is destroyed
+// right after it: the store is flushed and closed by then, and the in-flight lookups and checks
+// are cancelled. What is left (the network manager, Qt's own teardown) normally ends at once,
+// but Qt waits for each host-name lookup still running on its resolver threads, which a
+// resolver that does not answer holds for many seconds each, in batches. From destruction on,
+// the process ends within `grace` whatever is still running, with the status given to
+// setStatus() (0 until then).
+class ExitDeadline
+{
+public:
+    explicit ExitDeadline(std::chrono::milliseconds grace = exitGrace) : m_grace(grace) {}
+    ~ExitDeadline();
+    ExitDeadline(const ExitDeadline &) = delete;
+    ExitDeadline &operator=(const ExitDeadline &) = delete;
+
+    void setStatus(int status) { m_status = status; }
+
+private:
+    std::chrono::milliseconds m_grace;
+    int m_status = 0;
+};
 
 } // namespace Launch

@@ -80,8 +80,12 @@ int main(int argc, char *argv[])
     environment.windows = windows.get();
 
     QString fatalError;
+    // Destroyed right after the state (store closed, checks cancelled): from there the process
+    // ends within a second, whatever network work is still winding down.
+    Launch::ExitDeadline exitDeadline;
     std::unique_ptr<AppState> state = AppState::start(environment, &fatalError);
     if (!state) {
+        exitDeadline.setStatus(1);
         std::fprintf(stderr, "%s\n", qPrintable(fatalError));
         // Headless platforms have nobody to click the box away.
         const QString platform = QGuiApplication::platformName();
@@ -147,6 +151,7 @@ int main(int argc, char *argv[])
     // A damaged or read-only store is told once the first window is on screen.
     StoreProblemNotice storeProblems(context, windows->window(QStringLiteral("main")));
     const int status = app.exec();
+    exitDeadline.setStatus(status);
     // The windows bind to the state: they go first.
     menuBarWindow.reset();
     quickCapture.reset();

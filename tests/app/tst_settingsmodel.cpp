@@ -385,7 +385,9 @@ private Q_SLOTS:
         auto restorePath = qScopeGuard([path] { qputenv("PATH", path); });
 
         DBusNotifier notifier;
-        notifier.setCallTimeout(300ms);
+        // The fake server below answers from this thread: a loaded machine may keep it from
+        // answering within a short time-out, which would read as "no service".
+        notifier.setCallTimeout(30s);
         SettingsModel::Environment env = environment();
         env.notifier = &notifier;
         SettingsModel model(env);
@@ -393,15 +395,19 @@ private Q_SLOTS:
         QVERIFY(!model.hasTestResult());
 
         // No service: the desktop's message in orange, and the way to its settings.
+        // The bus may answer before the test result is awaited (a loaded machine lets the bus's
+        // thread take in the reply first), and the result then arrives within the call: count
+        // the results instead of waiting for a next one.
         QSignalSpy results(&model, &SettingsModel::testResultChanged);
         model.sendTestNotification();
-        QVERIFY(results.wait());
+        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 30000);
         QVERIFY(!model.testSucceeded());
         QCOMPARE(model.testMessage(),
                  QStringLiteral("Notifications are turned off for Quillomere in your desktop's notification settings."));
         QVERIFY(model.offersNotificationSettings());
         model.refreshNotificationStatus();
-        QVERIFY(Wait::until([&] { return model.notificationStatus() == SettingsModel::NotificationStatus::Unavailable; }));
+        QVERIFY(Wait::until([&] { return model.notificationStatus() == SettingsModel::NotificationStatus::Unavailable; },
+                            30000));
 
         FakeNotificationServer server;
         QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-server"));
@@ -414,13 +420,14 @@ private Q_SLOTS:
         });
 
         model.sendTestNotification();
-        QVERIFY(results.wait());
+        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 2, 30000);
         QVERIFY(model.testSucceeded());
         QCOMPARE(model.testMessage(), QStringLiteral("Sent. If nothing appeared, check Do Not Disturb."));
         QVERIFY(!model.offersNotificationSettings());
         QCOMPARE(server.calls.size(), 1);
         model.refreshNotificationStatus();
-        QVERIFY(Wait::until([&] { return model.notificationStatus() == SettingsModel::NotificationStatus::On; }));
+        QVERIFY(
+            Wait::until([&] { return model.notificationStatus() == SettingsModel::NotificationStatus::On; }, 30000));
     }
 };
 

@@ -268,10 +268,14 @@ QSGNode *BoxShadow::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
         }
     }
     if (!node->texture || node->image.cacheKey() != image.cacheKey()) {
-        node->texture.reset(window()->createTextureFromImage(image));
-        node->image = image;
+        // The old texture lives until no part refers to it: each part's setTexture() lets the
+        // renderer compare its material with the other parts of its batch, which still hold the
+        // old texture until their own turn.
+        std::unique_ptr<QSGTexture> texture(window()->createTextureFromImage(image));
         for (QSGImageNode *part : node->parts)
-            part->setTexture(node->texture.get());
+            part->setTexture(texture.get());
+        node->texture.swap(texture);
+        node->image = image;
     }
 
     const qreal lm = m / dpr;
