@@ -13,7 +13,10 @@
 // its in-flight key to the moment it gave it back, and the store's transactions and row writes in
 // that window. A second sweep right after shows the cost of a sweep with nothing due.
 //
-// Usage: bench_sweep [--items N] [--mode memory|loopback|both]
+// The idle figure alone, on N watched, N owned and M ideas (none of them due), set against its goal:
+//   bench_sweep --mode idle [--items N] [--ideas M]      (default 1,000 and 10,000)
+//
+// Usage: bench_sweep [--items N] [--mode memory|loopback|both|idle] [--ideas M]
 
 #include "HealthEvaluation.h"
 #include "Lifecycle.h"
@@ -40,6 +43,7 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -289,6 +293,49 @@ bool runSweep(const char *mode, int items, std::shared_ptr<MonitorServices> serv
     return total == 3 * items;
 }
 
+// A sweep with nothing due over a store whose items were all checked a minute ago: the cost of
+// finding that nothing is due. The items are not in memory yet, as after the start of the app.
+bool runIdle(int items, int ideas)
+{
+    TempSettings settings;
+    TempStore store;
+    if (!store.isValid()) {
+        std::fprintf(stderr, "store: %s\n", qPrintable(store.errorText()));
+        return false;
+    }
+    const QDateTime checked = Clock::now().addSecs(-60);
+    for (int i = 0; i < items; ++i) {
+        const QString n = QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
+        store.context().insert(new WatchedDomain(QStringLiteral("w") + n + QStringLiteral(".com")))->setLastCheckedAt(checked);
+        store.context().insert(new OwnedDomain(QStringLiteral("o") + n + QStringLiteral(".com")))->setLastCheckedAt(checked);
+    }
+    for (int i = 0; i < ideas; ++i)
+        store.context().insert(new Idea(QStringLiteral("idea%1").arg(i), QString(), {}))->setLastCheckedAt(checked);
+    if (!store.context().save())
+        return false;
+    ModelContext &context = store.reopen();
+
+    Monitor monitor(&context, std::make_shared<InstantServices>(), nullptr);
+    QList<double> wall, cpu;
+    for (int run = 0; run < 21; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const double before = threadCpuMs();
+        QCoro::waitFor(monitor.sweep(false));
+        wall.append(timer.nsecsElapsed() / 1e6);
+        cpu.append(threadCpuMs() - before);
+    }
+    const double firstWall = wall.constFirst();
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    std::printf("\n[idle] %d watched, %d owned, %d ideas, none due\n", items, items, ideas);
+    std::printf("  first sweep with nothing due       %8.2f ms wall\n", firstWall);
+    std::printf("  sweep with nothing due (median)    %8.2f ms wall, %.2f ms CPU  goal < 2 ms%s\n", wall.at(wall.size() / 2),
+                cpu.at(cpu.size() / 2), wall.at(wall.size() / 2) < 2 ? "" : "  OVER TARGET");
+    std::fflush(stdout);
+    return true;
+}
+
 // The child: serves the loopback fakes until it is stopped, or its parent goes away.
 int serve(QCoreApplication &app)
 {
@@ -312,13 +359,18 @@ int main(int argc, char **argv)
         return serve(app);
 
     int items = 1000;
+    int ideas = 10000;
     QString mode = QStringLiteral("both");
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--items"))
             items = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--mode"))
             mode = args[i + 1];
+        else if (args[i] == QLatin1String("--ideas"))
+            ideas = args[i + 1].toInt();
     }
+    if (mode == QLatin1String("idle"))
+        return runIdle(items, ideas) ? 0 : 1;
 
     bool ok = true;
     if (mode == QLatin1String("memory") || mode == QLatin1String("both"))
