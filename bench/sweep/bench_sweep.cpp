@@ -13,12 +13,25 @@
 // its in-flight key to the moment it gave it back, and the store's transactions and row writes in
 // that window. A second sweep right after shows the cost of a sweep with nothing due.
 //
-// Usage: bench_sweep [--items N] [--mode memory|loopback|both]
+// The idle figure alone, on N watched, N owned and M ideas (none of them due), set against its goal:
+//   bench_sweep --mode idle [--items N] [--ideas M]      (default 1,000 and 10,000)
+//
+// Resident memory across sweeps of a seeded store (bench_store's file, copied) on a machine that is
+// offline: every lookup, DNS question and website probe is refused by a closed loopback port. The
+// first window's lists are fetched first, as the app does; then sweeps run back to back for the
+// given minutes, the clock moved on seven hours before each so every item is due every time:
+//   bench_sweep --mode offline --store FILE [--minutes 10]
+//
+// Usage: bench_sweep [--items N] [--mode memory|loopback|both|idle|offline] [--ideas M] [--store FILE] [--minutes T]
 
+#include "DomainEvent.h"
+#include "DomainLookupService.h"
+#include "FixedClock.h"
 #include "HealthEvaluation.h"
 #include "Lifecycle.h"
 #include "LoopbackServices.h"
 #include "Monitor.h"
+#include "ServiceMonitorServices.h"
 #include "TempSettings.h"
 #include "TempStore.h"
 
@@ -31,6 +44,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 
@@ -40,6 +55,8 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <memory>
 
@@ -289,6 +306,154 @@ bool runSweep(const char *mode, int items, std::shared_ptr<MonitorServices> serv
     return total == 3 * items;
 }
 
+// A sweep with nothing due over a store whose items were all checked a minute ago: the cost of
+// finding that nothing is due. The items are not in memory yet, as after the start of the app.
+bool runIdle(int items, int ideas)
+{
+    TempSettings settings;
+    TempStore store;
+    if (!store.isValid()) {
+        std::fprintf(stderr, "store: %s\n", qPrintable(store.errorText()));
+        return false;
+    }
+    const QDateTime checked = Clock::now().addSecs(-60);
+    for (int i = 0; i < items; ++i) {
+        const QString n = QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
+        store.context().insert(new WatchedDomain(QStringLiteral("w") + n + QStringLiteral(".com")))->setLastCheckedAt(checked);
+        store.context().insert(new OwnedDomain(QStringLiteral("o") + n + QStringLiteral(".com")))->setLastCheckedAt(checked);
+    }
+    for (int i = 0; i < ideas; ++i)
+        store.context().insert(new Idea(QStringLiteral("idea%1").arg(i), QString(), {}))->setLastCheckedAt(checked);
+    if (!store.context().save())
+        return false;
+    ModelContext &context = store.reopen();
+
+    Monitor monitor(&context, std::make_shared<InstantServices>(), nullptr);
+    QList<double> wall, cpu;
+    for (int run = 0; run < 21; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const double before = threadCpuMs();
+        QCoro::waitFor(monitor.sweep(false));
+        wall.append(timer.nsecsElapsed() / 1e6);
+        cpu.append(threadCpuMs() - before);
+    }
+    const double firstWall = wall.constFirst();
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    std::printf("\n[idle] %d watched, %d owned, %d ideas, none due\n", items, items, ideas);
+    std::printf("  first sweep with nothing due       %8.2f ms wall\n", firstWall);
+    std::printf("  sweep with nothing due (median)    %8.2f ms wall, %.2f ms CPU  goal < 2 ms%s\n", wall.at(wall.size() / 2),
+                cpu.at(cpu.size() / 2), wall.at(wall.size() / 2) < 2 ? "" : "  OVER TARGET");
+    std::fflush(stdout);
+    return true;
+}
+
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+bool runOffline(const QString &seeded, double minutes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("offline.sqlite"));
+    if (!QFile::copy(seeded, path)) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(seeded));
+        return false;
+    }
+    TempSettings settings;
+    FixedClock clock(QDateTime::currentDateTimeUtc());
+    QString error;
+    std::unique_ptr<ModelContext> context = ModelContext::open(path, &error);
+    if (!context) {
+        std::fprintf(stderr, "cannot open: %s\n", qPrintable(error));
+        return false;
+    }
+
+    // A port nothing listens on: every connection is refused at once, as offline.
+    quint16 closed = 0;
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0))
+            return false;
+        closed = probe.serverPort();
+    }
+    const QString refused = QStringLiteral("127.0.0.1:") + QString::number(closed);
+    NetworkLookupService::Config config;
+    config.bootstrap.downloadURL = QUrl(QStringLiteral("http://") + refused + QStringLiteral("/dns.json"));
+    config.bootstrap.cacheDirectory = dir.filePath(QStringLiteral("cache"));
+    config.whois.referralHost = QStringLiteral("127.0.0.1");
+    config.whois.referralPort = closed;
+    config.whois.serverPort = closed;
+    config.dns.resolverURL = QUrl(QStringLiteral("https://") + refused + QStringLiteral("/dns-query"));
+    NetworkLookupService lookups(config);
+    WebInspectorOptions probe;
+    probe.siteAddress = [refused](const QString &scheme, const QString &) {
+        return QUrl(scheme + QStringLiteral("://") + refused + QLatin1Char('/'));
+    };
+    Monitor monitor(context.get(), std::make_shared<ServiceMonitorServices>(&lookups, probe), nullptr);
+
+    // The first window's lists, as the app holds them.
+    FetchDescriptor ideasList;
+    ideasList.predicate = Predicate::equal("isArchived", false);
+    ideasList.prefetchEncoded = true;
+    FetchDescriptor prefetched;
+    prefetched.prefetchEncoded = true;
+    const QList<Idea *> ideas = context->fetch<Idea>(ideasList);
+    const QList<WatchedDomain *> watched = context->fetch<WatchedDomain>(prefetched);
+    const QList<OwnedDomain *> owned = context->fetch<OwnedDomain>(prefetched);
+    FetchDescriptor feed;
+    feed.predicate = Predicate::equal("isAlert", true);
+    feed.sortBy = {{"date", Qt::DescendingOrder}};
+    feed.limit = 200;
+    const QList<DomainEvent *> feedPage = context->fetch<DomainEvent>(feed);
+
+    const long start = residentKiB();
+    std::printf("\n[offline] %lld ideas, %lld watched, %lld owned; every check refused\n", qlonglong(ideas.size()),
+                qlonglong(watched.size()), qlonglong(owned.size()));
+    std::printf("  resident with the lists: %.1f MB\n", start / 1024.0);
+    std::fflush(stdout);
+    QElapsedTimer wall;
+    wall.start();
+    long afterFirst = -1, lowest = LONG_MAX, highest = 0;
+    int sweeps = 0;
+    while (wall.elapsed() < minutes * 60000) {
+        clock.advance(7 * 3600);
+        QElapsedTimer one;
+        one.start();
+        QCoro::waitFor(monitor.sweep(false));
+        // What the sweep left for the event loop to delete goes before the figure.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        ++sweeps;
+        const long now = residentKiB();
+        if (afterFirst < 0)
+            afterFirst = now;
+        lowest = std::min(lowest, now);
+        highest = std::max(highest, now);
+        std::printf("  sweep %3d  %6.1f s  resident %.1f MB, %d events stored\n", sweeps, one.elapsed() / 1000.0,
+                    now / 1024.0, context->fetchCount<DomainEvent>());
+        std::fflush(stdout);
+    }
+    const long end = residentKiB();
+    std::printf("  after %d sweeps in %.1f min: resident %.1f MB (%.1f MB more than with the lists; "
+                "%.1f MB more than after the first sweep)\n",
+                sweeps, wall.elapsed() / 60000.0, end / 1024.0, (end - start) / 1024.0, (end - afterFirst) / 1024.0);
+    const double spread = (highest - lowest) / 1024.0;
+    std::printf("  spread across the sweeps                %6.1f MB  goal < 30 MB%s\n", spread,
+                spread < 30 ? "" : "  OVER TARGET");
+    std::fflush(stdout);
+    return true;
+}
+
 // The child: serves the loopback fakes until it is stopped, or its parent goes away.
 int serve(QCoreApplication &app)
 {
@@ -312,12 +477,32 @@ int main(int argc, char **argv)
         return serve(app);
 
     int items = 1000;
+    int ideas = 10000;
     QString mode = QStringLiteral("both");
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--items"))
             items = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--mode"))
             mode = args[i + 1];
+        else if (args[i] == QLatin1String("--ideas"))
+            ideas = args[i + 1].toInt();
+    }
+    if (mode == QLatin1String("idle"))
+        return runIdle(items, ideas) ? 0 : 1;
+    if (mode == QLatin1String("offline")) {
+        QString store;
+        double minutes = 10;
+        for (int i = 1; i + 1 < args.size(); ++i) {
+            if (args[i] == QLatin1String("--store"))
+                store = args[i + 1];
+            else if (args[i] == QLatin1String("--minutes"))
+                minutes = args[i + 1].toDouble();
+        }
+        if (store.isEmpty()) {
+            std::fprintf(stderr, "--mode offline needs --store FILE (a store built by bench_store)\n");
+            return 2;
+        }
+        return runOffline(store, minutes) ? 0 : 1;
     }
 
     bool ok = true;

@@ -20,8 +20,9 @@
 template<typename T>
 struct ModelContext::Registry
 {
-    // Loaded or inserted and not removed, by id (ordered, so inverse lists come in id order).
-    QMap<qint64, T *> live;
+    // Loaded or inserted and not removed, by id. A hash: the identity map is asked for every row
+    // of every fetch, and an ordered map's cost per row grew with the number of rows held.
+    QHash<qint64, T *> live;
     // Pending inserts, in insertion order.
     QList<T *> inserted;
     // Stored objects removed since the last save.
@@ -275,7 +276,9 @@ void ModelContext::remove(PersistentModel *object)
     if (auto *project = qobject_cast<Project *>(object)) {
         // Nullify: loaded ideas let go of the collection now; the rows of ideas not loaded are
         // cleared by the schema's ON DELETE rules when the removal is saved.
-        for (Idea *idea : std::as_const(m_ideas->live)) {
+        // A copy: the change signals reach code that may fetch, and so grow the identity map.
+        const QList<Idea *> loaded = m_ideas->live.values();
+        for (Idea *idea : loaded) {
             if (idea->m_project.data() == project)
                 idea->setProject(nullptr);
             if (idea->m_collections.contains(project))
@@ -876,6 +879,13 @@ DomainEvent *ModelContext::eventById(qint64 id)
     return byId<DomainEvent>(id);
 }
 
+namespace {
+void sortById(QList<Idea *> *ideas)
+{
+    std::sort(ideas->begin(), ideas->end(), [](const Idea *a, const Idea *b) { return a->id() < b->id(); });
+}
+} // namespace
+
 QList<Idea *> ModelContext::membersOf(const Project *project)
 {
     ensureAllLoaded<Idea>();
@@ -888,6 +898,7 @@ QList<Idea *> ModelContext::membersOf(const Project *project)
             }
         }
     }
+    sortById(&members);
     return members;
 }
 
@@ -899,6 +910,7 @@ QList<Idea *> ModelContext::legacyIdeasOf(const Project *project)
         if (idea->m_project.data() == project)
             ideas.append(idea);
     }
+    sortById(&ideas);
     return ideas;
 }
 

@@ -111,6 +111,15 @@ const QList<QStringList> &schemaMigrations()
             QStringLiteral("CREATE INDEX watched_domain_added_at ON watched_domain(added_at)"),
             QStringLiteral("CREATE INDEX owned_domain_domain_nocase ON owned_domain(domain COLLATE NOCASE)"),
         },
+        // Indexes that find the items due for the background check, so a sweep reads only those:
+        // by the last check (never-checked items first, as NULLs lead an index), and the watched
+        // domains by their estimated release, which makes them due hourly when it is close.
+        {
+            QStringLiteral("CREATE INDEX watched_domain_last_checked_at ON watched_domain(last_checked_at)"),
+            QStringLiteral("CREATE INDEX watched_domain_estimated_available_at ON watched_domain(estimated_available_at)"),
+            QStringLiteral("CREATE INDEX owned_domain_last_checked_at ON owned_domain(last_checked_at)"),
+            QStringLiteral("CREATE INDEX idea_archived_last_checked_at ON idea(is_archived, last_checked_at)"),
+        },
     };
     return migrations;
 }

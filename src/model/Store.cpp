@@ -493,7 +493,7 @@ bool Store::configureReadOnly(QString *errorText)
                          .arg(currentSchemaVersion());
         return false;
     }
-    exec(QStringLiteral("PRAGMA mmap_size=268435456"));
+    exec(QStringLiteral("PRAGMA mmap_size=2147418112"));
     return true;
 }
 
@@ -522,8 +522,11 @@ bool Store::configure(QString *errorText)
     sqlite3_file_control(m_db, "main", SQLITE_FCNTL_PERSIST_WAL, &persistWal);
     exec(QStringLiteral("PRAGMA journal_size_limit=4194304"));
     // Reads come straight from the mapped file instead of one system call per page; a list of
-    // ten thousand rows reads twice as fast, and fetching it again several times faster.
-    exec(QStringLiteral("PRAGMA mmap_size=268435456"));
+    // ten thousand rows reads twice as fast, and fetching it again several times faster. The whole
+    // file is mapped (up to SQLite's own limit of 2 GiB): past a smaller map every page is read
+    // through the small page cache again and again, and a store ten times as large took fifteen
+    // times as long to list.
+    exec(QStringLiteral("PRAGMA mmap_size=2147418112"));
     if (!exec(QStringLiteral("PRAGMA synchronous=NORMAL")) || !exec(QStringLiteral("PRAGMA foreign_keys=ON"))) {
         *errorText = lastErrorText();
         return false;

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DayHelpers.h"
+#include "DueItems.h"
 #include "DomainEvent.h"
 #include "Idea.h"
 #include "OwnedDomain.h"
@@ -15,11 +16,6 @@
 
 namespace {
 
-// A watched domain this close to its estimated release is rechecked hourly.
-constexpr int closeToReleaseDays = 2;
-constexpr qint64 hourSeconds = 3600;
-constexpr qint64 daySeconds = 86400;
-
 // The cost in the user's currency; "USD" for a locale that names none.
 QString currencyText(double amount)
 {
@@ -27,32 +23,6 @@ QString currencyText(double amount)
     if (locale.currencySymbol(QLocale::CurrencyIsoCode).isEmpty())
         return QStringLiteral("USD ") + locale.toString(amount, 'f', 2);
     return locale.toCurrencyString(amount);
-}
-
-// True when `lastChecked` is older than `waitSeconds` before `now`; a never-checked item is due.
-bool isOlderThan(const QDateTime &lastChecked, qint64 waitSeconds, const QDateTime &now)
-{
-    if (!lastChecked.isValid())
-        return true;
-    return lastChecked.toMSecsSinceEpoch() < now.toMSecsSinceEpoch() - waitSeconds * 1000;
-}
-
-// The sweep's base interval: the setting in hours, below 2 counting as 1. An int of hours in
-// milliseconds stays far inside 64 bits.
-qint64 sweepIntervalSeconds()
-{
-    const int hours = Settings::instance()->integer(SettingsKey::checkIntervalHours);
-    return qint64(hours < 2 ? 1 : hours) * hourSeconds;
-}
-
-bool isWatchedDue(const WatchedDomain *item, qint64 interval, const QDateTime &now)
-{
-    qint64 wait = interval;
-    const QDateTime estimate = item->estimatedAvailableAt();
-    if (estimate.isValid() && Date::daysFromToday(estimate) <= closeToReleaseDays
-        && item->stageRaw() != toText(LifecycleStage::released))
-        wait = std::min(interval, hourSeconds);
-    return isOlderThan(item->lastCheckedAt(), wait, now);
 }
 
 template<typename T>
@@ -273,43 +243,78 @@ QCoro::Task<> Monitor::sweep(bool force)
     QPointer<ModelContext> context = m_context;
     if (!context)
         co_return;
-    const qint64 interval = sweepIntervalSeconds();
+    const qint64 interval = DueItems::intervalSeconds();
 
-    // Each list is fetched when its pass begins, so items added meanwhile are seen by the
-    // later passes. Items are looked up by id again before their turn: one deleted while an
-    // earlier check ran is passed over.
-    const QList<qint64> watched = idsOf(context->fetch<WatchedDomain>());
-    for (const qint64 id : watched) {
-        if (!isRunning(self) || !context)
-            co_return;
-        WatchedDomain *item = context->watchedDomainById(id);
-        if (item && (force || isWatchedDue(item, interval, Clock::now())))
-            co_await self->checkWatched(item);
+    // Each list is taken when its pass begins, so items added meanwhile are seen by the later
+    // passes. Items are looked up by id again before their turn: one deleted while an earlier
+    // check ran is passed over. A forced pass takes every item; otherwise the store's indexes
+    // name the items due, and once those are done the pass asks again (the time has moved on),
+    // until it finds nothing due it has not visited: so an item falling due during the pass is
+    // still checked in it, and a pass with nothing due reads no item.
+    QSet<qint64> visited;
+    qint64 maxId = force ? 0 : DueItems::maxWatchedId(*context);
+    for (;;) {
+        QList<qint64> round = force ? idsOf(context->fetch<WatchedDomain>())
+                                    : DueItems::dueWatched(*context, interval, Clock::now(), maxId);
+        round.removeIf([&](qint64 id) { return visited.contains(id); });
+        if (round.isEmpty())
+            break;
+        for (const qint64 id : std::as_const(round)) {
+            if (!isRunning(self) || !context)
+                co_return;
+            visited.insert(id);
+            WatchedDomain *item = context->watchedDomainById(id);
+            if (item && (force || DueItems::isWatchedDue(item, interval, Clock::now())))
+                co_await self->checkWatched(item);
+        }
+        if (force || !isRunning(self) || !context)
+            break;
     }
 
     if (!isRunning(self) || !context)
         co_return;
-    const QList<qint64> owned = idsOf(context->fetch<OwnedDomain>());
-    for (const qint64 id : owned) {
-        if (!isRunning(self) || !context)
-            co_return;
-        OwnedDomain *item = context->ownedDomainById(id);
-        if (item && (force || isOlderThan(item->lastCheckedAt(), interval, Clock::now())))
-            co_await self->checkOwned(item);
+    visited.clear();
+    maxId = force ? 0 : DueItems::maxOwnedId(*context);
+    for (;;) {
+        QList<qint64> round = force ? idsOf(context->fetch<OwnedDomain>())
+                                    : DueItems::dueOwned(*context, interval, Clock::now(), maxId);
+        round.removeIf([&](qint64 id) { return visited.contains(id); });
+        if (round.isEmpty())
+            break;
+        for (const qint64 id : std::as_const(round)) {
+            if (!isRunning(self) || !context)
+                co_return;
+            visited.insert(id);
+            OwnedDomain *item = context->ownedDomainById(id);
+            if (item && (force || DueItems::isOwnedDue(item, interval, Clock::now())))
+                co_await self->checkOwned(item);
+        }
+        if (force || !isRunning(self) || !context)
+            break;
     }
 
     if (!isRunning(self) || !context)
         co_return;
-    const qint64 ideaWait = std::max(daySeconds, interval);
+    visited.clear();
+    maxId = force ? 0 : DueItems::maxIdeaId(*context);
     FetchDescriptor active;
     active.predicate = Predicate::equal("isArchived", false);
-    const QList<qint64> ideas = idsOf(context->fetch<Idea>(active));
-    for (const qint64 id : ideas) {
-        if (!isRunning(self) || !context)
-            co_return;
-        Idea *idea = context->ideaById(id);
-        if (idea && !idea->isArchived() && (force || isOlderThan(idea->lastCheckedAt(), ideaWait, Clock::now())))
-            co_await self->checkIdea(idea);
+    for (;;) {
+        QList<qint64> round = force ? idsOf(context->fetch<Idea>(active))
+                                    : DueItems::dueIdeas(*context, interval, Clock::now(), maxId);
+        round.removeIf([&](qint64 id) { return visited.contains(id); });
+        if (round.isEmpty())
+            break;
+        for (const qint64 id : std::as_const(round)) {
+            if (!isRunning(self) || !context)
+                co_return;
+            visited.insert(id);
+            Idea *idea = context->ideaById(id);
+            if (idea && !idea->isArchived() && (force || DueItems::isIdeaDue(idea, interval, Clock::now())))
+                co_await self->checkIdea(idea);
+        }
+        if (force || !isRunning(self) || !context)
+            break;
     }
 
     if (isRunning(self))

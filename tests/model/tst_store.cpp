@@ -11,6 +11,7 @@
 #include "WatchedDomain.h"
 
 #include <QMetaProperty>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -258,6 +259,80 @@ private slots:
         QCOMPARE(sqlite3_column_int(stmt, 0), 1);
         sqlite3_finalize(stmt);
         sqlite3_close(db);
+    }
+
+    // A file written by any earlier version of the schema opens, is brought forward, and keeps
+    // its rows; the lists and the sweep's due queries then run on it.
+    void storesOfEarlierSchemasOpenWithTheirRows_data()
+    {
+        QTest::addColumn<int>("version");
+        for (int version = 1; version < int(schemaMigrations().size()); ++version)
+            QTest::newRow(qPrintable(QStringLiteral("schema %1").arg(version))) << version;
+    }
+
+    void storesOfEarlierSchemasOpenWithTheirRows()
+    {
+        QFETCH(int, version);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("old.sqlite"));
+        const qint64 checked = QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::UTC).toMSecsSinceEpoch();
+        {
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+            auto exec = [db](const QString &sql) {
+                char *message = nullptr;
+                const bool ok = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK;
+                if (!ok)
+                    qWarning("%s: %s", qPrintable(sql), message);
+                sqlite3_free(message);
+                return ok;
+            };
+            for (int v = 0; v < version; ++v) {
+                for (const QString &sql : schemaMigrations().at(v))
+                    QVERIFY(exec(sql));
+            }
+            QVERIFY(exec(QStringLiteral("PRAGMA user_version=%1").arg(version)));
+            QVERIFY(exec(QStringLiteral("INSERT INTO idea (name, created_at, last_checked_at) VALUES ('old', 1, %1)")
+                             .arg(checked)));
+            QVERIFY(exec(QStringLiteral("INSERT INTO idea (name, created_at, is_archived) VALUES ('shelved', 2, 1)")));
+            QVERIFY(exec(QStringLiteral("INSERT INTO watched_domain (domain, added_at, last_checked_at,"
+                                        " estimated_available_at) VALUES ('w.com', 1, %1, %1)")
+                             .arg(checked)));
+            QVERIFY(exec(QStringLiteral("INSERT INTO owned_domain (domain, added_at) VALUES ('o.com', 1)")));
+            sqlite3_close(db);
+        }
+
+        QString error;
+        auto context = ModelContext::open(path, &error);
+        QVERIFY2(context, qPrintable(error));
+        QCOMPARE(context->store().schemaVersion(), int(schemaMigrations().size()));
+        QCOMPARE(context->store().integrityCheck(), QStringLiteral("ok"));
+
+        const QList<Idea *> ideas = context->fetch<Idea>({});
+        QCOMPARE(ideas.size(), 2);
+        QCOMPARE(ideas.at(0)->name(), QStringLiteral("old"));
+        QCOMPARE(ideas.at(0)->lastCheckedAt().toMSecsSinceEpoch(), checked);
+        QVERIFY(ideas.at(1)->isArchived());
+        const QList<WatchedDomain *> watched = context->fetch<WatchedDomain>({});
+        QCOMPARE(watched.size(), 1);
+        QCOMPARE(watched.at(0)->lastCheckedAt().toMSecsSinceEpoch(), checked);
+        QCOMPARE(watched.at(0)->estimatedAvailableAt().toMSecsSinceEpoch(), checked);
+        QCOMPARE(context->fetch<OwnedDomain>({}).size(), 1);
+
+        FetchDescriptor due;
+        due.predicate = Predicate::equal("isArchived", false) && Predicate::less("lastCheckedAt", checked + 1);
+        due.sortBy = {{"lastCheckedAt", Qt::AscendingOrder}};
+        QCOMPARE(context->fetch<Idea>(due), QList<Idea *>{ideas.at(0)});
+        FetchDescriptor never;
+        never.predicate = Predicate::isAbsent("lastCheckedAt");
+        never.sortBy = {{"lastCheckedAt", Qt::AscendingOrder}};
+        QCOMPARE(context->fetch<OwnedDomain>(never).size(), 1);
+
+        // Reopening a brought-forward file changes nothing.
+        context.reset();
+        context = ModelContext::open(path, &error);
+        QVERIFY2(context, qPrintable(error));
+        QCOMPARE(context->fetch<Idea>({}).size(), 2);
     }
 
     void roundTripKeepsEveryField_data()
