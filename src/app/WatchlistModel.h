@@ -100,7 +100,8 @@ public:
     Q_ENUM(Sort)
     // Which placeholder the list shows: none, "Nothing on your radar" (nothing watched) or "No
     // matching domains" (nothing passes the filter and search).
-    enum EmptyKind { NotEmpty, NothingWatched, NoMatch };
+    // Unreadable: the store could not be read, so the list's being empty says nothing.
+    enum EmptyKind { NotEmpty, NothingWatched, NoMatch, Unreadable };
     Q_ENUM(EmptyKind)
 
     enum Roles {
@@ -183,6 +184,7 @@ private:
     QList<WatchEntry> m_entries; // every watched domain, in the store's order
     QList<WatchEntry> m_rows;    // those shown
     bool m_stale = true;
+    bool m_unreadable = false; // the last fetch failed
     QDate m_today; // the day the entries' day counts were taken on
     QString m_query;
     Filter m_filter = All;
