@@ -154,7 +154,7 @@ QString renewalFigure(std::optional<int> days)
         return QStringLiteral("—");
     if (*days < 0)
         return QStringLiteral("Expired");
-    return QLocale().toString(*days) + QStringLiteral(" days");
+    return plural(*days, QStringLiteral(" day"), QStringLiteral(" days"));
 }
 
 QString ringLabel(int good, int checked)

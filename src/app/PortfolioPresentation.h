@@ -65,7 +65,7 @@ QString renewalText(std::optional<int> days);
 // How far the renewal bar fills: 0 without a date, else 1 - days/365 held within [0.02, 1].
 double renewalFraction(std::optional<int> days);
 bool renewalUrgent(std::optional<int> days, int window);
-// The detail's renewal figure: "—", "Expired" or "N days" (never singular).
+// The detail's renewal figure: "—", "Expired", "1 day" or "N days".
 QString renewalFigure(std::optional<int> days);
 
 // The health ring's centre text ("—" or "3/8") and help text, over the checks that could be

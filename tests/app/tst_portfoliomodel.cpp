@@ -59,6 +59,9 @@ class TestPortfolioModel : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Counts are grouped the locale's way; the tests read them in American English.
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
     void tileColorIsTheScalarSumInThePalette()
     {
         QCOMPARE(tileColorIndex(QStringLiteral("abc")), 6);
@@ -77,7 +80,10 @@ private Q_SLOTS:
         QTest::newRow("no snapshot") << std::optional<HealthSnapshot>() << QStringList() << HealthState::unknown << 2.0;
         QTest::newRow("no snapshot, issues") << std::optional<HealthSnapshot>() << QStringList{"Renews today"}
                                              << HealthState::unknown << 2.0;
-        QTest::newRow("no checks") << std::optional(HealthSnapshot{}) << QStringList() << HealthState::good << 2.0;
+        // Nothing graded is nothing known, not healthy.
+        QTest::newRow("no checks") << std::optional(HealthSnapshot{}) << QStringList() << HealthState::unknown << 2.0;
+        QTest::newRow("no check could be made") << std::optional(scored(0, HealthState::unknown)) << QStringList()
+                                                << HealthState::unknown << 2.0;
         QTest::newRow("all good") << std::optional(scored(8)) << QStringList() << HealthState::good << 1.0;
         QTest::newRow("warnings") << std::optional(scored(6)) << QStringList() << HealthState::warning << 0.75;
         QTest::newRow("a bad check") << std::optional(scored(7, HealthState::bad)) << QStringList()
@@ -107,7 +113,9 @@ private Q_SLOTS:
         QTest::newRow("1 day past") << std::optional(-1) << "Expired 1 day ago" << 1.0 << true << "Expired";
         QTest::newRow("12 days past") << std::optional(-12) << "Expired 12 days ago" << 1.0 << true << "Expired";
         QTest::newRow("today") << std::optional(0) << "Renews today" << 1.0 << true << "0 days";
-        QTest::newRow("tomorrow") << std::optional(1) << "Renews in 1 day" << 1.0 - 1.0 / 365 << true << "1 days";
+        QTest::newRow("tomorrow") << std::optional(1) << "Renews in 1 day" << 1.0 - 1.0 / 365 << true << "1 day";
+        QTest::newRow("lapsed long ago") << std::optional(-1000) << "Expired 1,000 days ago" << 1.0 << true << "Expired";
+        QTest::newRow("1,000 days") << std::optional(1000) << "Renews in 1,000 days" << 0.02 << false << "1,000 days";
         QTest::newRow("at the window") << std::optional(30) << "Renews in 30 days" << 1.0 - 30.0 / 365 << true
                                        << "30 days";
         QTest::newRow("past the window") << std::optional(31) << "Renews in 31 days" << 1.0 - 31.0 / 365 << false
@@ -362,18 +370,20 @@ private Q_SLOTS:
         owned(store.context(), "in.com", 30);
         owned(store.context(), "out.com", 31);
         owned(store.context(), "past.com", -10);
+        // Lapsed long ago: no renewal coming up, but a registration that needs the user.
+        owned(store.context(), "lapsed.com", -400);
         owned(store.context(), "undated.com");
         QVERIFY(store->save());
 
         PortfolioModel model(&store.context());
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QCOMPARE(model.visibleDomains(), (QStringList{"past.com", "in.com", "out.com", "undated.com"}));
+        QCOMPARE(model.visibleDomains(), (QStringList{"lapsed.com", "past.com", "in.com", "out.com", "undated.com"}));
         model.setFilter("Renewing Soon");
         QCOMPARE(model.visibleDomains(), (QStringList{"past.com", "in.com"}));
         QVERIFY(model.isFiltered());
         QCOMPARE(model.renewingCount(), 2);
         QCOMPARE(model.renewalsCaption(), QStringLiteral("next 30 days"));
-        QCOMPARE(model.attentionCount(), 2);
+        QCOMPARE(model.attentionCount(), 3);
         QCOMPARE(model.attentionCaption(), QStringLiteral("renewals or registry status"));
 
         settings.settings()->setValue(SettingsKey::renewalWarningDays, 31);
