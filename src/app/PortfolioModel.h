@@ -40,6 +40,8 @@ class PortfolioModel : public LiveListModel
     Q_PROPERTY(int healthIssueCount READ healthIssueCount NOTIFY figuresChanged)
     // Owned domains with a health check that could not be made (no answer, no network).
     Q_PROPERTY(int uncheckedCount READ uncheckedCount NOTIFY figuresChanged)
+    // The last read of the store failed: the figures are not known.
+    Q_PROPERTY(bool unreadable READ unreadable NOTIFY figuresChanged)
     Q_PROPERTY(int renewalWindow READ renewalWindow NOTIFY figuresChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY figuresChanged)
     Q_PROPERTY(QString renewalsCaption READ renewalsCaption NOTIFY figuresChanged)
@@ -100,6 +102,7 @@ public:
     int attentionCount() const { return m_attentionCount; }
     int healthIssueCount() const { return m_healthIssueCount; }
     int uncheckedCount() const { return m_uncheckedCount; }
+    bool unreadable() const { return m_unreadable; }
     int renewalWindow() const { return m_window; }
     QString subtitle() const
     {
@@ -108,6 +111,8 @@ public:
     QString renewalsCaption() const { return PortfolioPresentation::renewalsCaption(m_window); }
     QString attentionCaption() const
     {
+        if (m_unreadable)
+            return QStringLiteral("couldn't be read");
         return PortfolioPresentation::attentionCaption(m_healthIssueCount, m_attentionCount, m_uncheckedCount);
     }
     QString emptyKind() const;

@@ -89,6 +89,8 @@ class WatchlistModel : public LiveListModel
     Q_PROPERTY(int withinThirtyDays READ withinThirtyDays NOTIFY countersChanged)
     Q_PROPERTY(int dropping READ dropping NOTIFY countersChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY countersChanged)
+    // The last read of the store failed: the counters are not known.
+    Q_PROPERTY(bool unreadable READ unreadable NOTIFY countersChanged)
     Q_PROPERTY(EmptyKind emptyKind READ emptyKind NOTIFY emptyKindChanged)
     Q_PROPERTY(QStringList filterLabels READ filterLabels CONSTANT)
     Q_PROPERTY(QStringList sortLabels READ sortLabels CONSTANT)
@@ -143,6 +145,7 @@ public:
     int dropping() const { return m_dropping; }
     // "3 watching · 1 available now"
     QString subtitle() const;
+    bool unreadable() const { return m_unreadable; }
     EmptyKind emptyKind() const;
 
     static QString filterLabel(Filter filter);

@@ -578,11 +578,14 @@ private Q_SLOTS:
         QAbstractItemModelTester tester(&model);
         QCOMPARE(model.emptyKind(), QStringLiteral("unreadable"));
         QCOMPARE(model.subtitle(), QStringLiteral("Couldn't read the portfolio"));
+        QVERIFY(model.unreadable());
+        QCOMPARE(model.attentionCaption(), QStringLiteral("couldn't be read"));
 
         QVERIFY(store.context().store().exec(QStringLiteral("ALTER TABLE owned_gone RENAME TO owned_domain")));
         model.refresh();
         QCOMPARE(model.emptyKind(), QStringLiteral("none"));
         QCOMPARE(model.subtitle(), QStringLiteral("1 domain you own"));
+        QVERIFY(!model.unreadable());
     }
 
     void figuresAndCards()

@@ -297,6 +297,7 @@ private Q_SLOTS:
         new QAbstractItemModelTester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest, &model);
         QCOMPARE(model.emptyKind(), WatchlistModel::Unreadable);
         QCOMPARE(model.subtitle(), QStringLiteral("Couldn't read the watchlist"));
+        QVERIFY(model.unreadable());
 
         // Readable again: the list and its count come back.
         QVERIFY(app.context().store().exec(QStringLiteral("ALTER TABLE watched_gone RENAME TO watched_domain")));

@@ -81,7 +81,7 @@ Item {
 
                     StatCard {
                         title: qsTr("Domains")
-                        value: Number(page.model.totalCount).toLocaleString(Qt.locale(), 'f', 0)
+                        value: page.model.unreadable ? "\u2014" : Number(page.model.totalCount).toLocaleString(Qt.locale(), 'f', 0)
                         caption: qsTr("in your portfolio")
                         icon: "globe"
                         tone: Theme.toneAccent
@@ -89,7 +89,7 @@ Item {
                     }
                     StatCard {
                         title: qsTr("Renewals")
-                        value: Number(page.model.renewingCount).toLocaleString(Qt.locale(), 'f', 0)
+                        value: page.model.unreadable ? "\u2014" : Number(page.model.renewingCount).toLocaleString(Qt.locale(), 'f', 0)
                         caption: page.model.renewalsCaption
                         icon: "calendar"
                         tone: Theme.toneOrange
@@ -97,14 +97,14 @@ Item {
                     }
                     StatCard {
                         title: qsTr("Annual cost")
-                        value: page.model.annualCostText
+                        value: page.model.unreadable ? "\u2014" : page.model.annualCostText
                         caption: qsTr("estimated per year")
                         icon: "creditcard"
                         tone: Theme.toneGreen
                     }
                     StatCard {
                         title: qsTr("Needs attention")
-                        value: Number(page.model.attentionCount).toLocaleString(Qt.locale(), 'f', 0)
+                        value: page.model.unreadable ? "\u2014" : Number(page.model.attentionCount).toLocaleString(Qt.locale(), 'f', 0)
                         caption: page.model.attentionCaption
                         icon: "exclamationmark.triangle"
                         tone: page.model.attentionCount > 0 ? Theme.toneOrange : Theme.toneGreen

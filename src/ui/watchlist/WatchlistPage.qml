@@ -78,7 +78,7 @@ Item {
 
                     StatCard {
                         title: qsTr("Watching")
-                        value: Number(page.model.total).toLocaleString(Qt.locale(), 'f', 0)
+                        value: page.model.unreadable ? "\u2014" : Number(page.model.total).toLocaleString(Qt.locale(), 'f', 0)
                         caption: qsTr("domains tracked")
                         icon: "binoculars"
                         tone: Theme.toneAccent
@@ -86,7 +86,7 @@ Item {
                     }
                     StatCard {
                         title: qsTr("Available now")
-                        value: Number(page.model.availableNow).toLocaleString(Qt.locale(), 'f', 0)
+                        value: page.model.unreadable ? "\u2014" : Number(page.model.availableNow).toLocaleString(Qt.locale(), 'f', 0)
                         caption: qsTr("ready to register")
                         icon: "checkmark.circle"
                         tone: Theme.toneGreen
@@ -94,7 +94,7 @@ Item {
                     }
                     StatCard {
                         title: qsTr("Within 30 days")
-                        value: Number(page.model.withinThirtyDays).toLocaleString(Qt.locale(), 'f', 0)
+                        value: page.model.unreadable ? "\u2014" : Number(page.model.withinThirtyDays).toLocaleString(Qt.locale(), 'f', 0)
                         caption: qsTr("possible drops")
                         icon: "hourglass"
                         tone: Theme.toneAccent
@@ -102,7 +102,7 @@ Item {
                     }
                     StatCard {
                         title: qsTr("Dropping")
-                        value: Number(page.model.dropping).toLocaleString(Qt.locale(), 'f', 0)
+                        value: page.model.unreadable ? "\u2014" : Number(page.model.dropping).toLocaleString(Qt.locale(), 'f', 0)
                         caption: qsTr("grace, redemption, pending")
                         icon: "timer"
                         tone: Theme.toneOrange
