@@ -6,6 +6,7 @@
 #include "Settings.h"
 #include "TimeText.h"
 
+#include <QLocale>
 #include <QThread>
 
 #include <algorithm>
@@ -239,7 +240,7 @@ QString IdeasListModel::checkedText(const QDateTime &lastCheckedAt, const QDateT
 
 QString IdeasListModel::countText(int count, const QString &notes)
 {
-    QString text = QString::number(count) + QStringLiteral(" name");
+    QString text = QLocale().toString(count) + QStringLiteral(" name");
     if (count != 1)
         text += QLatin1Char('s');
     if (!notes.isEmpty())

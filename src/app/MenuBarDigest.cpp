@@ -8,6 +8,7 @@
 #include "Monitor.h"
 #include "Navigation.h"
 #include "OwnedDomain.h"
+#include "PortfolioPresentation.h"
 #include "Settings.h"
 #include "TimeText.h"
 #include "WatchedDomain.h"
@@ -174,7 +175,7 @@ void MenuBarDigest::reload()
         if (!item->renewalDate().isValid())
             continue;
         const int days = daysFrom(day, item->renewalDate());
-        if (days <= window)
+        if (PortfolioPresentation::isRenewing(days, window))
             expirations.append({MenuBarExpiration{item->domain(), days, true}, item->id()});
     }
     for (WatchedDomain *item : watched) {
@@ -185,7 +186,7 @@ void MenuBarDigest::reload()
         if (!lookup || !lookup->expiresAt || !lookup->expiresAt->isValid())
             continue;
         const int days = daysFrom(day, *lookup->expiresAt);
-        if (days <= window)
+        if (PortfolioPresentation::isRenewing(days, window))
             expirations.append({MenuBarExpiration{item->domain(), days, false}, item->id()});
     }
     // Stable: on equal days the owned part, joined first, stays ahead.
@@ -258,7 +259,9 @@ void MenuBarDigest::reload()
     m_availableIdeaCount = ideaCount;
 
     const QList<MenuBarTile> tiles = {
-        {QStringLiteral("Available"), int(availableDomains.size()), QStringLiteral("available"),
+        // What the "Available domains" section lists: the released watched domains and the
+        // available domains of the ideas.
+        {QStringLiteral("Available"), int(availableDomains.size()) + ideaCount, QStringLiteral("available"),
          QStringLiteral("systemGreen")},
         {QStringLiteral("Dropping"), int(becomingDomains.size()), QStringLiteral("hourglass"),
          QStringLiteral("systemTeal")},
@@ -332,14 +335,14 @@ QString MenuBarDigest::expirationTrailing(int days)
 {
     if (days < 0)
         return QStringLiteral("Expired");
-    return QString::number(days) + QLatin1Char('d');
+    return QLocale().toString(days) + QLatin1Char('d');
 }
 
 QString MenuBarDigest::becomingTrailing(std::optional<int> days)
 {
     if (!days || *days < 1)
         return QStringLiteral("Any day");
-    return QLatin1Char('~') + QString::number(*days) + QLatin1Char('d');
+    return QLatin1Char('~') + QLocale().toString(*days) + QLatin1Char('d');
 }
 
 QString MenuBarDigest::stageIcon(const QString &stageRaw)
@@ -370,7 +373,7 @@ QString MenuBarDigest::stageColorName(const QString &stageRaw)
 
 QString MenuBarDigest::ideaRowTitle(int count)
 {
-    return QString::number(count) + (count == 1 ? QStringLiteral(" idea domain") : QStringLiteral(" idea domains"));
+    return QLocale().toString(count) + (count == 1 ? QStringLiteral(" idea domain") : QStringLiteral(" idea domains"));
 }
 
 QString MenuBarDigest::trimmedCapture(const QString &text)

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,8 @@ struct MenuBarTile
     QML_VALUE_TYPE(menuBarTile)
     Q_PROPERTY(QString label MEMBER label FINAL)
     Q_PROPERTY(int figure MEMBER figure FINAL)
+    // The figure in the locale's digits and grouping: "1,000".
+    Q_PROPERTY(QString figureText READ figureText FINAL)
     Q_PROPERTY(QString icon MEMBER icon FINAL)
     // The kit Theme colour of the icon and of the tile's wash.
     Q_PROPERTY(QString colorName MEMBER colorName FINAL)
@@ -36,6 +39,8 @@ public:
     int figure = 0;
     QString icon;
     QString colorName;
+
+    QString figureText() const { return QLocale().toString(figure); }
 
     friend bool operator==(const MenuBarTile &, const MenuBarTile &) = default;
 };

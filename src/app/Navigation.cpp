@@ -192,6 +192,11 @@ void Navigation::openFromNotification(const QString &domain, EventSource source)
         setSection(SidebarSection::ideas);
         return;
     case EventSource::system:
+        // A sweep's summary of many alerts names no domain: they are all in the activity feed.
+        if (domain.isEmpty()) {
+            setShowActivity(true);
+            showMainWindow();
+        }
         return;
     }
 }

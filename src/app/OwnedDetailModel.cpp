@@ -88,8 +88,7 @@ QString OwnedDetailModel::scorePillText() const
 {
     if (!m_snapshot)
         return {};
-    const auto [good, total] = m_snapshot->score();
-    return PortfolioPresentation::scorePillText(good, total);
+    return PortfolioPresentation::scorePillText(healthCount(m_snapshot));
 }
 
 QString OwnedDetailModel::healthTone() const

@@ -41,7 +41,7 @@ bool PortfolioModel::Row::operator==(const Row &other) const
     return id == other.id && item == other.item && domain == other.domain && registrar == other.registrar
         && renewalText == other.renewalText && renewalFraction == other.renewalFraction
         && renewalUrgent == other.renewalUrgent && costText == other.costText && ringGood == other.ringGood
-        && ringTotal == other.ringTotal && healthTone == other.healthTone && tileColorIndex == other.tileColorIndex
+        && ringTotal == other.ringTotal && ringUnchecked == other.ringUnchecked && healthTone == other.healthTone && tileColorIndex == other.tileColorIndex
         && pill == other.pill && shownTags == other.shownTags;
 }
 
@@ -95,7 +95,7 @@ QVariant PortfolioModel::data(const QModelIndex &index, int role) const
     case RingLabelRole:
         return ringLabel(row.ringGood, row.ringTotal);
     case RingHelpRole:
-        return ringHelp(row.ringGood, row.ringTotal);
+        return ringHelp(row.ringGood, row.ringTotal, row.ringUnchecked);
     case HealthToneRole:
         return row.healthTone;
     case TileColorIndexRole:
@@ -191,6 +191,8 @@ QString PortfolioModel::emptyKind() const
 {
     if (!m_rows.isEmpty())
         return QStringLiteral("none");
+    if (m_unreadable && m_entries.isEmpty())
+        return QStringLiteral("unreadable");
     return m_totalCount == 0 ? QStringLiteral("empty") : QStringLiteral("noMatch");
 }
 
@@ -270,10 +272,9 @@ const PortfolioModel::Derived &PortfolioModel::derived(OwnedDomain *item)
         d.dnsOrSslProblem = hasDnsOrSslProblem(snapshot);
         d.hasSnapshot = snapshot.has_value();
         d.score = healthScore(snapshot);
-        if (snapshot)
-            std::tie(d.good, d.total) = snapshot->score();
+        d.count = healthCount(snapshot);
         d.healthTone = healthToneName(overallHealth(snapshot, d.issues));
-        d.pill = healthPill(d.issues, d.hasSnapshot);
+        d.pill = healthPill(d.issues, d.hasSnapshot, d.count);
         d.renewalText = renewalText(d.days);
         d.renewalFraction = renewalFraction(d.days);
         d.renewalUrgent = renewalUrgent(d.days, m_window);
@@ -290,12 +291,21 @@ void PortfolioModel::readEntries()
     FetchDescriptor descriptor;
     descriptor.sortBy = {SortDescriptor{"domain"}};
     descriptor.prefetchEncoded = true;
-    const QList<OwnedDomain *> items = context() ? context()->fetch<OwnedDomain>(descriptor) : QList<OwnedDomain *>();
+    // A failed read keeps what was last read and says so: an empty list would claim the user
+    // owns nothing.
+    const std::optional<QList<OwnedDomain *>> fetched =
+        context() ? context()->tryFetch<OwnedDomain>(descriptor) : std::optional<QList<OwnedDomain *>>(QList<OwnedDomain *>());
+    m_unreadable = !fetched;
+    // A failed read is tried again at the next refresh.
+    if (!fetched)
+        return;
+    const QList<OwnedDomain *> &items = *fetched;
 
     QSet<QString> tagSet;
     int renewing = 0;
     int attention = 0;
     int healthIssues = 0;
+    int unchecked = 0;
     double cost = 0;
     QSet<qint64> present;
     present.reserve(items.size());
@@ -324,6 +334,8 @@ void PortfolioModel::readEntries()
             ++attention;
         if (d.dnsOrSslProblem)
             ++healthIssues;
+        if (d.count.unchecked > 0)
+            ++unchecked;
 
         Row &row = entry.row;
         row.id = item->id();
@@ -334,8 +346,9 @@ void PortfolioModel::readEntries()
         row.renewalFraction = d.renewalFraction;
         row.renewalUrgent = d.renewalUrgent;
         row.costText = d.costText;
-        row.ringGood = d.good;
-        row.ringTotal = d.total;
+        row.ringGood = d.count.good;
+        row.ringTotal = d.count.checked;
+        row.ringUnchecked = d.count.unchecked;
         row.healthTone = d.healthTone;
         row.tileColorIndex = tileColorIndex(row.domain);
         row.pill = d.pill;
@@ -359,6 +372,7 @@ void PortfolioModel::readEntries()
     m_annualCost = cost;
     m_attentionCount = attention;
     m_healthIssueCount = healthIssues;
+    m_uncheckedCount = unchecked;
     m_stale = false;
 }
 

@@ -38,11 +38,16 @@ class PortfolioModel : public LiveListModel
     Q_PROPERTY(QString annualCostText READ annualCostText NOTIFY figuresChanged)
     Q_PROPERTY(int attentionCount READ attentionCount NOTIFY figuresChanged)
     Q_PROPERTY(int healthIssueCount READ healthIssueCount NOTIFY figuresChanged)
+    // Owned domains with a health check that could not be made (no answer, no network).
+    Q_PROPERTY(int uncheckedCount READ uncheckedCount NOTIFY figuresChanged)
+    // The last read of the store failed: the figures are not known.
+    Q_PROPERTY(bool unreadable READ unreadable NOTIFY figuresChanged)
     Q_PROPERTY(int renewalWindow READ renewalWindow NOTIFY figuresChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY figuresChanged)
     Q_PROPERTY(QString renewalsCaption READ renewalsCaption NOTIFY figuresChanged)
     Q_PROPERTY(QString attentionCaption READ attentionCaption NOTIFY figuresChanged)
-    // "none" while some card shows, "empty" with no owned domain at all, "noMatch" otherwise.
+    // "none" while some card shows, "unreadable" when the store could not be read (and nothing was
+    // read before), "empty" with no owned domain at all, "noMatch" otherwise.
     Q_PROPERTY(QString emptyKind READ emptyKind NOTIFY figuresChanged)
 
 public:
@@ -96,12 +101,19 @@ public:
     QString annualCostText() const;
     int attentionCount() const { return m_attentionCount; }
     int healthIssueCount() const { return m_healthIssueCount; }
+    int uncheckedCount() const { return m_uncheckedCount; }
+    bool unreadable() const { return m_unreadable; }
     int renewalWindow() const { return m_window; }
-    QString subtitle() const { return PortfolioPresentation::subtitle(m_totalCount); }
+    QString subtitle() const
+    {
+        return m_unreadable ? QStringLiteral("Couldn't read the portfolio") : PortfolioPresentation::subtitle(m_totalCount);
+    }
     QString renewalsCaption() const { return PortfolioPresentation::renewalsCaption(m_window); }
     QString attentionCaption() const
     {
-        return PortfolioPresentation::attentionCaption(m_healthIssueCount, m_attentionCount);
+        if (m_unreadable)
+            return QStringLiteral("couldn't be read");
+        return PortfolioPresentation::attentionCaption(m_healthIssueCount, m_attentionCount, m_uncheckedCount);
     }
     QString emptyKind() const;
 
@@ -142,7 +154,8 @@ private:
         bool renewalUrgent = false;
         QString costText;
         int ringGood = 0;
-        int ringTotal = 0;
+        int ringTotal = 0; // the checks that could be made
+        int ringUnchecked = 0;
         QString healthTone;
         int tileColorIndex = 0;
         std::optional<PortfolioPresentation::HealthPill> pill;
@@ -183,8 +196,7 @@ private:
         bool dnsOrSslProblem = false;
         bool hasSnapshot = false;
         double score = 2.0;
-        int good = 0;
-        int total = 0;
+        PortfolioPresentation::HealthCount count;
         QString healthTone;
         std::optional<PortfolioPresentation::HealthPill> pill;
         QString renewalText;
@@ -203,6 +215,7 @@ private:
     QList<Entry> m_entries;
     QHash<qint64, Derived> m_derived;
     bool m_stale = true;
+    bool m_unreadable = false; // the last read failed
     QString m_query;
     PortfolioPresentation::Filter m_filter = PortfolioPresentation::Filter::all;
     PortfolioPresentation::Sort m_sort = PortfolioPresentation::Sort::renewal;
@@ -213,6 +226,7 @@ private:
     double m_annualCost = 0;
     int m_attentionCount = 0;
     int m_healthIssueCount = 0;
+    int m_uncheckedCount = 0;
     int m_window = 30;
     QDate m_today; // the user's day the rows were taken on
 };

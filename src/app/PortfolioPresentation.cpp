@@ -26,7 +26,7 @@ const QStringList &sortTexts()
 
 QString plural(int count, const QString &one, const QString &many)
 {
-    return QString::number(count) + (count == 1 ? one : many);
+    return QLocale().toString(count) + (count == 1 ? one : many);
 }
 
 } // namespace
@@ -56,6 +56,23 @@ int tileColorIndex(const QString &domain)
     return int(sum % ProjectColor::paletteSize);
 }
 
+HealthCount healthCount(const std::optional<HealthSnapshot> &snapshot)
+{
+    HealthCount count;
+    if (!snapshot)
+        return count;
+    for (const HealthCheck &check : snapshot->checks) {
+        if (check.state == HealthState::unknown) {
+            ++count.unchecked;
+            continue;
+        }
+        ++count.checked;
+        if (check.state == HealthState::good)
+            ++count.good;
+    }
+    return count;
+}
+
 HealthState overallHealth(const std::optional<HealthSnapshot> &snapshot, const QStringList &issues)
 {
     if (!snapshot)
@@ -70,15 +87,15 @@ HealthState overallHealth(const std::optional<HealthSnapshot> &snapshot, const Q
         return HealthState::bad;
     if (any(HealthState::warning))
         return HealthState::warning;
+    if (healthCount(snapshot).checked == 0)
+        return HealthState::unknown;
     return HealthState::good;
 }
 
 double healthScore(const std::optional<HealthSnapshot> &snapshot)
 {
-    if (!snapshot)
-        return 2.0;
-    const auto [good, total] = snapshot->score();
-    return total > 0 ? double(good) / double(total) : 2.0;
+    const HealthCount count = healthCount(snapshot);
+    return count.checked > 0 ? double(count.good) / double(count.checked) : 2.0;
 }
 
 QString healthToneName(HealthState state)
@@ -107,7 +124,7 @@ bool hasDnsOrSslProblem(const std::optional<HealthSnapshot> &snapshot)
     return ssl && (ssl->state == HealthState::bad || ssl->state == HealthState::warning);
 }
 
-bool isRenewing(std::optional<int> days, int window) { return days && *days <= window; }
+bool isRenewing(std::optional<int> days, int window) { return days && *days <= window && *days >= -window; }
 
 QString renewalText(std::optional<int> days)
 {
@@ -128,7 +145,8 @@ double renewalFraction(std::optional<int> days)
     return std::min(1.0, std::max(0.02, 1.0 - double(*days) / 365.0));
 }
 
-bool renewalUrgent(std::optional<int> days, int window) { return isRenewing(days, window); }
+// A lapsed registration stays urgent, however long ago it lapsed.
+bool renewalUrgent(std::optional<int> days, int window) { return days && *days <= window; }
 
 QString renewalFigure(std::optional<int> days)
 {
@@ -136,35 +154,49 @@ QString renewalFigure(std::optional<int> days)
         return QStringLiteral("—");
     if (*days < 0)
         return QStringLiteral("Expired");
-    return QString::number(*days) + QStringLiteral(" days");
+    return plural(*days, QStringLiteral(" day"), QStringLiteral(" days"));
 }
 
-QString ringLabel(int good, int total)
+QString ringLabel(int good, int checked)
 {
-    if (total < 1)
+    if (checked < 1)
         return QStringLiteral("—");
-    return QString::number(good) + QLatin1Char('/') + QString::number(total);
+    return QString::number(good) + QLatin1Char('/') + QString::number(checked);
 }
 
-QString ringHelp(int good, int total)
+QString ringHelp(int good, int checked, int unchecked)
 {
-    if (total < 1)
-        return QStringLiteral("Not checked yet");
-    return QString::number(good) + QStringLiteral(" of ") + QString::number(total)
+    if (checked < 1)
+        return unchecked > 0 ? QStringLiteral("Couldn't check") : QStringLiteral("Not checked yet");
+    QString text = QString::number(good) + QStringLiteral(" of ") + QString::number(checked)
         + QStringLiteral(" health checks pass");
+    if (unchecked > 0)
+        text += QStringLiteral(" · ") + QString::number(unchecked) + QStringLiteral(" couldn't be checked");
+    return text;
 }
 
-std::optional<HealthPill> healthPill(const QStringList &issues, bool hasSnapshot)
+QString uncheckedText(const QString &detail)
+{
+    const QString text = QStringLiteral("Couldn't check");
+    return detail.isEmpty() ? text : text + QStringLiteral(" — ") + detail;
+}
+
+std::optional<HealthPill> healthPill(const QStringList &issues, bool hasSnapshot, const HealthCount &count)
 {
     if (!issues.isEmpty()) {
         QString text = issues.first();
         if (issues.size() > 1)
-            text += QStringLiteral(" +") + QString::number(issues.size() - 1);
+            text += QStringLiteral(" +") + QLocale().toString(issues.size() - 1);
         return HealthPill{text, QStringLiteral("orange"), true};
     }
-    if (hasSnapshot)
-        return HealthPill{QStringLiteral("Healthy"), QStringLiteral("green"), false};
-    return std::nullopt;
+    if (!hasSnapshot)
+        return std::nullopt;
+    if (count.checked == 0)
+        return HealthPill{QStringLiteral("Couldn't check"), QStringLiteral("neutral"), false};
+    if (count.unchecked > 0)
+        return HealthPill{QLocale().toString(count.unchecked) + QStringLiteral(" couldn't be checked"),
+                          QStringLiteral("neutral"), false};
+    return HealthPill{QStringLiteral("Healthy"), QStringLiteral("green"), false};
 }
 
 QString kindTitle(HealthCheck::Kind kind)
@@ -221,7 +253,7 @@ QList<HealthTile> healthTiles(const std::optional<HealthSnapshot> &snapshot)
         if (snapshot) {
             if (const std::optional<HealthCheck> check = snapshot->check(kind)) {
                 tile.state = check->state;
-                tile.detail = check->detail;
+                tile.detail = check->state == HealthState::unknown ? uncheckedText(check->detail) : check->detail;
             }
         }
         tiles.append(tile);
@@ -279,12 +311,14 @@ QString subtitle(int count)
 
 QString renewalsCaption(int window) { return QStringLiteral("next ") + QString::number(window) + QStringLiteral(" days"); }
 
-QString attentionCaption(int healthIssues, int attention)
+QString attentionCaption(int healthIssues, int attention, int unchecked)
 {
     if (healthIssues > 0)
-        return QString::number(healthIssues) + QStringLiteral(" with DNS or SSL issues");
+        return QLocale().toString(healthIssues) + QStringLiteral(" with DNS or SSL issues");
     if (attention > 0)
         return QStringLiteral("renewals or registry status");
+    if (unchecked > 0)
+        return QLocale().toString(unchecked) + QStringLiteral(" couldn't be checked");
     return QStringLiteral("all healthy");
 }
 
@@ -293,9 +327,15 @@ QString removeTitle(const QString &domain)
     return QStringLiteral("Remove ") + domain + QStringLiteral(" from your portfolio?");
 }
 
-QString scorePillText(int good, int total)
+QString scorePillText(const HealthCount &count)
 {
-    return QString::number(good) + QLatin1Char('/') + QString::number(total) + QStringLiteral(" checks pass");
+    if (count.checked == 0)
+        return count.unchecked > 0 ? QStringLiteral("Couldn't check") : QString();
+    QString text = QString::number(count.good) + QLatin1Char('/') + QString::number(count.checked)
+        + QStringLiteral(" checks pass");
+    if (count.unchecked > 0)
+        text += QStringLiteral(" · ") + QString::number(count.unchecked) + QStringLiteral(" couldn't be checked");
+    return text;
 }
 
 QString costText(double amount, const QLocale &locale) { return KitText::formatCurrency(amount, locale); }

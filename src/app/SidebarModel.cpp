@@ -1,5 +1,6 @@
 #include "SidebarModel.h"
 
+#include "Clock.h"
 #include "ColorTokens.h"
 #include "EntryOperations.h"
 #include "Idea.h"
@@ -10,6 +11,9 @@
 #include "Theme.h"
 #include "WatchedDomain.h"
 
+#include <QLocale>
+#include <QTimer>
+
 namespace {
 const QString secondaryTone = QStringLiteral("secondary");
 const QString greenTone = QStringLiteral("green");
@@ -17,7 +21,7 @@ const QString orangeTone = QStringLiteral("orange");
 
 SidebarCount plainCount(int count)
 {
-    return SidebarCount{count > 0 ? QString::number(count) : QString(), secondaryTone};
+    return SidebarCount{count > 0 ? QLocale().toString(count) : QString(), secondaryTone};
 }
 
 QString sectionIcon(SidebarSection section)
@@ -172,7 +176,7 @@ QVariant CollectionListModel::data(const QModelIndex &index, int role) const
     case NameRole:
         return row.name;
     case CountTextRole:
-        return QString::number(row.activeIdeas);
+        return QLocale().toString(row.activeIdeas);
     case DotColorRole:
         return Theme::instance()->projectColorFor(row.colorIndex, row.colorHex, Theme::instance()->isDark()).bottom;
     case SelectedRole:
@@ -239,7 +243,21 @@ SidebarModel::SidebarModel(ModelContext *context, Navigation *navigation, EntryO
     connect(navigation, &Navigation::selectedProjectChanged, this, selection);
     connect(Theme::instance(), &Theme::darkChanged, m_sections, &SidebarSectionListModel::appearanceChanged);
     selection();
+    auto *clock = new QTimer(this);
+    clock->setInterval(std::chrono::seconds(30));
+    connect(clock, &QTimer::timeout, this, &SidebarModel::followClock);
+    clock->start();
     refresh();
+}
+
+namespace {
+QDate userToday() { return Clock::now().toTimeZone(Clock::timeZone()).date(); }
+} // namespace
+
+void SidebarModel::followClock()
+{
+    if (userToday() != m_derivedOn)
+        rederive(ModelEntity::OwnedDomain);
 }
 
 void SidebarModel::refresh()
@@ -257,16 +275,17 @@ void SidebarModel::rederive(ModelEntities entities)
         released.predicate = Predicate::equal("stageRaw", releasedStage);
         const QList<WatchedDomain *> free = m_context->fetch<WatchedDomain>(released);
         const int freeCount = int(free.size());
-        figures.watchlist = freeCount > 0 ? SidebarCount{QString::number(freeCount) + QStringLiteral(" free"), greenTone}
+        figures.watchlist = freeCount > 0 ? SidebarCount{QLocale().toString(freeCount) + QStringLiteral(" free"), greenTone}
                                           : plainCount(m_context->fetchCount<WatchedDomain>());
         if (freeCount == 0)
             figures.banner.clear();
         else if (freeCount == 1)
             figures.banner = free.first()->domain() + QStringLiteral(" is available");
         else
-            figures.banner = QString::number(freeCount) + QStringLiteral(" watched domains are available");
+            figures.banner = QLocale().toString(freeCount) + QStringLiteral(" watched domains are available");
     }
     if (entities & ModelEntity::OwnedDomain) {
+        m_derivedOn = userToday();
         const QList<OwnedDomain *> owned = m_context->fetch<OwnedDomain>();
         int needingAttention = 0;
         for (const OwnedDomain *item : owned) {
@@ -274,7 +293,7 @@ void SidebarModel::rederive(ModelEntities entities)
                 ++needingAttention;
         }
         figures.portfolio = needingAttention > 0
-            ? SidebarCount{QString::number(needingAttention) + QStringLiteral(" !"), orangeTone}
+            ? SidebarCount{QLocale().toString(needingAttention) + QStringLiteral(" !"), orangeTone}
             : plainCount(int(owned.size()));
     }
     if (figures == m_figures)

@@ -6,6 +6,7 @@
 
 #include <QAbstractListModel>
 #include <QColor>
+#include <QDate>
 #include <QDateTime>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -157,6 +158,10 @@ public:
 
     // Derives the figures again from the store.
     Q_INVOKABLE void refresh();
+    // The attention count reads the day (a renewal comes into the window, a registration
+    // lapses): once the clock has moved into another day, the portfolio's count is derived
+    // again. Runs on a timer of its own every 30 seconds.
+    Q_INVOKABLE void followClock();
 
     // A section row: that section, never a collection.
     Q_INVOKABLE void selectSection(SidebarSections::SidebarSection section);
@@ -182,4 +187,5 @@ private:
     SidebarSectionListModel *m_sections;
     CollectionListModel *m_collections;
     SidebarFigures m_figures;
+    QDate m_derivedOn; // the user's day the portfolio's count was derived on
 };

@@ -8,6 +8,8 @@
 #include "Presentation.h"
 #include "TimeText.h"
 
+#include <QLocale>
+
 namespace {
 const QString dash = QStringLiteral("\u2014");
 
@@ -86,7 +88,10 @@ WatchDetailModel::StatusPanel WatchDetailModel::statusPanel(LifecycleStage stage
     if (!estimatedAvailableAt.isValid())
         return {dash, QStringLiteral("tertiary"), QStringLiteral("Waiting for registry data"), QString()};
     const int days = Date::daysFromToday(estimatedAvailableAt);
-    return {days < 1 ? QStringLiteral("Any day now") : QStringLiteral("~%1 days").arg(days), QStringLiteral("primary"),
+    const QString figure = days < 1 ? QStringLiteral("Any day now")
+        : days == 1               ? QStringLiteral("~1 day")
+                                  : QStringLiteral("~%1 days").arg(QLocale().toString(days));
+    return {figure, QStringLiteral("primary"),
             QStringLiteral("Possible drop \u00B7 ") + TimeText::day(estimatedAvailableAt),
             stage == LifecycleStage::active ? QStringLiteral("if the owner doesn't renew") : QString()};
 }

@@ -7,6 +7,7 @@
 #include "Monitor.h"
 #include "TimeText.h"
 
+#include <QLocale>
 #include <QTimer>
 
 #include <algorithm>
@@ -57,7 +58,9 @@ WatchCard::Countdown WatchCard::countdown(const WatchEntry &entry)
     if (!entry.daysUntilAvailable)
         return {QStringLiteral("\u2014"), QString(), QStringLiteral("tertiary"), false};
     const int days = *entry.daysUntilAvailable;
-    const QString text = days < 1 ? QStringLiteral("Any day") : QStringLiteral("~%1 days").arg(days);
+    const QString text = days < 1 ? QStringLiteral("Any day")
+        : days == 1               ? QStringLiteral("~1 day")
+                                  : QStringLiteral("~%1 days").arg(QLocale().toString(days));
     return {text, QStringLiteral("until possible drop"),
             days > 14 ? QStringLiteral("primary") : QStringLiteral("accent"), true};
 }
@@ -204,9 +207,11 @@ void WatchlistModel::reset()
 
 QString WatchlistModel::subtitle() const
 {
-    QString text = QString::number(m_total) + QStringLiteral(" watching");
+    if (m_unreadable)
+        return QStringLiteral("Couldn't read the watchlist");
+    QString text = QLocale().toString(m_total) + QStringLiteral(" watching");
     if (m_availableNow >= 1)
-        text += separator + QString::number(m_availableNow) + QStringLiteral(" available now");
+        text += separator + QLocale().toString(m_availableNow) + QStringLiteral(" available now");
     return text;
 }
 
@@ -214,6 +219,8 @@ WatchlistModel::EmptyKind WatchlistModel::emptyKind() const
 {
     if (!m_rows.isEmpty())
         return NotEmpty;
+    if (m_unreadable && m_entries.isEmpty())
+        return Unreadable;
     return m_entries.isEmpty() ? NothingWatched : NoMatch;
 }
 
@@ -332,15 +339,23 @@ QString WatchlistModel::searchText(const QString &query)
 
 void WatchlistModel::fetchEntries()
 {
-    QList<WatchEntry> entries;
-    const QList<WatchedDomain *> items = context()->fetch<WatchedDomain>();
-    entries.reserve(items.size());
-    for (WatchedDomain *item : items)
-        entries.append(WatchEntry::of(*item));
-    m_entries = std::move(entries);
+    // A failed read keeps what was last read and says so: an empty list would claim there is
+    // nothing watched.
+    const std::optional<QList<WatchedDomain *>> items = context()->tryFetch<WatchedDomain>();
+    const bool unreadable = !items;
+    const bool unreadableChanged = unreadable != m_unreadable;
+    m_unreadable = unreadable;
+    if (items) {
+        QList<WatchEntry> entries;
+        entries.reserve(items->size());
+        for (WatchedDomain *item : *items)
+            entries.append(WatchEntry::of(*item));
+        m_entries = std::move(entries);
+    }
     m_today = Clock::now().toTimeZone(Clock::timeZone()).date();
     // After the fetch: the save a fetch makes first reports a change that this fetch has seen.
-    m_stale = false;
+    // A failed read is tried again at the next refresh.
+    m_stale = unreadable;
 
     int available = 0;
     int soon = 0;
@@ -351,7 +366,8 @@ void WatchlistModel::fetchEntries()
         dropping += isDropping(entry) ? 1 : 0;
     }
     const int total = int(m_entries.size());
-    if (total != m_total || available != m_availableNow || soon != m_withinThirtyDays || dropping != m_dropping) {
+    if (unreadableChanged || total != m_total || available != m_availableNow || soon != m_withinThirtyDays
+        || dropping != m_dropping) {
         m_total = total;
         m_availableNow = available;
         m_withinThirtyDays = soon;
@@ -362,9 +378,9 @@ void WatchlistModel::fetchEntries()
 
 void WatchlistModel::reload()
 {
+    const EmptyKind emptyBefore = emptyKind();
     if (m_stale)
         fetchEntries();
-    const EmptyKind emptyBefore = emptyKind();
 
     const QString search = searchText(m_query);
     QList<WatchEntry> next;

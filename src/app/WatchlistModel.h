@@ -89,6 +89,8 @@ class WatchlistModel : public LiveListModel
     Q_PROPERTY(int withinThirtyDays READ withinThirtyDays NOTIFY countersChanged)
     Q_PROPERTY(int dropping READ dropping NOTIFY countersChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY countersChanged)
+    // The last read of the store failed: the counters are not known.
+    Q_PROPERTY(bool unreadable READ unreadable NOTIFY countersChanged)
     Q_PROPERTY(EmptyKind emptyKind READ emptyKind NOTIFY emptyKindChanged)
     Q_PROPERTY(QStringList filterLabels READ filterLabels CONSTANT)
     Q_PROPERTY(QStringList sortLabels READ sortLabels CONSTANT)
@@ -100,7 +102,8 @@ public:
     Q_ENUM(Sort)
     // Which placeholder the list shows: none, "Nothing on your radar" (nothing watched) or "No
     // matching domains" (nothing passes the filter and search).
-    enum EmptyKind { NotEmpty, NothingWatched, NoMatch };
+    // Unreadable: the store could not be read, so the list's being empty says nothing.
+    enum EmptyKind { NotEmpty, NothingWatched, NoMatch, Unreadable };
     Q_ENUM(EmptyKind)
 
     enum Roles {
@@ -142,6 +145,7 @@ public:
     int dropping() const { return m_dropping; }
     // "3 watching · 1 available now"
     QString subtitle() const;
+    bool unreadable() const { return m_unreadable; }
     EmptyKind emptyKind() const;
 
     static QString filterLabel(Filter filter);
@@ -183,6 +187,7 @@ private:
     QList<WatchEntry> m_entries; // every watched domain, in the store's order
     QList<WatchEntry> m_rows;    // those shown
     bool m_stale = true;
+    bool m_unreadable = false; // the last fetch failed
     QDate m_today; // the day the entries' day counts were taken on
     QString m_query;
     Filter m_filter = All;

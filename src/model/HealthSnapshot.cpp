@@ -159,8 +159,14 @@ QStringList HealthSnapshot::issues() const
     if (const auto sslCheck = check(HealthCheck::Kind::ssl);
         sslCheck && (sslCheck->state == HealthState::warning || sslCheck->state == HealthState::bad))
         list.append(sslCheck->detail);
+    // The website check says whether the site was unreachable while the name resolved. The
+    // stored DNS lists keep the addresses last known when a check could not ask (offline), so
+    // they alone would call every site unreachable whenever the network is gone.
     const bool hasAddresses = !dns.addresses.isEmpty() || !dns.ipv6.isEmpty();
-    if (hasAddresses && !http.reachable)
+    const std::optional<HealthCheck> website = check(HealthCheck::Kind::redirects);
+    const bool unreachable = website ? website->state == HealthState::bad && !http.reachable
+                                     : hasAddresses && !http.reachable;
+    if (unreachable)
         list.append(QStringLiteral("Website is unreachable"));
     return list;
 }

@@ -60,7 +60,7 @@ struct HealthSnapshot
     // The first check of that kind.
     std::optional<HealthCheck> check(HealthCheck::Kind kind) const;
     // The attention texts: a bad dns check, a warning or bad ssl check, an unreachable site
-    // that has addresses.
+    // that has addresses (its website check bad; without that check, by the stored lists).
     QStringList issues() const;
 
     friend bool operator==(const HealthSnapshot &, const HealthSnapshot &) = default;

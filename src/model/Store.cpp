@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QVariant>
@@ -442,8 +443,16 @@ std::unique_ptr<Store> Store::open(const QString &path, QString *errorText)
     bool opened = store->openFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &reason);
     // SQLite quietly opens a write-protected file for reading only; that is the read-only case.
     const bool writeProtected = opened && sqlite3_db_readonly(store->m_db, "main") == 1;
-    opened = opened && !writeProtected && store->configure(&reason) && store->migrate(&reason);
-    if (!opened && existed && (writeProtected || isWriteRefusal(sqlite3_extended_errcode(store->m_db)))) {
+    // Whether the file is ours is settled before anything is written: switching the journal or
+    // creating our tables would change another program's database.
+    bool foreign = false;
+    if (opened) {
+        const Recognition recognition = store->recognise(&reason);
+        foreign = recognition == Recognition::foreign;
+        opened = recognition == Recognition::ours;
+    }
+    opened = opened && !writeProtected && store->configure(&reason) && store->migrate(&reason) && store->stamp(&reason);
+    if (!opened && !foreign && existed && (writeProtected || isWriteRefusal(sqlite3_extended_errcode(store->m_db)))) {
         // A file that exists but cannot be written to, or whose folder takes no log beside it:
         // shown for reading, saves refused. Without a log beside it SQLite can still read the
         // file as it stands, which is all of it when no log was left.
@@ -476,6 +485,71 @@ std::unique_ptr<Store> Store::open(const QString &path, QString *errorText)
     sqlite3_wal_hook(store->m_db, &Checkpointer::walHook, store->m_checkpointer.get());
     store->m_opened = true;
     return store;
+}
+
+Store::Recognition Store::recognise(QString *errorText)
+{
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, 5000);
+    // The first read of the file: a file that is no database at all shows up here.
+    Statement idStatement = prepare(QStringLiteral("PRAGMA application_id"));
+    if (!idStatement.isValid() || idStatement.step() != SQLITE_ROW) {
+        *errorText = lastErrorText();
+        return Recognition::unreadable;
+    }
+    const qint64 id = idStatement.integer(0);
+    const QString foreign = QStringLiteral("the file is another program's database, not a Quillomere store;"
+                                           " it was left as it is");
+    if (id == applicationId)
+        return Recognition::ours;
+    if (id != 0) {
+        *errorText = foreign;
+        return Recognition::foreign;
+    }
+    const int version = schemaVersion();
+    Statement names = prepare(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table'"
+                                             " AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+    if (version < 0 || !names.isValid()) {
+        *errorText = lastErrorText();
+        return Recognition::unreadable;
+    }
+    QSet<QString> tables;
+    int rc = SQLITE_ROW;
+    while ((rc = names.step()) == SQLITE_ROW)
+        tables.insert(names.text(0));
+    if (rc != SQLITE_DONE) {
+        *errorText = lastErrorText();
+        return Recognition::unreadable;
+    }
+    // A new or empty file is ours to fill.
+    if (tables.isEmpty() && version == 0)
+        return Recognition::ours;
+    // Stores made before the mark existed: exactly the tables our migrations make.
+    static const QSet<QString> ours = {
+        QStringLiteral("project"),         QStringLiteral("idea"),         QStringLiteral("idea_collection"),
+        QStringLiteral("watched_domain"), QStringLiteral("owned_domain"), QStringLiteral("domain_event"),
+    };
+    if (version >= 1 && tables == ours)
+        return Recognition::ours;
+    *errorText = foreign;
+    return Recognition::foreign;
+}
+
+bool Store::stamp(QString *errorText)
+{
+    Statement read = prepare(QStringLiteral("PRAGMA application_id"));
+    if (!read.isValid() || read.step() != SQLITE_ROW) {
+        *errorText = lastErrorText();
+        return false;
+    }
+    if (read.integer(0) == applicationId)
+        return true;
+    // PRAGMA takes no bound parameters; the value is our own constant.
+    if (!exec(QStringLiteral("PRAGMA application_id=%1").arg(applicationId))) {
+        *errorText = lastErrorText();
+        return false;
+    }
+    return true;
 }
 
 bool Store::configureReadOnly(QString *errorText)

@@ -105,6 +105,8 @@ public:
     static std::unique_ptr<Store> open(const QString &path, QString *errorText);
 
     static int currentSchemaVersion();
+    // The mark in the SQLite header (PRAGMA application_id) that says a file is our store.
+    static constexpr qint32 applicationId = 0x51554c4d; // "QULM"
 
     QString path() const { return m_path; }
     sqlite3 *handle() const { return m_db; }
@@ -147,6 +149,13 @@ private:
     bool openFile(const QString &name, int flags, QString *errorText);
     bool configure(QString *errorText);
     bool configureReadOnly(QString *errorText);
+    // Whether the open file is ours to write: our mark, or (from builds before the mark) our
+    // tables and nothing else, or nothing at all yet. Reads only; unreadable when the reads
+    // themselves fail, with SQLite's reason.
+    enum class Recognition { ours, foreign, unreadable };
+    Recognition recognise(QString *errorText);
+    // Puts our mark on a store that does not carry it yet.
+    bool stamp(QString *errorText);
     bool migrate(QString *errorText);
     void noteResult(int rc);
 

@@ -158,7 +158,51 @@ void Monitor::record(EventKind kind, const QString &domain, EventSource source, 
     if (m_context)
         m_context->insert(new DomainEvent(domain, kind, source, title, detail, alert));
     if (enabled && settings->boolean(SettingsKey::notifyMacOS) && m_notifier)
+        notify(title, detail, domain, source);
+}
+
+const QString Monitor::summaryBody = QStringLiteral("Open the activity feed to see what changed.");
+
+QString Monitor::summaryTitle(int domains)
+{
+    return QLocale().toString(domains)
+        + (domains == 1 ? QStringLiteral(" domain needs attention") : QStringLiteral(" domains need attention"));
+}
+
+void Monitor::notify(const QString &title, const QString &detail, const QString &domain, EventSource source)
+{
+    if (m_sweepDepth == 0) {
         m_notifier->post(title, detail, domain, source);
+        return;
+    }
+    m_sweepAlertDomains.insert(domain);
+    if (m_sweepPosted < sweepNotificationLimit) {
+        ++m_sweepPosted;
+        m_notifier->post(title, detail, domain, source);
+        return;
+    }
+    ++m_sweepHeld;
+}
+
+void Monitor::beginSweep()
+{
+    if (m_sweepDepth++ > 0)
+        return;
+    m_sweepPosted = 0;
+    m_sweepHeld = 0;
+    m_sweepAlertDomains.clear();
+}
+
+void Monitor::endSweep()
+{
+    if (m_sweepDepth == 0 || --m_sweepDepth > 0)
+        return;
+    const int held = std::exchange(m_sweepHeld, 0);
+    const int domains = int(m_sweepAlertDomains.size());
+    m_sweepAlertDomains.clear();
+    // Not from a monitor being torn down: its sweeps end unfinished.
+    if (held > 0 && !m_closing && m_notifier)
+        m_notifier->post(summaryTitle(domains), summaryBody, QString(), EventSource::system);
 }
 
 void Monitor::recordInfo(const QString &domain, EventSource source, const QString &title, const QString &detail)
@@ -244,6 +288,18 @@ QCoro::Task<> Monitor::sweep(bool force)
     if (!context)
         co_return;
     const qint64 interval = DueItems::intervalSeconds();
+
+    // Alerts are counted over the sweep, however it ends.
+    beginSweep();
+    struct SweepEnd
+    {
+        QPointer<Monitor> monitor;
+        ~SweepEnd()
+        {
+            if (monitor)
+                monitor->endSweep();
+        }
+    } sweepEnd{self};
 
     // Each list is taken when its pass begins, so items added meanwhile are seen by the later
     // passes. Items are looked up by id again before their turn: one deleted while an earlier

@@ -71,6 +71,13 @@ public:
 
     // How many lookups of one idea run at once.
     static constexpr int ideaLookupWidth = 6;
+    // System notifications one sweep posts one by one; the alerts beyond them go out as one
+    // summary when the sweep ends, so a sweep that finds hundreds of changes shows four popups
+    // rather than hundreds. Every alert is still stored for the activity feed.
+    static constexpr int sweepNotificationLimit = 3;
+    // The summary: "666 domains need attention".
+    static QString summaryTitle(int domains);
+    static const QString summaryBody;
 
     // `context` must outlive the monitor. `notifier` may be null (nothing is posted then).
     Monitor(ModelContext *context, std::shared_ptr<MonitorServices> services, Notifier *notifier,
@@ -161,6 +168,10 @@ private:
                          const DNSSnapshot &dns, const MonitorServices::Inspection &inspection);
     void saveContext();
     void loopSweep();
+    // Posts one notification now, or, past the limit within a sweep, holds it for the summary.
+    void notify(const QString &title, const QString &detail, const QString &domain, EventSource source);
+    void beginSweep();
+    void endSweep();
     // The token every piece of work for the domain carries until cancelChecks() fires it.
     CancelTokenPtr tokenFor(const QString &domain);
 
@@ -175,6 +186,12 @@ private:
     QDateTime m_lastSweep;
     // Set first thing in the destructor: from then on no check starts or writes anything.
     bool m_closing = false;
+    // Sweeps under way (a forced sweep can start while the loop's runs) and what their alerts
+    // have posted and held so far.
+    int m_sweepDepth = 0;
+    int m_sweepPosted = 0;
+    int m_sweepHeld = 0;
+    QSet<QString> m_sweepAlertDomains;
     // Held weakly: a token lives as long as the work that carries it.
     QHash<QString, std::weak_ptr<CancelToken>> m_domainTokens;
 };

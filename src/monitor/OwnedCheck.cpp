@@ -188,10 +188,20 @@ void Monitor::applyOwnedCheck(OwnedDomain *item, const QString &domain, const Do
     }
 
     if (first) {
-        const auto [good, total] = snapshot.score();
-        recordInfo(domain, source, QStringLiteral("Added to portfolio"),
-                   QStringLiteral("Health: ") + QString::number(good) + QStringLiteral(" of ") + QString::number(total)
-                       + QStringLiteral(" checks passing"));
+        // A check that could not be made (offline, no answer) is neither passing nor failing.
+        int good = 0;
+        int made = 0;
+        for (const HealthCheck &check : std::as_const(snapshot.checks)) {
+            made += check.state == HealthState::unknown ? 0 : 1;
+            good += check.state == HealthState::good ? 1 : 0;
+        }
+        const int unmade = int(snapshot.checks.size()) - made;
+        QString detail = made == 0 ? QStringLiteral("Health couldn't be checked")
+                                   : QStringLiteral("Health: ") + QString::number(good) + QStringLiteral(" of ")
+                + QString::number(made) + QStringLiteral(" checks passing");
+        if (made > 0 && unmade > 0)
+            detail += QStringLiteral(" \u00B7 ") + QString::number(unmade) + QStringLiteral(" couldn't be checked");
+        recordInfo(domain, source, QStringLiteral("Added to portfolio"), detail);
     }
 
     item->setSnapshot(snapshot);

@@ -104,6 +104,13 @@ DomainLookup pipelineOutcome(const QString &domain, Availability availability, c
     return lookup;
 }
 
+// A failure to reach the server at all (its name did not resolve, no route, refused, reset), as
+// opposed to an answer we did not like or one that came too late.
+bool isConnectionFailure(const ServiceError &error)
+{
+    return error.kind == ServiceError::Kind::hostNotFound || error.kind == ServiceError::Kind::network;
+}
+
 bool isAsciiLetter(QChar c)
 {
     return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
@@ -198,6 +205,7 @@ QCoro::Task<DomainLookup> NetworkLookupService::perform(QString domain, CancelTo
     // "No RDAP service" says nothing about the domain; the WHOIS failure says more.
     if (message == LookupText::noRDAPService)
         message = fromWhois.error().message;
+    const bool unreachable = isConnectionFailure(fromRDAP.error()) && isConnectionFailure(fromWhois.error());
 
     const DNSAnswer answer = co_await dns.query(domain, DNSRecordType::ns, std::move(cancel));
     QStringList nameservers = answer.values(DNSRecordType::ns);
@@ -208,6 +216,10 @@ QCoro::Task<DomainLookup> NetworkLookupService::perform(QString domain, CancelTo
         inferred.nameservers = nameservers;
         co_return inferred;
     }
+    // RDAP, WHOIS and DNS all failed to reach their servers: the network is gone, which is what
+    // the user needs to hear rather than the name of the first server that could not be found.
+    if (unreachable && answer.status == DNSAnswer::Status::failure)
+        message = LookupText::offline + QStringLiteral(" (") + message + QLatin1Char(')');
     co_return pipelineOutcome(domain, Availability::error, QString(), message);
 }
 

@@ -149,4 +149,6 @@ inline const QString invalidName = QStringLiteral("Not a valid domain name");
 inline const QString singleCharacter = QStringLiteral("Single-character names are reserved");
 inline const QString inferredFromDNS = QStringLiteral("Registry unreachable \u2014 status inferred from DNS");
 inline const QString noRDAPService = QStringLiteral("This extension has no RDAP service");
+// Every source failed to connect: said once in plain words, the first failure's own reason after it.
+inline const QString offline = QStringLiteral("You're offline \u2014 checks resume when the connection is back");
 } // namespace LookupText

@@ -7,6 +7,10 @@
 #include "ModelContext.h"
 #include "Monitor.h"
 #include "OwnedDomain.h"
+#include "IdeasListModel.h"
+#include "PortfolioModel.h"
+#include "SidebarModel.h"
+#include "DayHelpers.h"
 #include "Settings.h"
 #include "Wait.h"
 #include "WatchedDomain.h"
@@ -296,8 +300,94 @@ private Q_SLOTS:
 
         MenuBarDigest digest(environment());
         QCOMPARE(rows(digest), expected);
-        // The "Available" tile counts watched domains only.
-        QCOMPARE(digest.tileList().at(0).figure, 0);
+        // The "Available" tile counts what its section lists: the idea domains too.
+        int listed = 0;
+        if (!archived) {
+            for (int count : available)
+                listed += count;
+        }
+        QCOMPARE(digest.tileList().at(0).figure, listed);
+        QCOMPARE(digest.availableIdeaCount(), listed);
+    }
+
+    // One definition per figure: for renewal dates around today, long past ones included, the
+    // tray's "Expiring" and "Attention" tiles, the portfolio's "Renewals" and "Needs attention"
+    // and the sidebar's attention count agree, and move on together when the day turns.
+    void figuresAgreeAroundToday_data()
+    {
+        QTest::addColumn<int>("days");
+        QTest::addColumn<bool>("expiring");
+        QTest::addColumn<bool>("attention");
+        QTest::addColumn<bool>("expiringTomorrow");
+        QTest::newRow("lapsed 400 days ago") << -400 << false << true << false;
+        QTest::newRow("lapsed 31 days ago") << -31 << false << true << false;
+        QTest::newRow("lapsed 30 days ago") << -30 << true << true << false;
+        QTest::newRow("lapsed yesterday") << -1 << true << true << true;
+        QTest::newRow("today") << 0 << true << true << true;
+        QTest::newRow("tomorrow") << 1 << true << true << true;
+        QTest::newRow("in 30 days") << 30 << true << true << true;
+        QTest::newRow("in 31 days") << 31 << false << false << true;
+        QTest::newRow("in 200 days") << 200 << false << false << false;
+    }
+    void figuresAgreeAroundToday()
+    {
+        QFETCH(int, days);
+        QFETCH(bool, expiring);
+        QFETCH(bool, attention);
+        QFETCH(bool, expiringTomorrow);
+        owned(QStringLiteral("a.com"), days);
+        watched(QStringLiteral("a.com"), QStringLiteral("active"), {}, days);
+        save();
+
+        MenuBarDigest::Environment live;
+        live.context = &context();
+        MenuBarDigest digest(live);
+        PortfolioModel portfolio(&context());
+        SidebarModel *sidebar = app->state->sidebar();
+        sidebar->refresh();
+        const auto check = [&](bool expectExpiring, bool expectAttention) {
+            const QList<MenuBarTile> tiles = digest.tileList();
+            QCOMPARE(tiles.at(2).figure, expectExpiring ? 2 : 0); // the owned renewal and the watched expiry
+            QCOMPARE(portfolio.renewingCount(), expectExpiring ? 1 : 0);
+            QCOMPARE(tiles.at(3).figure, expectAttention ? 1 : 0);
+            QCOMPARE(portfolio.attentionCount(), expectAttention ? 1 : 0);
+            QCOMPARE(sidebar->figures().portfolio.text, expectAttention ? QStringLiteral("1 !") : QStringLiteral("1"));
+        };
+        check(expiring, attention);
+
+        // The day turns (not a store change): each follows on its own clock tick.
+        clock->advance(24 * 3600);
+        QCOMPARE(Date::daysFromToday(inDays(days)), days - 1);
+        digest.refresh();
+        portfolio.followClock();
+        sidebar->followClock();
+        // Tomorrow's attention: renewals within the window, and every lapsed registration.
+        check(expiringTomorrow, days - 1 <= 30);
+    }
+
+    // Counts are written with the locale's digits and grouping, in the tray, the lists and the
+    // portfolio alike; checked under a second locale as well.
+    void countsUseTheLocalesGrouping_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("thousands"); // 10000 as the locale writes it
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << "10,000";
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "10.000";
+    }
+    void countsUseTheLocalesGrouping()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, thousands);
+        const QLocale before;
+        QLocale::setDefault(locale);
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        QCOMPARE((MenuBarTile{QStringLiteral("Available"), 10000, {}, {}}).figureText(), thousands);
+        QCOMPARE(MenuBarDigest::ideaRowTitle(10000), thousands + QStringLiteral(" idea domains"));
+        QCOMPARE(IdeasListModel::countText(10000, QString()), thousands + QStringLiteral(" names"));
+        QCOMPARE(PortfolioPresentation::subtitle(10000), thousands + QStringLiteral(" domains you own"));
+        QCOMPARE(PortfolioPresentation::attentionCaption(0, 0, 10000), thousands + QStringLiteral(" couldn't be checked"));
+        QCOMPARE(Monitor::summaryTitle(10000), thousands + QStringLiteral(" domains need attention"));
+        QCOMPARE(Monitor::summaryTitle(1), QStringLiteral("1 domain needs attention"));
     }
 
     void followsTheStoreAndTheWarningWindow()

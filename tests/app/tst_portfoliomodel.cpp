@@ -59,6 +59,9 @@ class TestPortfolioModel : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Counts are grouped the locale's way; the tests read them in American English.
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
     void tileColorIsTheScalarSumInThePalette()
     {
         QCOMPARE(tileColorIndex(QStringLiteral("abc")), 6);
@@ -77,7 +80,10 @@ private Q_SLOTS:
         QTest::newRow("no snapshot") << std::optional<HealthSnapshot>() << QStringList() << HealthState::unknown << 2.0;
         QTest::newRow("no snapshot, issues") << std::optional<HealthSnapshot>() << QStringList{"Renews today"}
                                              << HealthState::unknown << 2.0;
-        QTest::newRow("no checks") << std::optional(HealthSnapshot{}) << QStringList() << HealthState::good << 2.0;
+        // Nothing graded is nothing known, not healthy.
+        QTest::newRow("no checks") << std::optional(HealthSnapshot{}) << QStringList() << HealthState::unknown << 2.0;
+        QTest::newRow("no check could be made") << std::optional(scored(0, HealthState::unknown)) << QStringList()
+                                                << HealthState::unknown << 2.0;
         QTest::newRow("all good") << std::optional(scored(8)) << QStringList() << HealthState::good << 1.0;
         QTest::newRow("warnings") << std::optional(scored(6)) << QStringList() << HealthState::warning << 0.75;
         QTest::newRow("a bad check") << std::optional(scored(7, HealthState::bad)) << QStringList()
@@ -107,7 +113,9 @@ private Q_SLOTS:
         QTest::newRow("1 day past") << std::optional(-1) << "Expired 1 day ago" << 1.0 << true << "Expired";
         QTest::newRow("12 days past") << std::optional(-12) << "Expired 12 days ago" << 1.0 << true << "Expired";
         QTest::newRow("today") << std::optional(0) << "Renews today" << 1.0 << true << "0 days";
-        QTest::newRow("tomorrow") << std::optional(1) << "Renews in 1 day" << 1.0 - 1.0 / 365 << true << "1 days";
+        QTest::newRow("tomorrow") << std::optional(1) << "Renews in 1 day" << 1.0 - 1.0 / 365 << true << "1 day";
+        QTest::newRow("lapsed long ago") << std::optional(-1000) << "Expired 1,000 days ago" << 1.0 << true << "Expired";
+        QTest::newRow("1,000 days") << std::optional(1000) << "Renews in 1,000 days" << 0.02 << false << "1,000 days";
         QTest::newRow("at the window") << std::optional(30) << "Renews in 30 days" << 1.0 - 30.0 / 365 << true
                                        << "30 days";
         QTest::newRow("past the window") << std::optional(31) << "Renews in 31 days" << 1.0 - 31.0 / 365 << false
@@ -136,11 +144,101 @@ private Q_SLOTS:
         QCOMPARE(ringLabel(3, 8), QStringLiteral("3/8"));
         QCOMPARE(ringHelp(3, 8), QStringLiteral("3 of 8 health checks pass"));
 
-        QCOMPARE(healthPill({}, false), std::nullopt);
-        QCOMPARE(healthPill({}, true), (HealthPill{"Healthy", "green", false}));
-        QCOMPARE(healthPill({"A"}, false), (HealthPill{"A", "orange", true}));
-        QCOMPARE(healthPill({"A", "B"}, true), (HealthPill{"A +1", "orange", true}));
-        QCOMPARE(healthPill({"A", "B", "C"}, true), (HealthPill{"A +2", "orange", true}));
+        const HealthCount allGood{8, 8, 0};
+        QCOMPARE(healthPill({}, false, {}), std::nullopt);
+        QCOMPARE(healthPill({}, true, allGood), (HealthPill{"Healthy", "green", false}));
+        QCOMPARE(healthPill({"A"}, false, {}), (HealthPill{"A", "orange", true}));
+        QCOMPARE(healthPill({"A", "B"}, true, allGood), (HealthPill{"A +1", "orange", true}));
+        QCOMPARE(healthPill({"A", "B", "C"}, true, allGood), (HealthPill{"A +2", "orange", true}));
+    }
+
+    // A check that could not be made (offline, no answer) is no pass: it stays out of the ring,
+    // the score and "Healthy", and the texts say how many could not be checked.
+    void uncheckedCountsNowhere_data()
+    {
+        QTest::addColumn<int>("good");
+        QTest::addColumn<int>("unknown");
+        QTest::addColumn<int>("warning");
+        QTest::addColumn<QString>("ring");
+        QTest::addColumn<QString>("help");
+        QTest::addColumn<QString>("pill");
+        QTest::addColumn<QString>("pillTone");
+        QTest::addColumn<QString>("scoreText");
+        QTest::addColumn<QString>("tone");
+        QTest::addColumn<double>("score");
+        QTest::newRow("offline: nothing could be checked")
+            << 0 << 8 << 0 << "—" << "Couldn't check" << "Couldn't check" << "neutral" << "Couldn't check" << "neutral"
+            << 2.0;
+        QTest::newRow("all pass") << 8 << 0 << 0 << "8/8" << "8 of 8 health checks pass" << "Healthy" << "green"
+                                  << "8/8 checks pass" << "green" << 1.0;
+        QTest::newRow("some could not be checked")
+            << 5 << 3 << 0 << "5/5" << "5 of 5 health checks pass · 3 couldn't be checked" << "3 couldn't be checked"
+            << "neutral" << "5/5 checks pass · 3 couldn't be checked" << "green" << 1.0;
+        QTest::newRow("a warning and an unknown") << 6 << 1 << 1 << "6/7" << "6 of 7 health checks pass · 1 couldn't be checked"
+                                                  << "1 couldn't be checked" << "neutral"
+                                                  << "6/7 checks pass · 1 couldn't be checked" << "amber" << 6.0 / 7.0;
+    }
+
+    void uncheckedCountsNowhere()
+    {
+        QFETCH(int, good);
+        QFETCH(int, unknown);
+        QFETCH(int, warning);
+        QList<std::pair<Kind, HealthState>> checks;
+        const QList<Kind> kinds = HealthCheck::allKinds();
+        for (int i = 0; i < kinds.size(); ++i) {
+            const HealthState state = i < good            ? HealthState::good
+                : i < good + unknown                       ? HealthState::unknown
+                : i < good + unknown + warning             ? HealthState::warning
+                                                           : HealthState::bad;
+            checks.append({kinds.at(i), state});
+        }
+        const std::optional<HealthSnapshot> snapshot = snapshotOf(checks);
+        const HealthCount count = healthCount(snapshot);
+        QCOMPARE(count, (HealthCount{good, 8 - unknown, unknown}));
+        QTEST(ringLabel(count.good, count.checked), "ring");
+        QTEST(ringHelp(count.good, count.checked, count.unchecked), "help");
+        const std::optional<HealthPill> pill = healthPill({}, true, count);
+        QVERIFY(pill);
+        QTEST(pill->text, "pill");
+        QTEST(pill->tone, "pillTone");
+        QTEST(scorePillText(count), "scoreText");
+        QTEST(healthToneName(overallHealth(snapshot, {})), "tone");
+        QFETCH(double, score);
+        QVERIFY(std::abs(healthScore(snapshot) - score) < 1e-9);
+        for (const HealthTile &tile : healthTiles(snapshot)) {
+            if (tile.state == HealthState::unknown)
+                QCOMPARE(tile.detail, QStringLiteral("Couldn't check — ") + toText(tile.kind) + QStringLiteral(" detail"));
+        }
+    }
+
+    // The offline portfolio: every owned domain's checks could not run. No card, ring or caption
+    // says healthy; the caption says how many could not be checked.
+    void offlinePortfolioIsNotHealthy()
+    {
+        TempSettings settings;
+        FixedClock clock(now);
+        TempStore store;
+        QVERIFY(store.isValid());
+        ModelContext &context = store.context();
+        PortfolioModel model(&context);
+        QAbstractItemModelTester tester(&model);
+        for (int i = 0; i < 3; ++i)
+            owned(context, QStringLiteral("d%1.com").arg(i), 200)->setSnapshot(scored(0, HealthState::unknown));
+        owned(context, "fine.com", 200)->setSnapshot(scored(8));
+        QVERIFY(context.save());
+        QCOMPARE(model.uncheckedCount(), 3);
+        QCOMPARE(model.attentionCount(), 0);
+        QCOMPARE(model.attentionCaption(), QStringLiteral("3 couldn't be checked"));
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QModelIndex index = model.index(row);
+            const bool fine = index.data(PortfolioModel::DomainRole).toString() == QLatin1String("fine.com");
+            QCOMPARE(index.data(PortfolioModel::PillTextRole).toString(),
+                     fine ? QStringLiteral("Healthy") : QStringLiteral("Couldn't check"));
+            QCOMPARE(index.data(PortfolioModel::RingLabelRole).toString(), fine ? QStringLiteral("8/8") : QStringLiteral("—"));
+            QCOMPARE(index.data(PortfolioModel::HealthToneRole).toString(),
+                     fine ? QStringLiteral("green") : QStringLiteral("neutral"));
+        }
     }
 
     void captions()
@@ -153,7 +251,9 @@ private Q_SLOTS:
         QCOMPARE(attentionCaption(0, 1), QStringLiteral("renewals or registry status"));
         QCOMPARE(attentionCaption(0, 0), QStringLiteral("all healthy"));
         QCOMPARE(removeTitle("a.com"), QStringLiteral("Remove a.com from your portfolio?"));
-        QCOMPARE(scorePillText(6, 8), QStringLiteral("6/8 checks pass"));
+        QCOMPARE(scorePillText({6, 8, 0}), QStringLiteral("6/8 checks pass"));
+        QCOMPARE(attentionCaption(0, 0, 12), QStringLiteral("12 couldn't be checked"));
+        QCOMPARE(attentionCaption(0, 2, 12), QStringLiteral("renewals or registry status"));
         QCOMPARE(filterFromLabel("Needs Attention"), std::optional(Filter::attention));
         QCOMPARE(filterFromLabel("needs attention"), std::nullopt);
         QCOMPARE(sortFromLabel("Recently Added"), std::optional(Sort::added));
@@ -270,18 +370,20 @@ private Q_SLOTS:
         owned(store.context(), "in.com", 30);
         owned(store.context(), "out.com", 31);
         owned(store.context(), "past.com", -10);
+        // Lapsed long ago: no renewal coming up, but a registration that needs the user.
+        owned(store.context(), "lapsed.com", -400);
         owned(store.context(), "undated.com");
         QVERIFY(store->save());
 
         PortfolioModel model(&store.context());
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QCOMPARE(model.visibleDomains(), (QStringList{"past.com", "in.com", "out.com", "undated.com"}));
+        QCOMPARE(model.visibleDomains(), (QStringList{"lapsed.com", "past.com", "in.com", "out.com", "undated.com"}));
         model.setFilter("Renewing Soon");
         QCOMPARE(model.visibleDomains(), (QStringList{"past.com", "in.com"}));
         QVERIFY(model.isFiltered());
         QCOMPARE(model.renewingCount(), 2);
         QCOMPARE(model.renewalsCaption(), QStringLiteral("next 30 days"));
-        QCOMPARE(model.attentionCount(), 2);
+        QCOMPARE(model.attentionCount(), 3);
         QCOMPARE(model.attentionCaption(), QStringLiteral("renewals or registry status"));
 
         settings.settings()->setValue(SettingsKey::renewalWarningDays, 31);
@@ -459,6 +561,31 @@ private Q_SLOTS:
         QCOMPARE(model.ownableDomain("  shop.co.uk  "), QStringLiteral("shop.co.uk"));
         QCOMPARE(model.ownableDomain("example"), QString());
         QCOMPARE(model.ownableDomain(""), QString());
+    }
+
+    // After the store failed to read, the portfolio says it could not be read, not that the user
+    // owns nothing.
+    void unreadableListSaysSo()
+    {
+        TempSettings settings;
+        FixedClock clock(now);
+        TempStore store;
+        QVERIFY(store.isValid());
+        owned(store.context(), "mine.com", 100);
+        QVERIFY(store.context().save());
+        QVERIFY(store.context().store().exec(QStringLiteral("ALTER TABLE owned_domain RENAME TO owned_gone")));
+        PortfolioModel model(&store.context());
+        QAbstractItemModelTester tester(&model);
+        QCOMPARE(model.emptyKind(), QStringLiteral("unreadable"));
+        QCOMPARE(model.subtitle(), QStringLiteral("Couldn't read the portfolio"));
+        QVERIFY(model.unreadable());
+        QCOMPARE(model.attentionCaption(), QStringLiteral("couldn't be read"));
+
+        QVERIFY(store.context().store().exec(QStringLiteral("ALTER TABLE owned_gone RENAME TO owned_domain")));
+        model.refresh();
+        QCOMPARE(model.emptyKind(), QStringLiteral("none"));
+        QCOMPARE(model.subtitle(), QStringLiteral("1 domain you own"));
+        QVERIFY(!model.unreadable());
     }
 
     void figuresAndCards()

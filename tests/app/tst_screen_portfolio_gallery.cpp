@@ -100,6 +100,15 @@ private:
         // Unknown: never checked, and the renewal date has passed.
         harness.seedOwned(QStringLiteral("unchecked.dev"), -3);
 
+        // Offline: checked, but not one check could be made.
+        OwnedDomain *offline = harness.seedOwned(QStringLiteral("offline.net"), 120);
+        HealthSnapshot unreached = snapshot(0, HealthState::unknown);
+        for (HealthCheck &check : unreached.checks)
+            check.detail = QStringLiteral("DNS lookup failed");
+        unreached.ssl.reset();
+        unreached.http = HTTPInfo{};
+        offline->setSnapshot(unreached);
+
         // Unknown, without a renewal date; and a name too long for its card.
         OwnedDomain *undated = harness.seedOwned(QStringLiteral("a-rather-long-domain-name-for-a-card.net"));
         undated->setRenewalDate({});
@@ -137,7 +146,13 @@ private slots:
         QVERIFY(main);
         main->resize(1240, 820);
         Navigation *navigation = harness.state()->navigation();
+        // A store that cannot be read says so, not that the portfolio is empty.
+        QVERIFY(harness.context().store().exec(QStringLiteral("ALTER TABLE owned_domain RENAME TO owned_gone")));
         navigation->selectSection(SidebarSection::portfolio);
+        QVERIFY(harness.waitForItem(main, QStringLiteral("unreadableEmptyState")));
+        QVERIFY(harness.grab(main, QStringLiteral("portfolio-unreadable")));
+        QVERIFY(harness.context().store().exec(QStringLiteral("ALTER TABLE owned_gone RENAME TO owned_domain")));
+        QVERIFY(QMetaObject::invokeMethod(listModel(main), "refresh"));
         QVERIFY(harness.waitForItem(main, QStringLiteral("portfolioEmptyState")));
         QVERIFY(harness.grab(main, QStringLiteral("portfolio-empty")));
 
@@ -152,7 +167,7 @@ private slots:
         QTest::mouseMove(main, QPoint(700, 700));
 
         seedPortfolio(harness);
-        QVERIFY(harness.waitForItem(main, QStringLiteral("ownedCard-4")));
+        QVERIFY(harness.waitForItem(main, QStringLiteral("ownedCard-5")));
         QVERIFY(harness.grab(main, QStringLiteral("portfolio-grid")));
 
         QObject *model = listModel(main);
@@ -207,6 +222,13 @@ private slots:
         editor = harness.waitForItem(main, QStringLiteral("registrationEditor"));
         scrollTo(main, editor);
         QVERIFY(harness.grab(editor, QStringLiteral("portfolio-editor-undated"), 8));
+
+        // Checked while offline: every tile says it could not check.
+        navigation->setPortfolioPath({QStringLiteral("offline.net")});
+        QTRY_VERIFY(ScreenHarness::item(main, QStringLiteral("ownedDetailPage"))->property("domain").toString()
+                    == QStringLiteral("offline.net"));
+        ScreenHarness::settle();
+        QVERIFY(harness.grab(main, QStringLiteral("portfolio-detail-offline")));
 
         QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
     }

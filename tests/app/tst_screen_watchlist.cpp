@@ -178,7 +178,15 @@ private slots:
         QVERIFY(main);
         main->resize(1280, 860);
         Navigation *navigation = harness.state()->navigation();
+        // A store that cannot be read says so, not that nothing is watched.
+        QVERIFY(harness.context().store().exec(QStringLiteral("ALTER TABLE watched_domain RENAME TO watched_gone")));
         navigation->selectSection(SidebarSection::watchlist);
+        QVERIFY(harness.waitForItem(main, QStringLiteral("unreadableEmptyState")));
+        QVERIFY(harness.grab(main, QStringLiteral("watchlist-unreadable")));
+        QVERIFY(harness.context().store().exec(QStringLiteral("ALTER TABLE watched_gone RENAME TO watched_domain")));
+        QObject *watchModel = harness.waitForItem(main, QStringLiteral("watchList"))->property("model").value<QObject *>();
+        QVERIFY(watchModel);
+        QVERIFY(QMetaObject::invokeMethod(watchModel, "refresh"));
         QVERIFY(harness.waitForItem(main, QStringLiteral("radarEmptyState")));
         QVERIFY(harness.grab(main, QStringLiteral("watchlist-empty")));
 

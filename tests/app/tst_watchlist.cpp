@@ -149,7 +149,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("color");
         QTest::newRow("past") << "active" << -2 << "Any day" << "until possible drop" << "accent";
         QTest::newRow("today") << "pendingDelete" << 0 << "Any day" << "until possible drop" << "accent";
-        QTest::newRow("one day") << "redemption" << 1 << "~1 days" << "until possible drop" << "accent";
+        QTest::newRow("one day") << "redemption" << 1 << "~1 day" << "until possible drop" << "accent";
+        QTest::newRow("two days") << "redemption" << 2 << "~2 days" << "until possible drop" << "accent";
+        QTest::newRow("a thousand days, grouped") << "active" << 1000 << "~1,000 days" << "until possible drop" << "primary";
         QTest::newRow("14") << "expired" << 14 << "~14 days" << "until possible drop" << "accent";
         QTest::newRow("15") << "expired" << 15 << "~15 days" << "until possible drop" << "primary";
         QTest::newRow("released, any estimate") << "released" << 40 << "Available" << "register now" << "green";
@@ -271,6 +273,39 @@ private Q_SLOTS:
         QCOMPARE(rows(model), (QStringList{"acme.com", "brightpath.io"}));
     }
 
+    // Counts follow the locale's digits and grouping, here German's.
+    void countsUnderASecondLocale()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        QCOMPARE(WatchCard::countdown(entry("acme.com", "active", 1500)).text, QStringLiteral("~1.500 days"));
+        QCOMPARE(WatchCard::countdown(entry("acme.com", "active", 1)).text, QStringLiteral("~1 day"));
+        QCOMPARE(WatchDetailModel::statusPanel(LifecycleStage::active, inDays(2000)).headline, QStringLiteral("~2.000 days"));
+    }
+
+    // After the store failed to read, the list says it could not be read: not "0 watching" and
+    // not "Nothing on your radar".
+    void unreadableListSaysSo()
+    {
+        AppFixture app;
+        QVERIFY(app.start());
+        app.context().insert(new WatchedDomain(QStringLiteral("acme.com")));
+        QVERIFY(app.context().save());
+        QVERIFY(app.context().store().exec(QStringLiteral("ALTER TABLE watched_domain RENAME TO watched_gone")));
+        WatchlistModel model(&app.context(), app.state->monitor());
+        new QAbstractItemModelTester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest, &model);
+        QCOMPARE(model.emptyKind(), WatchlistModel::Unreadable);
+        QCOMPARE(model.subtitle(), QStringLiteral("Couldn't read the watchlist"));
+        QVERIFY(model.unreadable());
+
+        // Readable again: the list and its count come back.
+        QVERIFY(app.context().store().exec(QStringLiteral("ALTER TABLE watched_gone RENAME TO watched_domain")));
+        model.refresh();
+        QCOMPARE(model.emptyKind(), WatchlistModel::NotEmpty);
+        QCOMPARE(model.subtitle(), QStringLiteral("1 watching"));
+    }
+
     // A watch whose save the store refuses says so, not "Watching".
     void refusedWatchSaysSo()
     {
@@ -295,7 +330,7 @@ private Q_SLOTS:
                                          << "Possible drop \u00B7 Dec 28, 2026" << "if the owner doesn't renew";
         QTest::newRow("redemption, 12 days")
             << "redemption" << 12 << "~12 days" << "primary" << "Possible drop \u00B7 Dec 28, 2026" << "";
-        QTest::newRow("one day") << "expired" << 1 << "~1 days" << "primary" << "Possible drop \u00B7 Dec 17, 2026" << "";
+        QTest::newRow("one day") << "expired" << 1 << "~1 day" << "primary" << "Possible drop \u00B7 Dec 17, 2026" << "";
         QTest::newRow("today") << "pendingDelete" << 0 << "Any day now" << "primary"
                                << "Possible drop \u00B7 Dec 16, 2026" << "";
         QTest::newRow("past") << "expired" << -4 << "Any day now" << "primary" << "Possible drop \u00B7 Dec 12, 2026" << "";

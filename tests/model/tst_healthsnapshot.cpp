@@ -225,20 +225,24 @@ private slots:
         QTest::addColumn<HealthState>("ssl");
         QTest::addColumn<bool>("hasAddresses");
         QTest::addColumn<bool>("reachable");
+        QTest::addColumn<bool>("offline"); // DNS could not be asked: addresses kept from before
         QTest::addColumn<QStringList>("expected");
         using S = HealthState;
         const QString dnsText = QStringLiteral("Domain does not exist in DNS");
         const QString sslText = QStringLiteral("Certificate expires tomorrow");
         const QString site = QStringLiteral("Website is unreachable");
-        QTest::newRow("all good") << S::good << S::good << true << true << QStringList{};
-        QTest::newRow("dns bad") << S::bad << S::good << true << true << QStringList{dnsText};
-        QTest::newRow("dns warning ignored") << S::warning << S::good << true << true << QStringList{};
-        QTest::newRow("ssl warning") << S::good << S::warning << true << true << QStringList{sslText};
-        QTest::newRow("ssl bad") << S::good << S::bad << true << true << QStringList{sslText};
-        QTest::newRow("ssl unknown ignored") << S::good << S::unknown << true << true << QStringList{};
-        QTest::newRow("unreachable with addresses") << S::unknown << S::good << true << false << QStringList{site};
-        QTest::newRow("unreachable without addresses") << S::unknown << S::good << false << false << QStringList{};
-        QTest::newRow("all three in order") << S::bad << S::bad << true << false << QStringList{dnsText, sslText, site};
+        QTest::newRow("all good") << S::good << S::good << true << true << false << QStringList{};
+        QTest::newRow("dns bad") << S::bad << S::good << true << true << false << QStringList{dnsText};
+        QTest::newRow("dns warning ignored") << S::warning << S::good << true << true << false << QStringList{};
+        QTest::newRow("ssl warning") << S::good << S::warning << true << true << false << QStringList{sslText};
+        QTest::newRow("ssl bad") << S::good << S::bad << true << true << false << QStringList{sslText};
+        QTest::newRow("ssl unknown ignored") << S::good << S::unknown << true << true << false << QStringList{};
+        QTest::newRow("unreachable with addresses") << S::unknown << S::good << true << false << false << QStringList{site};
+        QTest::newRow("unreachable without addresses") << S::unknown << S::good << false << false << false << QStringList{};
+        QTest::newRow("all three in order") << S::bad << S::bad << true << false << false
+                                            << QStringList{dnsText, sslText, site};
+        QTest::newRow("offline: addresses known from before, nothing reached")
+            << S::unknown << S::unknown << true << false << true << QStringList{};
     }
     void issues()
     {
@@ -246,6 +250,7 @@ private slots:
         QFETCH(HealthState, ssl);
         QFETCH(bool, hasAddresses);
         QFETCH(bool, reachable);
+        QFETCH(bool, offline);
         QFETCH(QStringList, expected);
         HealthSnapshot s = fullSnapshot();
         setState(s, Kind::dns, dns, "Domain does not exist in DNS");
@@ -255,6 +260,11 @@ private slots:
         if (hasAddresses)
             s.dns.ipv6 = {"2001:db8::1"}; // IPv6 alone counts as an address
         s.http.reachable = reachable;
+        // The website check as the evaluation grades it: unreachable is bad only when the name
+        // resolved this time.
+        if (!reachable)
+            setState(s, Kind::redirects, hasAddresses && !offline ? HealthState::bad : HealthState::unknown,
+                     "Website unreachable");
         QCOMPARE(s.issues(), expected);
     }
 

@@ -335,6 +335,79 @@ private slots:
         QCOMPARE(context->fetch<Idea>({}).size(), 2);
     }
 
+    // Another program's SQLite file at our path is refused before anything is written to it; our
+    // own stores, with or without the mark of newer builds, and empty files open and get the mark.
+    void recognisesOurStoreBeforeWriting_data()
+    {
+        QTest::addColumn<QStringList>("setup"); // SQL run on the file before we open it
+        QTest::addColumn<bool>("ours");
+        QTest::newRow("other program's tables") << QStringList{QStringLiteral("CREATE TABLE contacts (name TEXT)"),
+                                                               QStringLiteral("INSERT INTO contacts VALUES ('a')")}
+                                                << false;
+        QTest::newRow("a table named like ours among others")
+            << QStringList{QStringLiteral("CREATE TABLE idea (title TEXT)"), QStringLiteral("CREATE TABLE notes (x)"),
+                           QStringLiteral("PRAGMA user_version=1")}
+            << false;
+        QTest::newRow("only a table named like ours") << QStringList{QStringLiteral("CREATE TABLE idea (title TEXT)")}
+                                                      << false;
+        QTest::newRow("another program's mark") << QStringList{QStringLiteral("PRAGMA application_id=1234")} << false;
+        QTest::newRow("another program's WAL file")
+            << QStringList{QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("CREATE TABLE t (x)")} << false;
+        QTest::newRow("empty database") << QStringList{} << true;
+        QStringList legacy;
+        for (const QStringList &migration : schemaMigrations())
+            legacy += migration;
+        legacy.append(QStringLiteral("PRAGMA user_version=%1").arg(schemaMigrations().size()));
+        QTest::newRow("store of an earlier build, without the mark") << legacy << true;
+        QStringList firstVersion = schemaMigrations().first();
+        firstVersion.append(QStringLiteral("PRAGMA user_version=1"));
+        QTest::newRow("first-version store, without the mark") << firstVersion << true;
+    }
+
+    void recognisesOurStoreBeforeWriting()
+    {
+        QFETCH(QStringList, setup);
+        QFETCH(bool, ours);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Quillomere.sqlite"));
+        {
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+            for (const QString &sql : std::as_const(setup))
+                QVERIFY2(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK,
+                         sqlite3_errmsg(db));
+            sqlite3_close(db);
+        }
+        const auto bytes = [&path] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray before = bytes();
+        QString error;
+        {
+            auto context = ModelContext::open(path, &error);
+            QCOMPARE(bool(context), ours);
+            if (ours) {
+                Statement id = context->store().prepare(QStringLiteral("PRAGMA application_id"));
+                QCOMPARE(id.step(), SQLITE_ROW);
+                QCOMPARE(id.integer(0), qint64(Store::applicationId));
+                QCOMPARE(context->store().schemaVersion(), int(schemaMigrations().size()));
+                context->insert(new Idea(QStringLiteral("kept"), {}, {}));
+                QVERIFY(context->save());
+            }
+        }
+        if (!ours) {
+            QVERIFY2(error.contains(QStringLiteral("another program's database")), qPrintable(error));
+            QCOMPARE(bytes(), before);
+            QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")));
+            return;
+        }
+        // Once marked, it opens as ours again with what was saved.
+        auto again = ModelContext::open(path, &error);
+        QVERIFY2(again, qPrintable(error));
+        QCOMPARE(again->fetch<Idea>().size(), 1);
+    }
+
     void roundTripKeepsEveryField_data()
     {
         QTest::addColumn<int>("fill");

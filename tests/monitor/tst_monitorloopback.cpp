@@ -56,7 +56,7 @@ private slots:
         QCOMPARE(events[0]->title(), QStringLiteral("Started monitoring"));
         QCOMPARE(events[0]->detail(), QStringLiteral("Registered \u00B7 expires Jan 1, 2030"));
         QCOMPARE(events[1]->title(), QStringLiteral("Added to portfolio"));
-        QVERIFY(QRegularExpression(QStringLiteral("^Health: [0-8] of 8 checks passing$")).match(events[1]->detail()).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^Health: [0-8] of [1-8] checks passing( \u00B7 [1-7] couldn't be checked)?$")).match(events[1]->detail()).hasMatch());
 
         // Nothing is due a moment later.
         const int requests = loop.rdapRequests() + loop.dnsRequests() + loop.websiteRequests();

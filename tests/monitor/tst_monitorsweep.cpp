@@ -47,6 +47,61 @@ private slots:
     void init() { f = std::make_unique<MonitorFixture>(); }
     void cleanup() { f.reset(); }
 
+    // A sweep that finds many changes posts the first few alerts and then one summary, while every
+    // alert still reaches the activity feed. Few alerts go out one by one, as do a single check's.
+    void aBurstOfAlertsBecomesOneSummary_data()
+    {
+        QTest::addColumn<int>("expired");
+        QTest::addColumn<QStringList>("postedTitles");
+        QTest::newRow("none") << 0 << QStringList{};
+        QTest::newRow("three") << 3 << QStringList{"d0.com has expired", "d1.com has expired", "d2.com has expired"};
+        QTest::newRow("four") << 4
+                              << QStringList{"d0.com has expired", "d1.com has expired", "d2.com has expired",
+                                             "4 domains need attention"};
+        QTest::newRow("many") << 1000
+                              << QStringList{"d0.com has expired", "d1.com has expired", "d2.com has expired",
+                                             "1,000 domains need attention"};
+    }
+
+    void aBurstOfAlertsBecomesOneSummary()
+    {
+        QFETCH(int, expired);
+        QFETCH(QStringList, postedTitles);
+        for (int i = 0; i < expired; ++i) {
+            const QString domain = QStringLiteral("d%1.com").arg(i);
+            OwnedDomain *item = f->addOwned(domain);
+            item->setRenewalDate(now().addDays(-400));
+            DomainLookup lookup = FakeMonitorServices::registered(domain);
+            lookup.expiresAt = now().addDays(-400);
+            f->services->setLookup(lookup);
+        }
+        f->context().save();
+        QVERIFY(sweep(true));
+
+        QStringList titles = f->notifier.titles();
+        QCOMPARE(titles, postedTitles);
+        if (expired > Monitor::sweepNotificationLimit) {
+            const RecordingNotifier::Post &summary = f->notifier.posts.constLast();
+            QCOMPARE(summary.domain, QString());
+            QCOMPARE(summary.source, EventSource::system);
+            QCOMPARE(summary.body, Monitor::summaryBody);
+        }
+        int renewals = 0;
+        for (const DomainEvent *event : f->events())
+            renewals += event->title().endsWith(QLatin1String(" has expired")) && event->isAlert() ? 1 : 0;
+        QCOMPARE(renewals, expired);
+
+        // A single check after the sweep posts at once again.
+        f->notifier.posts.clear();
+        OwnedDomain *late = f->addOwned(QStringLiteral("late.com"));
+        DomainLookup lookup = FakeMonitorServices::registered(QStringLiteral("late.com"));
+        lookup.expiresAt = now().addDays(-2);
+        f->services->setLookup(lookup);
+        f->context().save();
+        QVERIFY(f->run(f->monitor->checkOwned(late)));
+        QCOMPARE(f->notifier.titles(), QStringList{QStringLiteral("late.com has expired")});
+    }
+
     void watchedAndOwnedOfOneNameExcludeEachOther_data()
     {
         QTest::addColumn<bool>("watchedFirst");

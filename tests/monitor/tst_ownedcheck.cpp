@@ -257,6 +257,32 @@ private slots:
         QCOMPARE(f->notifier.posts.size(), kind == QLatin1String("attention") ? 1 : 0);
     }
 
+    // Checks that could not be made count neither as passing nor as failing.
+    void firstCheckSaysWhatCouldNotBeChecked_data()
+    {
+        QTest::addColumn<int>("unknown"); // the last checks in kind order
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("none") << 0 << "Health: 8 of 8 checks passing";
+        QTest::newRow("some") << 3 << "Health: 5 of 5 checks passing \u00B7 3 couldn't be checked";
+        QTest::newRow("all, offline") << 8 << "Health couldn't be checked";
+    }
+    void firstCheckSaysWhatCouldNotBeChecked()
+    {
+        QFETCH(int, unknown);
+        QFETCH(QString, detail);
+        OwnedDomain *item = f->addOwned(acme);
+        f->services->setLookup(registeredLookup(now().addDays(300)));
+        const QList<HealthCheck::Kind> kinds = HealthCheck::allKinds();
+        for (int i = 0; i < kinds.size(); ++i) {
+            if (i >= kinds.size() - unknown)
+                f->services->setCheck(kinds.at(i), HealthState::unknown, QStringLiteral("DNS lookup failed"));
+        }
+        QVERIFY(check(item));
+        const QList<DomainEvent *> events = f->takeEvents();
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events[0]->detail(), detail);
+    }
+
     void firstCheckOfUnregisteredDomain()
     {
         OwnedDomain *item = f->addOwned(acme);

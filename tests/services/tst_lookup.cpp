@@ -218,6 +218,42 @@ private slots:
             QVERIFY(result.nameservers.isEmpty() && result.statuses.isEmpty());
     }
 
+    // With no network every source fails to connect: the result says so in plain words, once,
+    // and keeps the first failure's technical reason after it. A source that answers (an HTTP
+    // error, a time-out) is not the network being gone.
+    void noNetworkSaysOffline_data()
+    {
+        QTest::addColumn<bool>("rdapAnswers"); // else the bootstrap download's connection drops
+        QTest::addColumn<bool>("offline");
+        QTest::newRow("nothing connects") << false << true;
+        QTest::newRow("the registry answers 503") << true << false;
+    }
+
+    void noNetworkSaysOffline()
+    {
+        QFETCH(bool, rdapAnswers);
+        QFETCH(bool, offline);
+        LookupFixture fx;
+        QVERIFY(fx.start());
+        if (rdapAnswers)
+            fx.rdapAnswers("acme.com", FakeHttpResponse::status(503));
+        else
+            fx.rdap.route("GET", "/rdap/dns.json", FakeHttpResponse::dropConnection());
+        fx.config.whois.referralPort = FakeTcpServer::closedPort();
+        fx.doh.setFallback([](const FakeHttpRequest &) { return FakeHttpResponse::dropConnection(); });
+        auto &service = fx.makeService();
+
+        const DomainLookup result = runLookup(service, "acme.com");
+        QCOMPARE(result.availability, Availability::error);
+        QVERIFY(result.message);
+        QCOMPARE(result.message->startsWith(LookupText::offline), offline);
+        if (offline) {
+            // The technical reason stays, in brackets after the plain words.
+            QVERIFY2(result.message->size() > LookupText::offline.size() + 3, qPrintable(*result.message));
+            QVERIFY(result.message->endsWith(QLatin1Char(')')));
+        }
+    }
+
     void inferredMessageHasAnEmDash()
     {
         QCOMPARE(LookupText::inferredFromDNS,

@@ -232,7 +232,7 @@ Window {
                         }
                         Text {
                             anchors.horizontalCenter: parent.horizontalCenter
-                            text: tile.modelData.figure
+                            text: tile.modelData.figureText
                             textFormat: Text.PlainText
                             color: Theme.primaryText
                             font.pixelSize: 18

@@ -81,7 +81,7 @@ Item {
 
                     StatCard {
                         title: qsTr("Domains")
-                        value: String(page.model.totalCount)
+                        value: page.model.unreadable ? "\u2014" : Number(page.model.totalCount).toLocaleString(Qt.locale(), 'f', 0)
                         caption: qsTr("in your portfolio")
                         icon: "globe"
                         tone: Theme.toneAccent
@@ -89,7 +89,7 @@ Item {
                     }
                     StatCard {
                         title: qsTr("Renewals")
-                        value: String(page.model.renewingCount)
+                        value: page.model.unreadable ? "\u2014" : Number(page.model.renewingCount).toLocaleString(Qt.locale(), 'f', 0)
                         caption: page.model.renewalsCaption
                         icon: "calendar"
                         tone: Theme.toneOrange
@@ -97,14 +97,14 @@ Item {
                     }
                     StatCard {
                         title: qsTr("Annual cost")
-                        value: page.model.annualCostText
+                        value: page.model.unreadable ? "\u2014" : page.model.annualCostText
                         caption: qsTr("estimated per year")
                         icon: "creditcard"
                         tone: Theme.toneGreen
                     }
                     StatCard {
                         title: qsTr("Needs attention")
-                        value: String(page.model.attentionCount)
+                        value: page.model.unreadable ? "\u2014" : Number(page.model.attentionCount).toLocaleString(Qt.locale(), 'f', 0)
                         caption: page.model.attentionCaption
                         icon: "exclamationmark.triangle"
                         tone: page.model.attentionCount > 0 ? Theme.toneOrange : Theme.toneGreen
@@ -120,17 +120,22 @@ Item {
 
             EmptyState {
                 id: empty
-                objectName: page.model.emptyKind === "empty" ? "portfolioEmptyState" : "noMatchEmptyState"
+                readonly property bool unreadable: page.model.emptyKind === "unreadable"
+                objectName: unreadable ? "unreadableEmptyState"
+                          : page.model.emptyKind === "empty" ? "portfolioEmptyState" : "noMatchEmptyState"
                 visible: page.model.emptyKind !== "none"
                 y: 40
                 width: parent.width
                 height: implicitHeight
-                icon: page.model.emptyKind === "empty" ? "portfolio" : "filter"
-                title: page.model.emptyKind === "empty" ? qsTr("Add the domains you own") : qsTr("Nothing here")
-                message: page.model.emptyKind === "empty"
+                icon: unreadable ? "warning" : page.model.emptyKind === "empty" ? "portfolio" : "filter"
+                title: unreadable ? qsTr("Couldn't read your portfolio")
+                     : page.model.emptyKind === "empty" ? qsTr("Add the domains you own") : qsTr("Nothing here")
+                message: unreadable
+                         ? qsTr("The store could not be read, so the domains you own can't be shown. Nothing was removed.")
+                         : page.model.emptyKind === "empty"
                          ? qsTr("Quillomere pulls registration details automatically and keeps an eye on renewals, DNS, SSL and email configuration.")
                          : qsTr("No domains match this filter or search.")
-                color: page.model.emptyKind === "empty" ? Theme.appAccent : Theme.secondaryText
+                color: unreadable ? Theme.appOrange : page.model.emptyKind === "empty" ? Theme.appAccent : Theme.secondaryText
             }
         }
 

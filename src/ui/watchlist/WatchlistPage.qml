@@ -78,7 +78,7 @@ Item {
 
                     StatCard {
                         title: qsTr("Watching")
-                        value: String(page.model.total)
+                        value: page.model.unreadable ? "\u2014" : Number(page.model.total).toLocaleString(Qt.locale(), 'f', 0)
                         caption: qsTr("domains tracked")
                         icon: "binoculars"
                         tone: Theme.toneAccent
@@ -86,7 +86,7 @@ Item {
                     }
                     StatCard {
                         title: qsTr("Available now")
-                        value: String(page.model.availableNow)
+                        value: page.model.unreadable ? "\u2014" : Number(page.model.availableNow).toLocaleString(Qt.locale(), 'f', 0)
                         caption: qsTr("ready to register")
                         icon: "checkmark.circle"
                         tone: Theme.toneGreen
@@ -94,7 +94,7 @@ Item {
                     }
                     StatCard {
                         title: qsTr("Within 30 days")
-                        value: String(page.model.withinThirtyDays)
+                        value: page.model.unreadable ? "\u2014" : Number(page.model.withinThirtyDays).toLocaleString(Qt.locale(), 'f', 0)
                         caption: qsTr("possible drops")
                         icon: "hourglass"
                         tone: Theme.toneAccent
@@ -102,7 +102,7 @@ Item {
                     }
                     StatCard {
                         title: qsTr("Dropping")
-                        value: String(page.model.dropping)
+                        value: page.model.unreadable ? "\u2014" : Number(page.model.dropping).toLocaleString(Qt.locale(), 'f', 0)
                         caption: qsTr("grace, redemption, pending")
                         icon: "timer"
                         tone: Theme.toneOrange
@@ -118,18 +118,24 @@ Item {
 
             EmptyState {
                 id: empty
-                objectName: page.model.emptyKind === WatchlistModel.NothingWatched ? "radarEmptyState" : "noMatchEmptyState"
+                readonly property bool unreadable: page.model.emptyKind === WatchlistModel.Unreadable
+                objectName: unreadable ? "unreadableEmptyState"
+                          : page.model.emptyKind === WatchlistModel.NothingWatched ? "radarEmptyState" : "noMatchEmptyState"
                 visible: page.model.emptyKind !== WatchlistModel.NotEmpty
                 y: 60
                 width: parent.width
                 height: implicitHeight
-                icon: page.model.emptyKind === WatchlistModel.NothingWatched ? "radar" : "filter"
-                title: page.model.emptyKind === WatchlistModel.NothingWatched ? qsTr("Nothing on your radar")
+                icon: unreadable ? "warning" : page.model.emptyKind === WatchlistModel.NothingWatched ? "radar" : "filter"
+                title: unreadable ? qsTr("Couldn't read your watchlist")
+                     : page.model.emptyKind === WatchlistModel.NothingWatched ? qsTr("Nothing on your radar")
                                                                                  : qsTr("No matching domains")
-                message: page.model.emptyKind === WatchlistModel.NothingWatched
+                message: unreadable
+                         ? qsTr("The store could not be read, so the domains you watch can't be shown. Nothing was removed.")
+                         : page.model.emptyKind === WatchlistModel.NothingWatched
                          ? qsTr("Add a registered domain you'd like to own. Quillomere follows it through expiration, grace, redemption and deletion, and tells you the moment it's available.")
                          : qsTr("Try a different filter or search.")
-                color: page.model.emptyKind === WatchlistModel.NothingWatched ? Theme.appAccent : Theme.secondaryText
+                color: unreadable ? Theme.appOrange
+                     : page.model.emptyKind === WatchlistModel.NothingWatched ? Theme.appAccent : Theme.secondaryText
             }
         }
 

@@ -4,6 +4,7 @@
 #include <QDBusConnectionInterface>
 
 #include "DBusNotifier.h"
+#include "MonitorFixture.h"
 #include "PrivateSessionBus.h"
 
 // Our notifications on a real notification server: dunst, on a private session bus and a
@@ -82,6 +83,46 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(clicked.size(), 1, 10000);
         QCOMPARE(clicked.at(0).at(0).toString(), domain);
         QCOMPARE(clicked.at(0).at(1).value<EventSource>(), source);
+    }
+
+    // A sweep that finds many changes shows the first three as they come and then one summary:
+    // four bubbles for six expired domains, not six. The summary's action opens the feed (no
+    // domain, from the system).
+    void aSweepsBurstIsSummarised()
+    {
+        MonitorFixture fixture;
+        DBusNotifier notifier;
+        Monitor monitor(&fixture.context(), fixture.services, &notifier);
+        QSignalSpy clicked(&notifier, &Notifier::notificationClicked);
+        const int expired = 6;
+        for (int i = 0; i < expired; ++i) {
+            const QString domain = QStringLiteral("lapsed%1.com").arg(i);
+            fixture.addOwned(domain)->setRenewalDate(fixture.clock.now().addDays(-400));
+            DomainLookup lookup = FakeMonitorServices::registered(domain);
+            lookup.expiresAt = fixture.clock.now().addDays(-400);
+            fixture.services->setLookup(lookup);
+        }
+        QVERIFY(fixture.context().save());
+        const int historyBefore = dunstctl({QStringLiteral("count"), QStringLiteral("history")}).toInt();
+        QVERIFY(fixture.run(monitor.sweep(true)));
+
+        const auto shown = [] {
+            return dunstctl({QStringLiteral("count"), QStringLiteral("displayed")}).toInt()
+                + dunstctl({QStringLiteral("count"), QStringLiteral("waiting")}).toInt();
+        };
+        // Posts reach the server in order: once the summary is there, all are.
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), 4, 10000);
+        QCOMPARE(clicked.size(), 0);
+        dunstctl({QStringLiteral("close-all")});
+        QTRY_COMPARE_WITH_TIMEOUT(dunstctl({QStringLiteral("count"), QStringLiteral("history")}).toInt(),
+                                  historyBefore + 4, 10000);
+        const QByteArray history = dunstctl({QStringLiteral("history")});
+        QVERIFY2(history.contains("6 domains need attention"), history.constData());
+        // Every alert is in the feed.
+        int alerts = 0;
+        for (const DomainEvent *event : fixture.events())
+            alerts += event->isAlert() && event->title().endsWith(QLatin1String(" has expired")) ? 1 : 0;
+        QCOMPARE(alerts, expired);
     }
 };
 
