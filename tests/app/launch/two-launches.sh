@@ -31,7 +31,8 @@ export QT_QPA_PLATFORM=offscreen
 old="$XDG_DATA_HOME/Quillomere/Quillomere/Quillomere.sqlite"
 new="$XDG_DATA_HOME/Quillomere/Quillomere.sqlite"
 mkdir -p "$(dirname "$old")"
-python3 -c "import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); c.execute('create table kept(x)'); c.execute(\"insert into kept values('mine')\"); c.commit()" "$old"
+# A store of ours (it carries our application id) with a row of its own to find again.
+python3 -c "import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); c.execute('pragma application_id=1364544589'); c.execute('create table kept(x)'); c.execute(\"insert into kept values('mine')\"); c.commit()" "$old"
 
 "$app" >"$home/first.log" 2>&1 &
 first=$!
