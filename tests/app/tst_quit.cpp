@@ -52,6 +52,7 @@ private slots:
         probe.closeWriteChannel();
         QVERIFY(QTest::qWaitFor([&] { return probe.state() == QProcess::NotRunning; }, 60000));
         const qint64 elapsed = sinceQuit.elapsed();
+        qInfo("from quit to the end of the process: %lld ms", elapsed);
         QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
         QCOMPARE(probe.exitCode(), 0);
         QVERIFY2(elapsed < 2000, qPrintable(QStringLiteral("the process took %1 ms to end").arg(elapsed)));
