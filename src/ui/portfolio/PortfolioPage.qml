@@ -32,6 +32,11 @@ Item {
         cellWidth: Math.floor(page.pitch)
         cellHeight: 158
         model: page.model
+        // No current row until the keyboard walks the list: a view with a current row gives it
+        // the keyboard whenever rows change (a search narrowing, a check landing), which took
+        // the keys away from the search field in its header, and it scrolls to that row on
+        // opening, past the header.
+        currentIndex: -1
         keyNavigationEnabled: true
         activeFocusOnTab: false
         boundsBehavior: Flickable.StopAtBounds
@@ -66,6 +71,7 @@ Item {
                         prompt: qsTr("Search domains or tags")
                         text: page.model.query
                         onTextChanged: page.model.query = text
+                        onFocusedChanged: if (focused) grid.currentIndex = -1
                     }
                 }
             }

@@ -27,6 +27,11 @@ Item {
         spacing: 8
         bottomMargin: 12
         model: page.model
+        // No current row until the keyboard walks the list: a view with a current row gives it
+        // the keyboard whenever rows change (a search narrowing, a check landing), which took
+        // the keys away from the search field in its header, and it scrolls to that row on
+        // opening, past the header.
+        currentIndex: -1
         keyNavigationEnabled: true
         activeFocusOnTab: false
         boundsBehavior: Flickable.StopAtBounds
@@ -62,6 +67,7 @@ Item {
                         prompt: qsTr("Search watchlist")
                         text: page.model.query
                         onTextChanged: page.model.query = text
+                        onFocusedChanged: if (focused) list.currentIndex = -1
                     }
                 }
             }
