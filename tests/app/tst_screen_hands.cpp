@@ -34,7 +34,8 @@ private:
     // A tool tip (or any popup that holds no keyboard) shows in the window.
     static bool toolTipShows(QQuickWindow *window)
     {
-        for (QQuickItem *child : window->contentItem()->parentItem()->childItems()) {
+        QQuickItem *root = window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem();
+        for (QQuickItem *child : root->childItems()) {
             if (qstrcmp(child->metaObject()->className(), "QQuickOverlay") != 0)
                 continue;
             for (QQuickItem *popup : child->childItems()) {
@@ -252,6 +253,7 @@ private slots:
         QVERIFY(child("quickAction")->width() > 0);
 
         // The row's own "Save Idea" saves it.
+        ScreenHarness::settle();
         ScreenHarness::click(child("quickAction"));
         QTRY_COMPARE(names<Idea>(harness, &Idea::primaryDomain), QStringList{"acme.com"});
         QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));

@@ -33,6 +33,15 @@ Item {
         // opening, past the header.
         currentIndex: -1
         keyNavigationEnabled: true
+        // The header grows after the first rows are placed (its texts and figures measure
+        // themselves late), and the view keeps its contentY when its origin moves up: a list still
+        // at its top follows the header's top, so it opens with title, search and figures in view.
+        property real laidOutOriginY: 0
+        onOriginYChanged: {
+            if (Math.abs(contentY - (laidOutOriginY - topMargin)) < 1)
+                contentY = originY - topMargin
+            laidOutOriginY = originY
+        }
         activeFocusOnTab: false
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {
