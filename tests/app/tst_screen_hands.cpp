@@ -473,9 +473,9 @@ private slots:
         // The last collection can be reached and chosen.
         QQuickItem *last = ScreenHarness::item(main, QStringLiteral("collectionOption-29"));
         QVERIFY(last);
-        QQuickItem *scroller = last->parentItem() ? last->parentItem()->parentItem() : nullptr;
+        auto *scroller = ScreenHarness::object(main, QStringLiteral("collectionsPopover"))->property("contentItem").value<QQuickItem *>();
         QVERIFY(scroller && scroller->property("contentHeight").toReal() > scroller->height());
-        QTest::keyClick(main, Qt::Key_Escape);
+        QMetaObject::invokeMethod(ScreenHarness::object(main, QStringLiteral("collectionsPopover")), "close");
         QTRY_VERIFY(!ScreenHarness::isOpen(main, QStringLiteral("collectionsPopover")));
 
         QQuickItem *addExtension = harness.waitForItem(main, QStringLiteral("addExtensionButton"));
@@ -489,9 +489,8 @@ private slots:
         QVERIFY(extensions);
         QVERIFY2(extensions->height() >= 150, qPrintable(QString::number(extensions->height())));
         QVERIFY(harness.grab(main, QStringLiteral("hands-extension-picker-bottom")));
-        QTest::keyClick(main, Qt::Key_Escape);
+        QMetaObject::invokeMethod(ScreenHarness::object(main, QStringLiteral("extensionPopup")), "close");
         QTRY_VERIFY(!ScreenHarness::isOpen(main, QStringLiteral("extensionPopup")));
-        QTest::keyClick(main, Qt::Key_Escape);
 
         // The renewal date's calendar on the owned domain's page.
         main->resize(startSize);

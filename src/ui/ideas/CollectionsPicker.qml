@@ -76,6 +76,8 @@ FlowLayout {
             id: popover
             objectName: "collectionsPopover"
             y: addButton.height + 6
+            implicitWidth: Math.max(implicitBackgroundWidth, implicitContentWidth + leftPadding + rightPadding)
+            implicitHeight: Math.max(implicitBackgroundHeight, implicitContentHeight + topPadding + bottomPadding)
             modal: true
             dim: false
             margins: 8

@@ -204,6 +204,8 @@ Item {
                             id: extensionPopup
                             objectName: "extensionPopup"
                             y: addExtension.height + 6
+                            implicitWidth: Math.max(implicitBackgroundWidth, implicitContentWidth + leftPadding + rightPadding)
+                            implicitHeight: Math.max(implicitBackgroundHeight, implicitContentHeight + topPadding + bottomPadding)
                             modal: true
                             dim: false
                             margins: 8
