@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "CaptureModel.h"
 #include "FakeLookupService.h"
+#include "FaviconImage.h"
 #include "Idea.h"
 #include "ModelContext.h"
 #include "Navigation.h"
@@ -165,6 +166,12 @@ private:
     }
 
 private slots:
+    // Site icons stay local: every tile shows its letter.
+    void initTestCase()
+    {
+        FaviconImage::setSource([](QString) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; });
+    }
+
     // Return in a sheet runs its default action once, and a second Return while the sheet closes
     // does nothing: one row in the store and the toast of a new row.
     void returnInSheetsSubmitsOnce_data()
@@ -185,6 +192,9 @@ private slots:
         QFETCH(QString, toast);
         ScreenHarness harness;
         QVERIFY(harness.start());
+        // The new row's first check waits: what is asserted is the row and the toast, and an owned
+        // domain's check would go on to its health probes.
+        harness.fixture.lookups.holdAll();
         QQuickWindow *main = harness.openMain();
         QVERIFY(main);
 
