@@ -87,6 +87,17 @@ QString IdeaDetailModel::primaryAvailability() const
     return toText(m_idea ? m_idea->primaryLookup().availability : Availability::checking);
 }
 
+QVariant IdeaDetailModel::lookupFor(const QString &domain) const
+{
+    if (!m_idea || domain.isEmpty())
+        return {};
+    const QMap<QString, DomainLookup> lookups = m_idea->lookups();
+    const auto found = lookups.constFind(domain);
+    if (found == lookups.cend())
+        return {};
+    return QVariant::fromValue(*found);
+}
+
 QString IdeaDetailModel::label() const
 {
     return m_idea ? DomainName::label(m_idea->name()) : QString();

@@ -77,6 +77,9 @@ public:
     Q_INVOKABLE void setNotes(const QString &notes);
     // Closes the panel: clears the selected idea.
     Q_INVOKABLE void close();
+    // What the idea's last check learnt about one of its domains (the primary or another
+    // extension), as a DomainLookup for AppState.operations; an empty QVariant when it has none.
+    Q_INVOKABLE QVariant lookupFor(const QString &domain) const;
 
 signals:
     void ideaChanged();

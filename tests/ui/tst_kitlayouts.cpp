@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "FlowLayout.h"
+#include "Kit.h"
 #include "StatGridLayout.h"
 
 using Widths = QList<qreal>;
@@ -187,6 +188,38 @@ private slots:
         QCOMPARE(StatGridMath::sizeThatFits(3, fixedHeights({40, 90, 30}), 400.0, 170, 12), QSizeF(400, 132));
         QCOMPARE(StatGridMath::sizeThatFits(0, fixedHeights({}), std::nullopt, 170, 12), QSizeF(0, 0));
         QCOMPARE(StatGridMath::sizeThatFits(0, fixedHeights({}), 500.0, 170, 12), QSizeF(500, 0));
+    }
+
+    // A popover below its anchor while it fits, above when only that fits, else on the roomier
+    // side and shortened to it; never past the window's margin.
+    void popoverPlace_data()
+    {
+        QTest::addColumn<qreal>("anchorTop");
+        QTest::addColumn<qreal>("windowHeight");
+        QTest::addColumn<qreal>("height");
+        QTest::addColumn<QRectF>("expected");
+        // Anchor 20 high, gap 6, margin 8.
+        QTest::newRow("fits below") << 100.0 << 800.0 << 300.0 << QRectF(0, 26, 0, 300);
+        QTest::newRow("exactly fits below") << 100.0 << 434.0 << 300.0 << QRectF(0, 26, 0, 300);
+        QTest::newRow("only fits above") << 600.0 << 800.0 << 300.0 << QRectF(0, -306, 0, 300);
+        QTest::newRow("roomier below, shortened") << 100.0 << 400.0 << 500.0 << QRectF(0, 26, 0, 266);
+        QTest::newRow("roomier above, shortened") << 500.0 << 600.0 << 700.0 << QRectF(0, -492, 0, 486);
+        QTest::newRow("window too small for anything") << 0.0 << 20.0 << 100.0 << QRectF(0, 26, 0, 0);
+    }
+
+    void popoverPlace()
+    {
+        QFETCH(qreal, anchorTop);
+        QFETCH(qreal, windowHeight);
+        QFETCH(qreal, height);
+        QFETCH(QRectF, expected);
+        const QRectF place = Kit::popoverPlace(anchorTop, 20, windowHeight, height, 6, 8);
+        QCOMPARE(place, expected);
+        // Inside the window's margins, in window coordinates.
+        if (place.height() > 0) {
+            QVERIFY(anchorTop + place.y() >= 8);
+            QVERIFY(anchorTop + place.y() + place.height() <= windowHeight - 8);
+        }
     }
 };
 

@@ -27,11 +27,12 @@ Item {
     readonly property DomainIndex domainIndex: Kit.domainIndex(AppState.context)
 
     // Not while a sheet or menu is up: it keeps the keyboard (Escape, Return) until it closes.
+    // A popup that takes no keyboard, as the tool tip under the pointer, is no reason to wait.
     function focusField() {
         const overlay = Overlay.overlay
         if (overlay) {
             for (let i = 0; i < overlay.children.length; ++i) {
-                if (overlay.children[i].visible)
+                if (overlay.children[i].visible && overlay.children[i].focus)
                     return
             }
         }

@@ -33,6 +33,12 @@ Window {
         onTriggered: field.forceActiveFocus()
     }
 
+    // New Idea works here as in every window: a fresh card in place of this one.
+    Shortcut {
+        sequence: "Ctrl+N"
+        onActivated: AppState.commands.newIdea()
+    }
+
     Item {
         id: card
         objectName: "quickCaptureCard"

@@ -76,66 +76,89 @@ FlowLayout {
             id: popover
             objectName: "collectionsPopover"
             y: addButton.height + 6
+            implicitWidth: Math.max(implicitBackgroundWidth, implicitContentWidth + leftPadding + rightPadding)
+            implicitHeight: Math.max(implicitBackgroundHeight, implicitContentHeight + topPadding + bottomPadding)
             modal: true
             dim: false
             margins: 8
             padding: 5
             closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
             background: PopupSurface {}
-            contentItem: ColumnLayout {
-                spacing: 0
+            // Near the window's bottom edge the popover opens above its button; where neither
+            // side has room for every collection it is shortened to the room and scrolls.
+            onAboutToShow: {
+                const place = Kit.popoverPlace(addButton, implicitHeight, 6, 8)
+                y = place.y
+                height = place.height
+            }
+            contentItem: Flickable {
+                id: optionsScroller
+                implicitWidth: options.implicitWidth
+                implicitHeight: options.implicitHeight
+                contentWidth: width
+                contentHeight: options.implicitHeight
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                interactive: contentHeight > height
+                ScrollBar.vertical: ScrollBar {}
 
-                Text {
-                    visible: choices.count === 0
-                    Layout.margins: 8
-                    text: qsTr("No collections yet")
-                    textFormat: Text.PlainText
-                    color: Theme.secondaryText
-                    font.pixelSize: 12
-                }
-                Repeater {
-                    model: choices
-                    delegate: DropdownOption {
-                        required property var project
-                        required property string name
-                        required property int index
-                        objectName: "collectionOption-" + index
+                ColumnLayout {
+                    id: options
+                    width: optionsScroller.width
+                    spacing: 0
+
+                    Text {
+                        visible: choices.count === 0
+                        Layout.margins: 8
+                        text: qsTr("No collections yet")
+                        textFormat: Text.PlainText
+                        color: Theme.secondaryText
+                        font.pixelSize: 12
+                    }
+                    Repeater {
+                        model: choices
+                        delegate: DropdownOption {
+                            required property var project
+                            required property string name
+                            required property int index
+                            objectName: "collectionOption-" + index
+                            Layout.minimumWidth: 220
+                            title: name
+                            selected: root.selection.indexOf(project) >= 0
+                            onClicked: root.toggle(project)
+                            leading: StatusDot {
+                                size: 8
+                                color: Theme.projectColorOf(project, Theme.dark).bottom
+                            }
+                        }
+                    }
+                    Rectangle {
+                        visible: root.allowsNew
+                        Layout.fillWidth: true
+                        Layout.topMargin: 4
+                        Layout.bottomMargin: 4
+                        implicitHeight: 1
+                        color: Theme.hairline
+                    }
+                    DropdownOption {
+                        objectName: "newCollectionOption"
+                        visible: root.allowsNew
                         Layout.minimumWidth: 220
-                        title: name
-                        selected: root.selection.indexOf(project) >= 0
-                        onClicked: root.toggle(project)
-                        leading: StatusDot {
-                            size: 8
-                            color: Theme.projectColorOf(project, Theme.dark).bottom
+                        title: qsTr("New Collection…")
+                        leading: Item {
+                            width: 8
+                            height: 10
+                            Symbol {
+                                anchors.centerIn: parent
+                                name: "plus"
+                                size: 10
+                                color: Theme.primaryText
+                            }
                         }
-                    }
-                }
-                Rectangle {
-                    visible: root.allowsNew
-                    Layout.fillWidth: true
-                    Layout.topMargin: 4
-                    Layout.bottomMargin: 4
-                    implicitHeight: 1
-                    color: Theme.hairline
-                }
-                DropdownOption {
-                    objectName: "newCollectionOption"
-                    visible: root.allowsNew
-                    Layout.minimumWidth: 220
-                    title: qsTr("New Collection…")
-                    leading: Item {
-                        width: 8
-                        height: 10
-                        Symbol {
-                            anchors.centerIn: parent
-                            name: "plus"
-                            size: 10
-                            color: Theme.primaryText
+                        onClicked: {
+                            popover.close()
+                            AppState.navigation.requestProjectSheet(null)
                         }
-                    }
-                    onClicked: {
-                        popover.close()
-                        AppState.navigation.requestProjectSheet(null)
                     }
                 }
             }

@@ -147,7 +147,7 @@ Item {
                         ideaName: detail.primaryDomain
                         domainIndex: Kit.domainIndex(AppState.context)
                         onWatchRequested: d => AppState.operations.watch(d)
-                        onAddToPortfolioRequested: d => AppState.operations.addToPortfolio(d)
+                        onAddToPortfolioRequested: d => AppState.operations.addToPortfolio(d, model.lookup)
                         onCopyRequested: d => AppState.operations.copy(d)
                         onOpenInBrowserRequested: d => AppState.operations.openInBrowser(d)
                     }
@@ -204,11 +204,19 @@ Item {
                             id: extensionPopup
                             objectName: "extensionPopup"
                             y: addExtension.height + 6
+                            implicitWidth: Math.max(implicitBackgroundWidth, implicitContentWidth + leftPadding + rightPadding)
+                            implicitHeight: Math.max(implicitBackgroundHeight, implicitContentHeight + topPadding + bottomPadding)
                             modal: true
                             dim: false
                             margins: 8
                             padding: 0
                             closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
+                            // Above the button when the list would not fit below it.
+                            onAboutToShow: {
+                                const place = Kit.popoverPlace(addExtension, implicitHeight, 6, 8)
+                                y = place.y
+                                height = place.height
+                            }
                             background: PopupSurface {}
                             contentItem: ExtensionPicker {
                                 selected: detail.otherExtensions
@@ -250,6 +258,7 @@ Item {
 
     DomainActionsMenu {
         id: actionsMenu
+        objectName: "ideaActionsMenu"
         domain: detail.primaryDomain
         availability: detail.primaryAvailability
         canSaveIdea: false
@@ -257,7 +266,8 @@ Item {
         watched: !!domainIndex && domainIndex.revision >= 0 && domainIndex.isWatched(detail.primaryDomain)
         owned: !!domainIndex && domainIndex.revision >= 0 && domainIndex.isOwned(detail.primaryDomain)
         onWatchRequested: d => AppState.operations.watch(d)
-        onAddToPortfolioRequested: d => AppState.operations.addToPortfolio(d)
+        // What the last check knew (registrar, dates) goes along into the portfolio.
+        onAddToPortfolioRequested: d => AppState.operations.addToPortfolio(d, detail.lookupFor(d))
         onCopyRequested: d => AppState.operations.copy(d)
         onOpenInBrowserRequested: d => AppState.operations.openInBrowser(d)
     }

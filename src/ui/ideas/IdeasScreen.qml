@@ -195,6 +195,11 @@ Item {
             topMargin: 12
             bottomMargin: 12
             focus: true
+            // No current row until the keyboard walks the list: a view with a current row gives it
+            // the keyboard whenever rows change (a search narrowing, a check landing), which took
+            // the keys away from the search field in its header, and it scrolls to that row on
+            // opening, past the header.
+            currentIndex: -1
             keyNavigationEnabled: false
             ScrollBar.vertical: ScrollBar {}
 

@@ -25,8 +25,8 @@ SheetLayout {
     }
 
     Component.onCompleted: field.focusField()
-    Keys.onReturnPressed: if (sheet.add()) root.finished()
-    Keys.onEnterPressed: if (sheet.add()) root.finished()
+    submitAction: () => sheet.add()
+    onSubmitted: root.finished()
 
     ColumnLayout {
         Layout.fillWidth: true
@@ -40,7 +40,6 @@ SheetLayout {
             prompt: qsTr("lumenlabs.com")
             text: sheet.name
             onTextChanged: sheet.name = text
-            onSubmitted: if (sheet.add()) root.finished()
         }
         Text {
             objectName: "newIdeaHint"
@@ -77,7 +76,7 @@ SheetLayout {
             text: qsTr("Add Idea")
             kind: PillButton.Primary
             enabled: sheet.canAdd
-            onClicked: if (sheet.add()) root.finished()
+            onClicked: root.submit()
         }
     ]
 }

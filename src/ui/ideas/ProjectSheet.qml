@@ -31,14 +31,9 @@ SheetLayout {
         project: root.project
     }
 
-    function save() {
-        if (sheet.save())
-            root.finished()
-    }
-
     Component.onCompleted: nameField.focusField()
-    Keys.onReturnPressed: if (sheet.canSave) root.save()
-    Keys.onEnterPressed: if (sheet.canSave) root.save()
+    submitAction: () => sheet.canSave && sheet.save()
+    onSubmitted: root.finished()
 
     ColumnLayout {
         Layout.fillWidth: true
@@ -52,7 +47,6 @@ SheetLayout {
             prompt: qsTr("Brandable names")
             text: sheet.name
             onTextChanged: sheet.name = text
-            onSubmitted: if (sheet.canSave) root.save()
         }
         InsetTextField {
             objectName: "projectNotesField"
@@ -175,7 +169,7 @@ SheetLayout {
             text: sheet.saveTitle
             kind: PillButton.Primary
             enabled: sheet.canSave
-            onClicked: root.save()
+            onClicked: root.submit()
         }
     ]
 }

@@ -34,8 +34,15 @@ Menu {
         }
     }
 
-    // The entries change in kind and number, so the items are made afresh each time.
+    // The entries change in kind and number, so the items are made afresh each time; but not while
+    // the menu shows: the chosen action itself may change them ("I Own This Domain" makes the
+    // domain owned), and an item taken away while it is being triggered leaves the menu open.
     function rebuild() {
+        if (root.visible) {
+            d.stale = true
+            return
+        }
+        d.stale = false
         while (root.count > 0) {
             const old = root.takeItem(0)
             if (old)
@@ -52,7 +59,13 @@ Menu {
     }
 
     onEntriesChanged: rebuild()
+    onClosed: if (d.stale) rebuild()
     Component.onCompleted: rebuild()
+
+    QtObject {
+        id: d
+        property bool stale: false
+    }
 
     Component {
         id: separatorItem
@@ -64,6 +77,7 @@ Menu {
         MenuItem {
             property string actionName
             property string symbol
+            objectName: "domainAction-" + actionName
             icon.source: Kit.symbolSource(symbol, Theme.primaryText)
             icon.width: 14
             icon.height: 14

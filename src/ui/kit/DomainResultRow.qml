@@ -184,7 +184,9 @@ Item {
 
         Row {
             id: trailing
-            visible: quickAction.visible || menuButton.visible
+            // From the look, not from the children's `visible`: a child of a hidden row reads as
+            // hidden, so once hidden (while checking) the row would never show its actions again.
+            visible: root.look.quickAction !== "" || root.look.showsMenuButton
             anchors.verticalCenter: parent.verticalCenter
             anchors.right: parent.right
             spacing: 6

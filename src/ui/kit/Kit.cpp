@@ -12,7 +12,11 @@
 #include <QGuiApplication>
 #include <QJSEngine>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QScreen>
+
+#include <algorithm>
 
 Kit::Kit(QObject *parent)
     : QObject(parent)
@@ -201,4 +205,24 @@ QStringList Kit::removedTag(const QStringList &tags, const QString &tag) const
 QString Kit::domainLabel(const QString &domain) const
 {
     return DomainName::label(domain);
+}
+
+QRectF Kit::popoverPlace(QQuickItem *anchor, qreal height, qreal gap, qreal margin) const
+{
+    if (!anchor || !anchor->window())
+        return QRectF(0, anchor ? anchor->height() + gap : gap, 0, height);
+    const qreal top = anchor->mapToScene(QPointF(0, 0)).y();
+    return popoverPlace(top, anchor->height(), anchor->window()->height(), height, gap, margin);
+}
+
+QRectF Kit::popoverPlace(qreal anchorTop, qreal anchorHeight, qreal windowHeight, qreal height, qreal gap,
+                         qreal margin)
+{
+    const qreal below = windowHeight - margin - (anchorTop + anchorHeight + gap);
+    const qreal above = anchorTop - gap - margin;
+    const bool opensBelow = height <= below || below >= above;
+    const qreal room = std::max<qreal>(0, opensBelow ? below : above);
+    const qreal placedHeight = std::min(height, room);
+    const qreal y = opensBelow ? anchorHeight + gap : -gap - placedHeight;
+    return QRectF(0, y, 0, placedHeight);
 }

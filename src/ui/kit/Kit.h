@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QRectF>
 #include <QString>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -13,6 +14,7 @@
 class DomainIndex;
 class QJSEngine;
 class QQmlEngine;
+class QQuickItem;
 
 // The kit's rules for QML: texts, icons and control states computed in C++ so that the
 // components only lay out and bind.
@@ -83,6 +85,16 @@ public:
     Q_INVOKABLE QStringList committedTags(const QStringList &tags, const QString &draft) const;
     Q_INVOKABLE QVariant backspacedTags(const QStringList &tags, const QString &draft) const;
     Q_INVOKABLE QStringList removedTag(const QStringList &tags, const QString &tag) const;
+
+    // Where a popover opens beside its anchor, so that it stays inside the window: below the
+    // anchor, `gap` away, when its `height` fits there within `margin` of the window's edge;
+    // otherwise above when it fits there; otherwise on the side with more room, shortened to it
+    // (its content then scrolls). The result holds the popover's y and height in the anchor's
+    // coordinates (x and width are 0: the popup keeps its own).
+    Q_INVOKABLE QRectF popoverPlace(QQuickItem *anchor, qreal height, qreal gap, qreal margin) const;
+    // The same from the anchor's top and height in window coordinates and the window's height.
+    static QRectF popoverPlace(qreal anchorTop, qreal anchorHeight, qreal windowHeight, qreal height, qreal gap,
+                               qreal margin);
 
 private:
     explicit Kit(QObject *parent = nullptr);

@@ -4,6 +4,11 @@ import Quillomere.Kit
 
 // The frame of every add and edit sheet: title and optional subtitle, the fields (the children of
 // a SheetLayout), and the buttons at the trailing edge; 400 wide, on the app backdrop.
+//
+// The sheet's default action has one way in: `submit()`, which Return anywhere in the sheet and
+// the default button both call. A single-line field lets its Return travel on to the sheet, so
+// the fields do not submit on their own. Once the action has succeeded the sheet is spent:
+// another Return or click while it closes does nothing, so one submit stores one record.
 Item {
     id: root
 
@@ -11,6 +16,35 @@ Item {
     property string subtitle
     default property alias content: contentColumn.data
     property alias buttons: buttonRow.data
+
+    // The default action: a function that returns true when it is done (the sheet then closes);
+    // false leaves the sheet open for another try.
+    property var submitAction: null
+    // True from the start of a successful submit on.
+    readonly property bool spent: d.spent
+    // The default action has run and succeeded.
+    signal submitted()
+
+    // Runs the default action unless it already succeeded or is running; true when it succeeded now.
+    function submit() {
+        if (d.spent || !root.submitAction)
+            return false
+        d.spent = true
+        if (!root.submitAction()) {
+            d.spent = false
+            return false
+        }
+        root.submitted()
+        return true
+    }
+
+    Keys.onReturnPressed: root.submit()
+    Keys.onEnterPressed: root.submit()
+
+    QtObject {
+        id: d
+        property bool spent: false
+    }
 
     implicitWidth: 400
     implicitHeight: column.implicitHeight + 44

@@ -62,6 +62,8 @@ T.AbstractButton {
         objectName: "activityPopover"
         y: control.height + 6
         x: 0
+        // Inside the window: a short window shortens the feed, whose list then scrolls.
+        margins: 8
         padding: 0
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent

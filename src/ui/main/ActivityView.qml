@@ -14,7 +14,8 @@ FocusScope {
     readonly property ActivityModel activity: AppState.activity
 
     implicitWidth: 400
-    implicitHeight: header.height + 1 + (root.activity.hasAny ? 420 : 280)
+    // The header's margins count too: without them the list ran past the feed's frame.
+    implicitHeight: header.implicitHeight + 2 * 12 + 1 + (root.activity.hasAny ? 420 : 280)
 
     ColumnLayout {
         anchors.fill: parent
@@ -62,6 +63,7 @@ FocusScope {
             objectName: "activityList"
             visible: root.activity.hasAny
             Layout.fillWidth: true
+            Layout.fillHeight: true
             Layout.preferredHeight: 420
             clip: true
             spacing: 4

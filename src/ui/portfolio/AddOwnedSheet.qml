@@ -18,16 +18,14 @@ SheetLayout {
 
     readonly property string fullDomain: sheet.model.ownableDomain(field.text)
 
-    function submit() {
+    submitAction: () => {
         const domain = sheet.model.ownableDomain(field.text)
         if (domain === "")
-            return
+            return false
         AppState.operations.addToPortfolio(domain)
-        finished()
+        return true
     }
-
-    Keys.onReturnPressed: submit()
-    Keys.onEnterPressed: submit()
+    onSubmitted: sheet.finished()
 
     title: qsTr("Add a Domain You Own")
     subtitle: qsTr("Registration details are pulled in automatically.")
@@ -42,7 +40,6 @@ SheetLayout {
             Layout.fillWidth: true
             title: qsTr("Domain")
             prompt: qsTr("yourdomain.com")
-            onSubmitted: sheet.submit()
             Component.onCompleted: focusField()
         }
         Text {

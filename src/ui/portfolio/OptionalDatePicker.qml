@@ -84,6 +84,7 @@ Item {
         y: dateButton.height + 4
         x: dateButton.width - width
         padding: 10
+        margins: 8
         modal: false
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -91,7 +92,14 @@ Item {
         // The day the arrows move, picked by Return.
         property date cursor: new Date()
 
-        onAboutToShow: cursor = picker.hasDate ? picker.date : new Date()
+        // Near the window's bottom edge the calendar opens above the button, so that every day
+        // can be clicked.
+        onAboutToShow: {
+            cursor = picker.hasDate ? picker.date : new Date()
+            const place = Kit.popoverPlace(dateButton, implicitHeight, 4, 8)
+            y = place.y
+            height = place.height
+        }
         onOpened: grid.forceActiveFocus()
 
         function moveDays(days) {

@@ -32,7 +32,21 @@ Item {
         cellWidth: Math.floor(page.pitch)
         cellHeight: 158
         model: page.model
+        // No current row until the keyboard walks the list: a view with a current row gives it
+        // the keyboard whenever rows change (a search narrowing, a check landing), which took
+        // the keys away from the search field in its header, and it scrolls to that row on
+        // opening, past the header.
+        currentIndex: -1
         keyNavigationEnabled: true
+        // The header grows after the first rows are placed (its texts and figures measure
+        // themselves late), and the view keeps its contentY when its origin moves up: a list still
+        // at its top follows the header's top, so it opens with title, search and figures in view.
+        property real laidOutOriginY: 0
+        onOriginYChanged: {
+            if (Math.abs(contentY - (laidOutOriginY - topMargin)) < 1)
+                contentY = originY - topMargin
+            laidOutOriginY = originY
+        }
         activeFocusOnTab: false
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {
@@ -66,6 +80,7 @@ Item {
                         prompt: qsTr("Search domains or tags")
                         text: page.model.query
                         onTextChanged: page.model.query = text
+                        onFocusedChanged: if (focused) grid.currentIndex = -1
                     }
                 }
             }

@@ -18,17 +18,14 @@ SheetLayout {
 
     readonly property string fullDomain: sheet.model.watchableDomain(field.text)
 
-    function submit() {
+    submitAction: () => {
         const domain = sheet.model.watchableDomain(field.text)
         if (domain === "")
-            return
+            return false
         AppState.operations.watch(domain)
-        finished()
+        return true
     }
-
-    // Return anywhere in the sheet is the default button.
-    Keys.onReturnPressed: submit()
-    Keys.onEnterPressed: submit()
+    onSubmitted: sheet.finished()
 
     title: qsTr("Watch a Domain")
     subtitle: qsTr("Track a registered domain until it drops.")
@@ -43,7 +40,6 @@ SheetLayout {
             Layout.fillWidth: true
             title: qsTr("Domain")
             prompt: qsTr("example.com")
-            onSubmitted: sheet.submit()
             Component.onCompleted: focusField()
         }
         Text {
