@@ -105,6 +105,17 @@ QString hostPart(const QString &text)
     return host;
 }
 
+// The cell cut to what the import keeps of it, never between the halves of a surrogate pair.
+QString keptText(QString cell)
+{
+    if (cell.size() > maxCellText) {
+        cell.truncate(maxCellText);
+        if (cell.back().isHighSurrogate())
+            cell.chop(1);
+    }
+    return cell;
+}
+
 // Adds the text; false when it was there already.
 bool insertNew(QSet<QStringView> &set, QStringView text)
 {
@@ -226,7 +237,7 @@ std::optional<QString> decodeText(const QByteArray &bytes)
     return text;
 }
 
-ReadResult readBytes(const QByteArray &bytes, const QString &fileName)
+ReadResult readBytes(const QByteArray &bytes, const QString &fileName, const CancelToken *cancel)
 {
     const auto fail = [](FileReadError error) { return ReadResult{{}, FileReadFailure{error, {}}}; };
 
@@ -237,7 +248,7 @@ ReadResult readBytes(const QByteArray &bytes, const QString &fileName)
     const QString extension = QFileInfo(fileName).suffix().toLower();
     const bool zipped = bytes.startsWith("PK\x03\x04") || bytes.startsWith("PK\x05\x06");
     if (zipped || extension == u"xlsx") {
-        auto sheet = XLSXReader::firstSheet(bytes);
+        auto sheet = XLSXReader::firstSheet(bytes, cancel);
         if (!sheet)
             return fail(sheet.error());
         return ReadResult{ImportTable(std::move(sheet.value().rows), sheet.value().uses1904Dates), std::nullopt};
@@ -253,10 +264,22 @@ ReadResult readBytes(const QByteArray &bytes, const QString &fileName)
     static const QRegularExpression separatorLine(QStringLiteral("^sep=.?(\r\n|\r|\n|$)"));
     if (const auto match = separatorLine.match(*text); match.hasMatch())
         text->remove(0, match.capturedLength());
-    return ReadResult{ImportTable(CSVReader::rows(*text)), std::nullopt};
+    if (CancelToken::isSet(cancel))
+        return fail(FileReadError::Cancelled);
+    Table rows = CSVReader::rows(*text, cancel);
+    text.reset(); // the rows are what is kept
+    if (CancelToken::isSet(cancel))
+        return fail(FileReadError::Cancelled);
+    for (QStringList &row : rows) {
+        for (QString &cell : row) {
+            if (CSVReader::hasFormulaGuard(cell))
+                cell.remove(0, 1);
+        }
+    }
+    return ReadResult{ImportTable(std::move(rows)), std::nullopt};
 }
 
-ReadResult read(const QString &path)
+ReadResult read(const QString &path, const CancelToken *cancel)
 {
     const auto fail = [](FileReadError error, const QString &systemText = {}) {
         return ReadResult{{}, FileReadFailure{error, systemText}};
@@ -277,7 +300,7 @@ ReadResult read(const QString &path)
         return fail(FileReadError::ReadFailed, file.errorString());
     if (bytes.size() > maxFileSize)
         return fail(FileReadError::TooLarge);
-    return readBytes(bytes, info.fileName());
+    return readBytes(bytes, info.fileName(), cancel);
 }
 
 // ---------------------------------------------------------------------------------- parsing
@@ -458,13 +481,63 @@ bool looksLikeDomains(const ImportTable &table)
     int domains = 0;
     for (qsizetype row = 1; row < table.rowCount() && kept < 50; ++row) {
         ++kept;
-        if (domainKey(table.text(row, 0).trimmed()))
+        if (domainKey(keptText(table.text(row, 0)).trimmed()))
             ++domains;
     }
     return domains * 2 > kept;
 }
 
-QList<ImportRow> parse(const ImportTable &table, const QString &firstExtension)
+namespace {
+
+// Cells longer than this are worked out once per distinct text; shorter ones cost less than the
+// look-up.
+constexpr qsizetype longCell = 64;
+
+// Takes over what an earlier row made of the same cell text in a column of this kind.
+void copyField(ImportRow &to, const ImportRow &from, Column kind)
+{
+    switch (kind) {
+    case Column::name:
+        to.raw = from.raw;
+        to.domainKey = from.domainKey;
+        to.ideaKey = from.ideaKey;
+        break;
+    case Column::notes:
+        to.notes = from.notes;
+        break;
+    case Column::tags:
+        to.tags = from.tags;
+        break;
+    case Column::extensions:
+        to.extensions = from.extensions;
+        break;
+    case Column::registrar:
+        to.registrar = from.registrar;
+        break;
+    case Column::cost:
+        to.renewalCost = from.renewalCost;
+        break;
+    case Column::renewal:
+        to.renewalDate = from.renewalDate;
+        break;
+    case Column::registered:
+        to.registeredAt = from.registeredAt;
+        break;
+    case Column::favorite:
+        to.favorite = from.favorite;
+        break;
+    case Column::archived:
+        to.archived = from.archived;
+        break;
+    case Column::autoRenew:
+        to.autoRenew = from.autoRenew;
+        break;
+    }
+}
+
+} // namespace
+
+QList<ImportRow> parse(const ImportTable &table, const QString &firstExtension, const CancelToken *cancel)
 {
     QList<ImportRow> rows;
     if (table.isEmpty())
@@ -493,11 +566,29 @@ QList<ImportRow> parse(const ImportTable &table, const QString &firstExtension)
 
     const bool uses1904 = table.uses1904Dates();
     rows.reserve(table.rowCount() - first);
+    // Per mapped column: the long cell texts met so far (by their data, which the table keeps
+    // alive) and the row that worked each out. A workbook may give one huge shared string to
+    // every row; its text is then read once, not once per row.
+    QList<QHash<const QChar *, qsizetype>> longSeen(mapped.size());
     for (qsizetype r = first; r < table.rowCount(); ++r) {
+        if (CancelToken::isSet(cancel))
+            return rows;
         ImportRow row;
         row.id = int(r - first);
-        for (const auto &[kind, position] : std::as_const(mapped)) {
-            const QString cell = table.text(r, position).trimmed();
+        bool nameCopied = false;
+        for (qsizetype m = 0; m < mapped.size(); ++m) {
+            const auto [kind, position] = mapped.at(m);
+            const QString source = table.text(r, position);
+            if (source.size() > longCell) {
+                QHash<const QChar *, qsizetype> &seen = longSeen[m];
+                if (const auto earlier = seen.constFind(source.constData()); earlier != seen.cend()) {
+                    copyField(row, rows.at(*earlier), kind);
+                    nameCopied = nameCopied || kind == Column::name;
+                    continue;
+                }
+                seen.insert(source.constData(), rows.size());
+            }
+            const QString cell = keptText(source).trimmed();
             switch (kind) {
             case Column::name:
                 row.raw = cell;
@@ -549,7 +640,7 @@ QList<ImportRow> parse(const ImportTable &table, const QString &firstExtension)
                 break;
             }
         }
-        if (!row.raw.isEmpty()) {
+        if (!row.raw.isEmpty() && !nameCopied) {
             row.domainKey = domainKey(row.raw).value_or(QString());
             row.ideaKey = ideaKey(row.raw, firstExtension).value_or(QString());
         }
