@@ -172,7 +172,7 @@ void ImportSheetModel::load()
     const QString path = m_url.isLocalFile() ? m_url.toLocalFile() : m_url.toString();
     const QString extension = ListTransfer::firstDefaultExtension();
     stopReading();
-    auto cancel = std::make_shared<CancelToken>();
+    auto cancel = std::make_shared<ReadCancel>();
     m_cancel = cancel;
     auto promise = std::make_shared<QPromise<Loaded>>();
     QFuture<Loaded> future = promise->future();

@@ -133,5 +133,5 @@ private:
     int m_duplicates = 0;
     int m_invalid = 0;
     QFutureWatcher<Loaded> *m_watcher = nullptr;
-    std::shared_ptr<CancelToken> m_cancel; // of the running read
+    std::shared_ptr<ReadCancel> m_cancel; // of the running read
 };

@@ -49,7 +49,7 @@ QString CSVReader::withoutFormulaGuard(const QString &cell)
     return hasFormulaGuard(cell) ? cell.sliced(1) : cell;
 }
 
-Table CSVReader::rows(const QString &text, const CancelToken *cancel)
+Table CSVReader::rows(const QString &text, const ReadCancel *cancel)
 {
     const char16_t delimiter = CSVReader::delimiter(text).unicode();
     const auto *s = reinterpret_cast<const char16_t *>(text.constData());
@@ -114,11 +114,11 @@ Table CSVReader::rows(const QString &text, const CancelToken *cancel)
             endCell();
         } else if (c == u'\n') {
             endRow();
-            if (CancelToken::isSet(cancel))
+            if (ReadCancel::isSet(cancel))
                 return rows;
         } else if (c == u'\r') {
             endRow();
-            if (CancelToken::isSet(cancel))
+            if (ReadCancel::isSet(cancel))
                 return rows;
             if (i + 1 < n && s[i + 1] == u'\n')
                 ++i;

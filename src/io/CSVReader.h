@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CancelToken.h"
+#include "ReadCancel.h"
 #include "Table.h"
 
 #include <QString>
@@ -14,7 +14,7 @@ class CSVReader
 {
 public:
     // Stops early, with the rows read so far, once `cancel` is set: the caller asks the token.
-    static Table rows(const QString &text, const CancelToken *cancel = nullptr);
+    static Table rows(const QString &text, const ReadCancel *cancel = nullptr);
 
     // A cell of our own export that a spreadsheet program would take for a formula (it starts
     // with "=", "+", "-", "@", TAB or CR) was written behind a single quote, as was a cell that

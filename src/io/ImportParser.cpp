@@ -175,6 +175,11 @@ QString normalisedHeader(const QString &header)
 
 std::optional<QString> decodeText(const QByteArray &bytes)
 {
+    return decodeText(bytes, nullptr);
+}
+
+std::optional<QString> decodeText(const QByteArray &bytes, const ReadCancel *cancel)
+{
     const auto startsWith = [&bytes](std::initializer_list<unsigned char> prefix) {
         if (bytes.size() < qsizetype(prefix.size()))
             return false;
@@ -185,9 +190,42 @@ std::optional<QString> decodeText(const QByteArray &bytes)
         }
         return true;
     };
-    const auto decode = [](QStringConverter::Encoding encoding, QByteArrayView data) {
+    // Decoded a MiB at a time, so a cancel is seen soon. Pieces end between characters (never
+    // inside a UTF-8 sequence or a surrogate pair), so each decodes on its own exactly as the
+    // whole text would.
+    const auto decodeIn = [cancel](QStringConverter::Encoding encoding, QByteArrayView data, bool *failed) {
+        constexpr qsizetype piece = 1 << 20;
         QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-        return QString(decoder.decode(data));
+        QString out;
+        out.reserve(encoding == QStringConverter::Utf8 ? data.size() : data.size() / 2);
+        for (qsizetype at = 0; at < data.size();) {
+            if (ReadCancel::isSet(cancel))
+                return QString();
+            qsizetype end = std::min(data.size(), at + piece);
+            if (end < data.size()) {
+                if (encoding == QStringConverter::Utf8) {
+                    for (int back = 0; back < 3 && end > at + 1 && (static_cast<unsigned char>(data[end]) & 0xC0) == 0x80; ++back)
+                        --end;
+                } else {
+                    const bool littleEndian = encoding == QStringConverter::Utf16LE;
+                    const auto unitBefore = [&](qsizetype i) {
+                        const auto lo = static_cast<unsigned char>(data[littleEndian ? i - 2 : i - 1]);
+                        const auto hi = static_cast<unsigned char>(data[littleEndian ? i - 1 : i - 2]);
+                        return char16_t(hi << 8 | lo);
+                    };
+                    if (QChar::isHighSurrogate(unitBefore(end)))
+                        end -= 2;
+                }
+            }
+            out.append(decoder.decode(data.sliced(at, end - at)));
+            at = end;
+        }
+        if (failed)
+            *failed = decoder.hasError();
+        return out;
+    };
+    const auto decode = [&decodeIn](QStringConverter::Encoding encoding, QByteArrayView data) {
+        return decodeIn(encoding, data, nullptr);
     };
 
     if (startsWith({0xEF, 0xBB, 0xBF}))
@@ -216,9 +254,9 @@ std::optional<QString> decodeText(const QByteArray &bytes)
             return std::nullopt;
     }
 
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
+    bool notUtf8 = false;
+    QString text = decodeIn(QStringConverter::Utf8, bytes, &notUtf8);
+    if (!notUtf8 || ReadCancel::isSet(cancel))
         return text;
 
     // Not UTF-8: a spreadsheet program on Windows saving in the system's code page. Latin-1
@@ -237,7 +275,7 @@ std::optional<QString> decodeText(const QByteArray &bytes)
     return text;
 }
 
-ReadResult readBytes(const QByteArray &bytes, const QString &fileName, const CancelToken *cancel)
+ReadResult readBytes(const QByteArray &bytes, const QString &fileName, const ReadCancel *cancel)
 {
     const auto fail = [](FileReadError error) { return ReadResult{{}, FileReadFailure{error, {}}}; };
 
@@ -256,7 +294,9 @@ ReadResult readBytes(const QByteArray &bytes, const QString &fileName, const Can
     if (extension == u"xls")
         return fail(FileReadError::UnsupportedFormat);
 
-    std::optional<QString> text = decodeText(bytes);
+    std::optional<QString> text = decodeText(bytes, cancel);
+    if (ReadCancel::isSet(cancel))
+        return fail(FileReadError::Cancelled);
     if (!text)
         return fail(FileReadError::CorruptFile);
     // Spreadsheet programs may name the delimiter on a first line of its own ("sep=;"); the
@@ -264,11 +304,11 @@ ReadResult readBytes(const QByteArray &bytes, const QString &fileName, const Can
     static const QRegularExpression separatorLine(QStringLiteral("^sep=.?(\r\n|\r|\n|$)"));
     if (const auto match = separatorLine.match(*text); match.hasMatch())
         text->remove(0, match.capturedLength());
-    if (CancelToken::isSet(cancel))
+    if (ReadCancel::isSet(cancel))
         return fail(FileReadError::Cancelled);
     Table rows = CSVReader::rows(*text, cancel);
     text.reset(); // the rows are what is kept
-    if (CancelToken::isSet(cancel))
+    if (ReadCancel::isSet(cancel))
         return fail(FileReadError::Cancelled);
     for (QStringList &row : rows) {
         for (QString &cell : row) {
@@ -279,7 +319,7 @@ ReadResult readBytes(const QByteArray &bytes, const QString &fileName, const Can
     return ReadResult{ImportTable(std::move(rows)), std::nullopt};
 }
 
-ReadResult read(const QString &path, const CancelToken *cancel)
+ReadResult read(const QString &path, const ReadCancel *cancel)
 {
     const auto fail = [](FileReadError error, const QString &systemText = {}) {
         return ReadResult{{}, FileReadFailure{error, systemText}};
@@ -537,7 +577,7 @@ void copyField(ImportRow &to, const ImportRow &from, Column kind)
 
 } // namespace
 
-QList<ImportRow> parse(const ImportTable &table, const QString &firstExtension, const CancelToken *cancel)
+QList<ImportRow> parse(const ImportTable &table, const QString &firstExtension, const ReadCancel *cancel)
 {
     QList<ImportRow> rows;
     if (table.isEmpty())
@@ -571,7 +611,7 @@ QList<ImportRow> parse(const ImportTable &table, const QString &firstExtension, 
     // every row; its text is then read once, not once per row.
     QList<QHash<const QChar *, qsizetype>> longSeen(mapped.size());
     for (qsizetype r = first; r < table.rowCount(); ++r) {
-        if (CancelToken::isSet(cancel))
+        if (ReadCancel::isSet(cancel))
             return rows;
         ImportRow row;
         row.id = int(r - first);
@@ -643,6 +683,12 @@ QList<ImportRow> parse(const ImportTable &table, const QString &firstExtension, 
         if (!row.raw.isEmpty() && !nameCopied) {
             row.domainKey = domainKey(row.raw).value_or(QString());
             row.ideaKey = ideaKey(row.raw, firstExtension).value_or(QString());
+            // Most names are their own key: equal texts share one copy, which keeps a large
+            // import's rows small.
+            if (row.domainKey == row.raw)
+                row.domainKey = row.raw;
+            if (row.ideaKey == row.domainKey)
+                row.ideaKey = row.domainKey;
         }
         rows.append(std::move(row));
     }

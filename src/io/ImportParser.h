@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CancelToken.h"
+#include "ReadCancel.h"
 #include "IoResult.h"
 #include "Table.h"
 
@@ -106,14 +106,16 @@ struct ReadResult
     std::optional<FileReadFailure> failure{};
     bool ok() const { return !failure; }
 };
-ReadResult read(const QString &path, const CancelToken *cancel = nullptr);
+ReadResult read(const QString &path, const ReadCancel *cancel = nullptr);
 // The same for bytes already read, with the file's name for its extension.
-ReadResult readBytes(const QByteArray &bytes, const QString &fileName, const CancelToken *cancel = nullptr);
+ReadResult readBytes(const QByteArray &bytes, const QString &fileName, const ReadCancel *cancel = nullptr);
 
 // The text of a delimited file: UTF-8 (a byte-order mark dropped), UTF-16 with its byte-order
 // mark or without one when its zero bytes show it, and Windows-1252 for bytes that are not
 // UTF-8. Nothing when the bytes are binary (zero bytes that are not UTF-16).
 std::optional<QString> decodeText(const QByteArray &bytes);
+// The same; gives up, with whatever text, once `cancel` is set.
+std::optional<QString> decodeText(const QByteArray &bytes, const ReadCancel *cancel);
 
 // Whether the first cells of the data rows (the first 50) are mostly domains: more than half.
 bool looksLikeDomains(const ImportTable &table);
@@ -123,7 +125,7 @@ bool looksLikeDomains(const ImportTable &table);
 // share (a workbook's shared string) is worked out once. Stops early, with the rows so far, once
 // `cancel` is set.
 inline constexpr qsizetype maxCellText = 10000;
-QList<ImportRow> parse(const ImportTable &table, const QString &firstExtension, const CancelToken *cancel = nullptr);
+QList<ImportRow> parse(const ImportTable &table, const QString &firstExtension, const ReadCancel *cancel = nullptr);
 
 // Sets value and status of every row for a target list, the ideas (`ideaKey`) or a list of
 // domains (`domainKey`), named `targetName`: "Missing name", "Not a valid domain", "Can't form a

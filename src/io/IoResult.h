@@ -18,7 +18,7 @@ enum class FileReadError {
     UnsupportedFormat,
     // The file system refused the read; the system's own text says why.
     ReadFailed,
-    // The reader was asked to stop (see CancelToken) before it was done.
+    // The reader was asked to stop (see ReadCancel) before it was done.
     Cancelled,
 };
 

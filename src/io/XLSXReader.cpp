@@ -167,7 +167,7 @@ bool naturalLess(QStringView a, QStringView b)
 // The strings of the shared-strings part, each cut to what a cell keeps, or nothing when it is
 // damaged, keeps more than a sheet may, or `stop` or `cancel` is set.
 std::optional<QStringList> parseSharedStrings(ZipEntryStream &stream, const std::atomic<bool> &stop,
-                                              const CancelToken *cancel)
+                                              const ReadCancel *cancel)
 {
     XmlScanner xml(&stream);
     QStringList strings;
@@ -176,7 +176,7 @@ std::optional<QStringList> parseSharedStrings(ZipEntryStream &stream, const std:
     bool inText = false;
     XmlScanner::Token token;
     while ((token = xml.next()) != XmlScanner::Token::EndDocument) {
-        if (stop.load(std::memory_order_relaxed) || CancelToken::isSet(cancel))
+        if (stop.load(std::memory_order_relaxed) || ReadCancel::isSet(cancel))
             return std::nullopt;
         switch (token) {
         case XmlScanner::Token::StartElement: {
@@ -222,7 +222,7 @@ std::optional<QStringList> parseSharedStrings(ZipEntryStream &stream, const std:
 class SheetParser
 {
 public:
-    SheetParser(bool hasSharedStrings, const CancelToken *cancel) : m_hasShared(hasSharedStrings), m_cancel(cancel) { }
+    SheetParser(bool hasSharedStrings, const ReadCancel *cancel) : m_hasShared(hasSharedStrings), m_cancel(cancel) { }
 
     std::optional<SparseTable> parse(ZipEntryStream &stream);
 
@@ -254,7 +254,7 @@ private:
     void compactPending();
 
     bool m_hasShared;
-    const CancelToken *m_cancel;
+    const ReadCancel *m_cancel;
     qint64 m_keptCells = 0;
     qint64 m_keptCharacters = 0;
     SparseTable m_rows;
@@ -277,7 +277,7 @@ std::optional<SparseTable> SheetParser::parse(ZipEntryStream &stream)
     XmlScanner xml(&stream);
     XmlScanner::Token token;
     while ((token = xml.next()) != XmlScanner::Token::EndDocument) {
-        if (CancelToken::isSet(m_cancel))
+        if (ReadCancel::isSet(m_cancel))
             return std::nullopt;
         switch (token) {
         case XmlScanner::Token::StartElement: {
@@ -528,7 +528,7 @@ namespace {
 
 const QString workbookPart = QStringLiteral("xl/workbook.xml");
 
-IoResult<SparseTable> readFirstSheet(const ZipReader &zip, const CancelToken *cancel)
+IoResult<SparseTable> readFirstSheet(const ZipReader &zip, const ReadCancel *cancel)
 {
     const QString sheetPart = XLSXReader::firstWorksheetName(zip.names());
     if (sheetPart.isEmpty())
@@ -563,7 +563,7 @@ IoResult<SparseTable> readFirstSheet(const ZipReader &zip, const CancelToken *ca
     if (!rows)
         stop = true;
     finishShared();
-    if (CancelToken::isSet(cancel))
+    if (ReadCancel::isSet(cancel))
         return FileReadError::Cancelled;
     if (!rows || (hasShared && !shared))
         return FileReadError::CorruptFile;
@@ -610,7 +610,7 @@ ZipReader::Limits XLSXReader::sheetLimits()
 }
 
 IoResult<SparseTable> XLSXReader::firstSheetRows(const QByteArray &bytes, ZipReader::Limits limits,
-                                                 const CancelToken *cancel)
+                                                 const ReadCancel *cancel)
 {
     auto opened = ZipReader::open(bytes, limits);
     if (!opened)
@@ -619,7 +619,7 @@ IoResult<SparseTable> XLSXReader::firstSheetRows(const QByteArray &bytes, ZipRea
 }
 
 IoResult<XLSXReader::FirstSheet> XLSXReader::firstSheet(const QByteArray &bytes, ZipReader::Limits limits,
-                                                        const CancelToken *cancel)
+                                                        const ReadCancel *cancel)
 {
     auto opened = ZipReader::open(bytes, limits);
     if (!opened)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CancelToken.h"
+#include "ReadCancel.h"
 #include "IoResult.h"
 #include "Table.h"
 #include "ZipReader.h"
@@ -20,7 +20,7 @@
 // `maxCellText` characters of its text, and a sheet that would keep more than `maxCells` cells
 // or `maxCharacters` characters is refused as corrupt. A shared string is kept once however many
 // cells use it. Parts are streamed; sheetLimits() refuses a part that inflates more than a real
-// document does. Every read stops soon after its CancelToken is set, failing with Cancelled.
+// document does. Every read stops soon after its ReadCancel is set, failing with Cancelled.
 class XLSXReader
 {
 public:
@@ -39,7 +39,7 @@ public:
     // reference that is not letters then digits or lies past column XFD, with shared-string
     // cells but no shared-strings part, or with DEFLATE data that does not end properly.
     static IoResult<SparseTable> firstSheetRows(const QByteArray &bytes, ZipReader::Limits limits,
-                                                const CancelToken *cancel = nullptr);
+                                                const ReadCancel *cancel = nullptr);
     static IoResult<SparseTable> firstSheetRows(const QByteArray &bytes)
     {
         return firstSheetRows(bytes, sheetLimits());
@@ -55,8 +55,8 @@ public:
         bool uses1904Dates = false;
     };
     static IoResult<FirstSheet> firstSheet(const QByteArray &bytes, ZipReader::Limits limits,
-                                           const CancelToken *cancel = nullptr);
-    static IoResult<FirstSheet> firstSheet(const QByteArray &bytes, const CancelToken *cancel = nullptr)
+                                           const ReadCancel *cancel = nullptr);
+    static IoResult<FirstSheet> firstSheet(const QByteArray &bytes, const ReadCancel *cancel = nullptr)
     {
         return firstSheet(bytes, sheetLimits(), cancel);
     }

@@ -559,7 +559,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, name);
-        CancelToken cancel;
+        ReadCancel cancel;
         cancel.cancel();
         const ReadResult result = readBytes(bytes, name, &cancel);
         QVERIFY(!result.ok());
@@ -582,7 +582,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, name);
-        CancelToken cancel;
+        ReadCancel cancel;
         std::atomic<bool> started = false;
         std::optional<FileReadFailure> failure;
         std::atomic<bool> done = false;

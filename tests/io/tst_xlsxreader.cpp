@@ -565,7 +565,7 @@ void TestXLSXReader::sharedStringIsKeptOnce()
 void TestXLSXReader::cancelStopsARead()
 {
     const QByteArray small = workbookWithSheet("<row><c r=\"A1\"><v>1</v></c></row>");
-    CancelToken cancelled;
+    ReadCancel cancelled;
     cancelled.cancel();
     const auto before = XLSXReader::firstSheet(small, &cancelled);
     QVERIFY(!before);
@@ -580,7 +580,7 @@ void TestXLSXReader::cancelStopsARead()
     }
     const QByteArray big = workbookWithSheet(rows);
     rows.clear();
-    CancelToken cancel;
+    ReadCancel cancel;
     std::atomic<bool> started = false;
     std::atomic<bool> done = false;
     std::optional<FileReadError> error;
