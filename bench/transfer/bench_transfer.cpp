@@ -7,7 +7,8 @@
 // - peak memory above the baseline: the XLSX writer at 1,000,000 rows, the import of a CSV of
 //   1,000,000 rows, and reading back a 1,000,000-row export of the three lists.
 // Goals: preview < 3 s, re-classifying < 0.5 s, commit < 1 s, hostile workbook < 5 s,
-// cancel < 100 ms, writer peak <= 150 MB, import peak <= 10x the file + 100 MB.
+// cancel < 100 ms, writer peak <= 150 MB, import peak <= 10x the file + 100 MB, read-back peak
+// <= 1 GiB.
 
 #include "AppState.h"
 #include "CSVWriter.h"
@@ -90,7 +91,8 @@ qint64 statusKb(const char *field)
 
 // Runs `prepare` then `work` in a child process and prints how far the peak resident memory rose
 // above what the child held once prepared: the work's own cost, not its input's.
-void peakOf(const char *what, const std::function<void()> &prepare, const std::function<QString()> &work, double goalMiB)
+void peakOf(const char *what, const std::function<void()> &prepare, const std::function<QString()> &work,
+            const std::function<double()> &goal)
 {
     std::fflush(stdout);
     const pid_t pid = fork();
@@ -106,6 +108,7 @@ void peakOf(const char *what, const std::function<void()> &prepare, const std::f
         timer.start();
         const QString note = work();
         const double peakMiB = double(statusKb("VmHWM:") - before) / 1024;
+        const double goalMiB = goal();
         std::printf("%-44s peak +%7.1f MiB (goal <= %.0f MiB)%s  %.0f ms  %s\n", what, peakMiB, goalMiB,
                     peakMiB <= goalMiB ? "" : "  OVER GOAL", ms(timer), qPrintable(note));
         std::fflush(stdout);
@@ -198,7 +201,7 @@ int main(int argc, char *argv[])
                    const std::optional<QByteArray> bytes = XLSXWriter::write({Sheet{QStringLiteral("Ideas"), table}});
                    return QStringLiteral("%1 MiB file").arg(bytes ? bytes->size() >> 20 : -1);
                },
-               150);
+               [] { return 150.0; });
         QByteArray csv;
         peakOf("import of a CSV of 1,000,000 rows",
                [&] {
@@ -211,10 +214,9 @@ int main(int argc, char *argv[])
                [&] {
                    const ImportParser::ReadResult read = ImportParser::readBytes(csv, QStringLiteral("x.csv"));
                    const QList<ImportRow> rows = ImportParser::parse(read.table, QStringLiteral("com"));
-                   return QStringLiteral("%1 rows of a %2 MiB file; goal %3 MiB")
-                           .arg(rows.size()).arg(csv.size() >> 20).arg((csv.size() * 10 >> 20) + 100);
+                   return QStringLiteral("%1 rows of a %2 MiB file").arg(rows.size()).arg(csv.size() >> 20);
                },
-               double(csv.size() * 10 >> 20) + 100);
+               [&] { return double(csv.size() * 10 >> 20) + 100; });
         QByteArray workbook;
         peakOf("read back a 1,000,000-row export of three lists",
                [&] {
@@ -230,7 +232,7 @@ int main(int argc, char *argv[])
                    return read ? QStringLiteral("%1 rows of a %2 MiB workbook").arg(read.value().size()).arg(workbook.size() >> 20)
                                : QStringLiteral("refused: ") + fileReadErrorDescription(read.error());
                },
-               100000);
+               [] { return 1024.0; });
     }
 
     {
