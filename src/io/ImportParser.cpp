@@ -195,7 +195,7 @@ std::optional<QString> decodeText(const QByteArray &bytes, const ReadCancel *can
     // whole text would.
     const auto decodeIn = [cancel](QStringConverter::Encoding encoding, QByteArrayView data, bool *failed) {
         constexpr qsizetype piece = 1 << 20;
-        QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+        bool invalid = false;
         QString out;
         out.reserve(encoding == QStringConverter::Utf8 ? data.size() : data.size() / 2);
         for (qsizetype at = 0; at < data.size();) {
@@ -217,11 +217,13 @@ std::optional<QString> decodeText(const QByteArray &bytes, const ReadCancel *can
                         end -= 2;
                 }
             }
+            QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
             out.append(decoder.decode(data.sliced(at, end - at)));
+            invalid = invalid || decoder.hasError();
             at = end;
         }
         if (failed)
-            *failed = decoder.hasError();
+            *failed = invalid;
         return out;
     };
     const auto decode = [&decodeIn](QStringConverter::Encoding encoding, QByteArrayView data) {

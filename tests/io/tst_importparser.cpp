@@ -538,6 +538,16 @@ private slots:
         }
     }
 
+    // A file read a piece at a time is still known for Windows-1252 by a byte far into it, and
+    // a character cut by a piece's end comes out whole.
+    void decodesLargeTextsInPieces()
+    {
+        QByteArray utf8 = QByteArray(1024 * 1024 - 1, 'a') + "\xc3\xa9" + QByteArray(1024 * 1024, 'b');
+        QCOMPARE(decodeText(utf8).value(), QString(1024 * 1024 - 1, u'a') + u'\u00e9' + QString(1024 * 1024, u'b'));
+        const QByteArray latin = QByteArray(3 * 1024 * 1024, 'c') + "caf\xe9";
+        QCOMPARE(decodeText(latin).value().right(4), QStringLiteral("caf\u00e9"));
+    }
+
     // A cell of a delimited file keeps its first maxCellText characters too.
     void longCsvCellIsCut()
     {
