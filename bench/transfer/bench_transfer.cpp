@@ -2,21 +2,37 @@
 // - the preview's work off the UI thread: read, guess the target and parse, for CSV and XLSX;
 // - re-classifying 500,000 parsed rows against a list (what a change of target costs);
 // - committing 10,000 ready rows into a fresh store in one save.
-// Goals: preview < 3 s, re-classifying < 0.5 s, commit < 1 s.
+// - a hostile workbook: 400,000 rows using one 1 MB shared string, read and parsed;
+// - how soon a read in progress returns once cancelled;
+// - peak memory above the baseline: the XLSX writer at 1,000,000 rows, the import of a CSV of
+//   1,000,000 rows, and reading back a 1,000,000-row export of the three lists.
+// Goals: preview < 3 s, re-classifying < 0.5 s, commit < 1 s, hostile workbook < 5 s,
+// cancel < 100 ms, writer peak <= 150 MB, import peak <= 10x the file + 100 MB, read-back peak
+// <= 1 GiB.
 
 #include "AppState.h"
 #include "CSVWriter.h"
 #include "ImportParser.h"
 #include "ListTransfer.h"
 #include "ModelContext.h"
+#include "XLSXReader.h"
 #include "XLSXWriter.h"
+#include "ZipWriter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QThread>
+
+#include <atomic>
 #include <cstdio>
+#include <functional>
+#include <malloc.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -61,12 +77,163 @@ void preview(const char *what, const QString &path)
                 qlonglong(rows.size()), domains ? "watchlist" : "ideas", double(QFile(path).size()) / (1 << 20));
 }
 
+qint64 statusKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field)) + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// Runs `prepare` then `work` in a child process and prints how far the peak resident memory rose
+// above what the child held once prepared: the work's own cost, not its input's.
+void peakOf(const char *what, const std::function<void()> &prepare, const std::function<QString()> &work,
+            const std::function<double()> &goal)
+{
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        prepare();
+        malloc_trim(0);
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5"); // the peak starts again from here
+        clear.close();
+        const qint64 before = statusKb("VmRSS:");
+        QElapsedTimer timer;
+        timer.start();
+        const QString note = work();
+        const double peakMiB = double(statusKb("VmHWM:") - before) / 1024;
+        const double goalMiB = goal();
+        std::printf("%-44s peak +%7.1f MiB (goal <= %.0f MiB)%s  %.0f ms  %s\n", what, peakMiB, goalMiB,
+                    peakMiB <= goalMiB ? "" : "  OVER GOAL", ms(timer), qPrintable(note));
+        std::fflush(stdout);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+// A deflated workbook of `rows` rows whose two cells both use one shared string of `size` bytes.
+QByteArray sharedStringWorkbook(qsizetype size, int rows)
+{
+    QByteArray text;
+    text.reserve(size + 16);
+    while (text.size() < size)
+        text += "word" + QByteArray::number(text.size() % 101) + ' ';
+    QByteArray sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<worksheet xmlns=\"http://schemas.openxmlformats.org/"
+                       "spreadsheetml/2006/main\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Domain</t></is>"
+                       "</c><c r=\"B1\" t=\"inlineStr\"><is><t>Notes</t></is></c></row>";
+    for (int r = 2; r <= rows + 1; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        sheet += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>0</v></c><c r=\"B" + n + "\" t=\"s\"><v>0</v></c></row>";
+    }
+    sheet += "</sheetData></worksheet>";
+    ZipWriter zip(ZipWriter::Method::deflated);
+    zip.addEntry(QStringLiteral("xl/worksheets/sheet1.xml"), sheet);
+    zip.addEntry(QStringLiteral("xl/sharedStrings.xml"),
+                 "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>" + text + "</t></si></sst>");
+    return zip.finish().value_or(QByteArray());
+}
+
+// Reads and parses `bytes` on a worker, cancels once the read has run for a while, and prints
+// how long the worker took to return after the cancel.
+void cancelLatency(const char *what, const QByteArray &bytes, const QString &name)
+{
+    ReadCancel cancel;
+    std::atomic<bool> done = false;
+    QElapsedTimer whole;
+    whole.start();
+    std::thread worker([&] {
+        const ImportParser::ReadResult read = ImportParser::readBytes(bytes, name, &cancel);
+        if (read.ok())
+            ImportParser::parse(read.table, QStringLiteral("com"), &cancel);
+        done = true;
+    });
+    QThread::msleep(150);
+    QElapsedTimer sinceCancel;
+    sinceCancel.start();
+    cancel.cancel();
+    worker.join();
+    std::printf("%-44s %6.1f ms after the cancel (goal < 100 ms)%s\n", what, ms(sinceCancel),
+                ms(sinceCancel) < 100 ? "" : "  OVER GOAL");
+}
+
+QStringList ideaRow(int i)
+{
+    return {QStringLiteral("brandname%1").arg(i), QStringLiteral("A short note about idea %1").arg(i),
+            QStringLiteral("tech, short"), QStringLiteral("com net io"), QStringLiteral("2026-03-07"), QString()};
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
+
+    {
+        const QByteArray bytes = sharedStringWorkbook(1024 * 1024, 400000);
+        QElapsedTimer timer;
+        timer.start();
+        const ImportParser::ReadResult read = ImportParser::readBytes(bytes, QStringLiteral("hostile.xlsx"));
+        const qsizetype rows = read.ok() ? ImportParser::parse(read.table, QStringLiteral("com")).size() : -1;
+        std::printf("hostile workbook (%.1f MiB, 400,000 rows of one 1 MB string): %.0f ms, %lld rows (goal < 5000 ms)\n",
+                    double(bytes.size()) / (1 << 20), ms(timer), qlonglong(rows));
+    }
+    cancelLatency("cancel: hostile workbook", sharedStringWorkbook(1024 * 1024, 400000), QStringLiteral("h.xlsx"));
+    cancelLatency("cancel: 24 MiB CSV",
+                  CSVWriter::utf8(portfolioTable(ImportParser::maxFileSize - 2 * 1024 * 1024)), QStringLiteral("b.csv"));
+    {
+        Table table;
+        QList<Sheet> sheets;
+        peakOf("XLSX writer, 1,000,000 rows",
+               [&] {
+                   table = {{"Name", "Notes", "Tags", "Extensions", "Created", "Collection"}};
+                   for (int i = 0; i < 1000000; ++i)
+                       table.append(ideaRow(i));
+               },
+               [&] {
+                   const std::optional<QByteArray> bytes = XLSXWriter::write({Sheet{QStringLiteral("Ideas"), table}});
+                   return QStringLiteral("%1 MiB file").arg(bytes ? bytes->size() >> 20 : -1);
+               },
+               [] { return 150.0; });
+        QByteArray csv;
+        peakOf("import of a CSV of 1,000,000 rows",
+               [&] {
+                   Table rows{{"Domain", "Registrar", "Renewal Date", "Renewal Cost", "Tags", "Notes"}};
+                   for (int i = 0; i < 1000000; ++i)
+                       rows.append({QStringLiteral("d%1.com").arg(i), QStringLiteral("R%1").arg(i % 9),
+                                    QStringLiteral("2027-01-02"), QStringLiteral("9.99"), QString(), QString()});
+                   csv = CSVWriter::utf8(rows);
+               },
+               [&] {
+                   const ImportParser::ReadResult read = ImportParser::readBytes(csv, QStringLiteral("x.csv"));
+                   const QList<ImportRow> rows = ImportParser::parse(read.table, QStringLiteral("com"));
+                   return QStringLiteral("%1 rows of a %2 MiB file").arg(rows.size()).arg(csv.size() >> 20);
+               },
+               [&] { return double(csv.size() * 10 >> 20) + 100; });
+        QByteArray workbook;
+        peakOf("read back a 1,000,000-row export of three lists",
+               [&] {
+                   Table ideas{{"Name", "Notes", "Tags", "Extensions", "Created", "Collection"}};
+                   for (int i = 0; i < 1000000; ++i)
+                       ideas.append(ideaRow(i));
+                   workbook = XLSXWriter::write({Sheet{QStringLiteral("Ideas"), ideas}, Sheet{QStringLiteral("Watchlist"), ideas},
+                                                 Sheet{QStringLiteral("Portfolio"), ideas}})
+                                      .value_or(QByteArray());
+               },
+               [&] {
+                   const auto read = XLSXReader::firstSheetRows(workbook);
+                   return read ? QStringLiteral("%1 rows of a %2 MiB workbook").arg(read.value().size()).arg(workbook.size() >> 20)
+                               : QStringLiteral("refused: ") + fileReadErrorDescription(read.error());
+               },
+               [] { return 1024.0; });
+    }
 
     {
         const QString path = dir.filePath(QStringLiteral("big.csv"));

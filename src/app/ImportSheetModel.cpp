@@ -5,6 +5,7 @@
 #include "Navigation.h"
 #include "Toasts.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPromise>
 #include <QThreadPool>
@@ -17,7 +18,15 @@ ImportSheetModel::ImportSheetModel(QObject *parent) : QAbstractListModel(parent)
 
 ImportSheetModel::~ImportSheetModel()
 {
-    // A read still running finishes on its own; its result goes nowhere.
+    stopReading();
+}
+
+void ImportSheetModel::stopReading()
+{
+    // The worker stops at its next look at the token; what it had read goes nowhere.
+    if (m_cancel)
+        m_cancel->cancel();
+    m_cancel.reset();
     if (m_watcher)
         m_watcher->disconnect(this);
 }
@@ -162,15 +171,22 @@ void ImportSheetModel::load()
     // only the result comes back to this thread.
     const QString path = m_url.isLocalFile() ? m_url.toLocalFile() : m_url.toString();
     const QString extension = ListTransfer::firstDefaultExtension();
+    stopReading();
+    auto cancel = std::make_shared<ReadCancel>();
+    m_cancel = cancel;
     auto promise = std::make_shared<QPromise<Loaded>>();
     QFuture<Loaded> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, path, extension] {
+    QThreadPool::globalInstance()->start([promise, path, extension, cancel] {
         Loaded loaded;
-        ImportParser::ReadResult read = ImportParser::read(path);
+        ImportParser::ReadResult read = ImportParser::read(path, cancel.get());
         if (read.ok()) {
             loaded.looksLikeDomains = ImportParser::looksLikeDomains(read.table);
-            loaded.rows = ImportParser::parse(read.table, extension);
+            loaded.rows = ImportParser::parse(read.table, extension, cancel.get());
+            if (cancel->isCancelled()) {
+                loaded.rows.clear();
+                loaded.failure = FileReadFailure{FileReadError::Cancelled, {}};
+            }
         } else {
             loaded.failure = read.failure;
         }
@@ -178,11 +194,12 @@ void ImportSheetModel::load()
         promise->finish();
     });
 
-    if (m_watcher) {
-        m_watcher->disconnect(this);
+    if (m_watcher)
         m_watcher->deleteLater();
-    }
     m_watcher = new QFutureWatcher<Loaded>(this);
+    // Quitting waits for the thread pool's workers: the read must not hold the exit.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, m_watcher, [cancel] { cancel->cancel(); });
     connect(m_watcher, &QFutureWatcherBase::finished, this, [this, watcher = m_watcher] {
         if (watcher != m_watcher)
             return;
@@ -272,5 +289,6 @@ bool ImportSheetModel::importRows()
 
 void ImportSheetModel::cancel()
 {
+    stopReading();
     emit finished();
 }

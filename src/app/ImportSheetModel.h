@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
+
 class AppState;
 
 // The import sheet's state: the picked file read and parsed on a worker thread, the target
@@ -82,7 +84,8 @@ public:
     bool empty() const { return m_rows.isEmpty(); }
     const QList<ImportRow> &rows() const { return m_rows; }
 
-    // Reads the file on a worker thread; the rows appear when it is done.
+    // Reads the file on a worker thread; the rows appear when it is done. A read still running
+    // stops when the sheet closes, loads again, or the application quits.
     Q_INVOKABLE void load();
     // Imports the ready rows: the toast "Imported N into <list>", the target's section, then
     // finished(). When the store refuses, nothing is imported, a toast says why and the sheet
@@ -112,6 +115,8 @@ private:
     };
 
     void applyLoaded(const Loaded &result);
+    // Tells the running read, if any, to stop, and drops its result.
+    void stopReading();
     void reclassify();
     void setLoading(bool loading);
     void setError(const QString &error);
@@ -128,4 +133,5 @@ private:
     int m_duplicates = 0;
     int m_invalid = 0;
     QFutureWatcher<Loaded> *m_watcher = nullptr;
+    std::shared_ptr<ReadCancel> m_cancel; // of the running read
 };

@@ -230,7 +230,7 @@ std::optional<QByteArray> exportBytes(ExportDataset dataset, bool asWorkbook, Mo
     if (!table)
         return std::nullopt;
     if (!asWorkbook)
-        return CSVWriter::text(*table).toUtf8();
+        return CSVWriter::utf8(*table);
     std::optional<QByteArray> bytes = XLSXWriter::write({Sheet{exportDatasetDisplayName(dataset), std::move(*table)}});
     if (!bytes && error)
         *error = tooLarge;

@@ -35,7 +35,21 @@ QChar CSVReader::delimiter(const QString &text)
     return choice;
 }
 
-Table CSVReader::rows(const QString &text)
+bool CSVReader::hasFormulaGuard(QStringView cell)
+{
+    if (cell.size() < 2 || cell.front() != u'\'')
+        return false;
+    const char16_t second = cell[1].unicode();
+    return second == u'=' || second == u'+' || second == u'-' || second == u'@' || second == u'\t'
+        || second == u'\r' || second == u'\'';
+}
+
+QString CSVReader::withoutFormulaGuard(const QString &cell)
+{
+    return hasFormulaGuard(cell) ? cell.sliced(1) : cell;
+}
+
+Table CSVReader::rows(const QString &text, const ReadCancel *cancel)
 {
     const char16_t delimiter = CSVReader::delimiter(text).unicode();
     const auto *s = reinterpret_cast<const char16_t *>(text.constData());
@@ -100,8 +114,12 @@ Table CSVReader::rows(const QString &text)
             endCell();
         } else if (c == u'\n') {
             endRow();
+            if (ReadCancel::isSet(cancel))
+                return rows;
         } else if (c == u'\r') {
             endRow();
+            if (ReadCancel::isSet(cancel))
+                return rows;
             if (i + 1 < n && s[i + 1] == u'\n')
                 ++i;
         } else {

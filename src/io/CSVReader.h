@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReadCancel.h"
 #include "Table.h"
 
 #include <QString>
@@ -12,7 +13,15 @@
 class CSVReader
 {
 public:
-    static Table rows(const QString &text);
+    // Stops early, with the rows read so far, once `cancel` is set: the caller asks the token.
+    static Table rows(const QString &text, const ReadCancel *cancel = nullptr);
+
+    // A cell of our own export that a spreadsheet program would take for a formula (it starts
+    // with "=", "+", "-", "@", TAB or CR) was written behind a single quote, as was a cell that
+    // really starts with one; this takes that one quote off again. Other texts come back as they are.
+    static QString withoutFormulaGuard(const QString &cell);
+    // Whether the cell starts with a guard withoutFormulaGuard() would take off.
+    static bool hasFormulaGuard(QStringView cell);
 
     // The delimiter chosen for `text`: ',', ';' or '\t'.
     static QChar delimiter(const QString &text);

@@ -4,6 +4,47 @@
 
 namespace {
 
+// A sign, digits and at most one decimal point: a spreadsheet reads it as the number it is.
+bool isPlainNumber(QStringView cell)
+{
+    qsizetype i = (cell.front() == u'+' || cell.front() == u'-') ? 1 : 0;
+    bool digits = false;
+    bool point = false;
+    for (; i < cell.size(); ++i) {
+        const char16_t c = cell[i].unicode();
+        if (c >= u'0' && c <= u'9')
+            digits = true;
+        else if (c == u'.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits;
+}
+
+// Spreadsheet programs run a cell that starts with "=", "+", "-" or "@" (or TAB or CR before one)
+// as a formula, so a note like =HYPERLINK(...) would become a live link. Such a text goes out
+// behind a single quote, which the programs show as text; a text that really starts with a quote
+// gets one more, so the import can take exactly one off again. Numbers stay numbers.
+bool needsFormulaGuard(QStringView cell)
+{
+    if (cell.isEmpty())
+        return false;
+    switch (cell.front().unicode()) {
+    case u'=':
+    case u'@':
+    case u'\t':
+    case u'\r':
+    case u'\'':
+        return true;
+    case u'+':
+    case u'-':
+        return !isPlainNumber(cell);
+    default:
+        return false;
+    }
+}
+
 bool needsQuotes(const QString &cell)
 {
     for (const QChar c : cell) {
@@ -79,6 +120,8 @@ QByteArray CSVWriter::utf8(const Table &table)
             const bool quoted = needsQuotes(cell);
             if (quoted)
                 out.append('"');
+            if (needsFormulaGuard(cell))
+                out.append('\'');
             if (out.capacity() < out.size() + cell.size() * 6 + 8)
                 out.reserve(std::max(out.capacity() * 3 / 2, out.size() + cell.size() * 6 + 8));
             appendUtf8(out, cell, quoted);
@@ -107,11 +150,16 @@ QString CSVWriter::text(const Table &table)
             if (i > 0)
                 out.append(u',');
             const QString &cell = row[i];
+            const bool guarded = needsFormulaGuard(cell);
             if (!needsQuotes(cell)) {
+                if (guarded)
+                    out.append(u'\'');
                 out.append(cell);
                 continue;
             }
             out.append(u'"');
+            if (guarded)
+                out.append(u'\'');
             for (const QChar c : cell) {
                 if (c == u'"')
                     out.append(u'"');

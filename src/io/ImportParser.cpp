@@ -105,6 +105,17 @@ QString hostPart(const QString &text)
     return host;
 }
 
+// The cell cut to what the import keeps of it, never between the halves of a surrogate pair.
+QString keptText(QString cell)
+{
+    if (cell.size() > maxCellText) {
+        cell.truncate(maxCellText);
+        if (cell.back().isHighSurrogate())
+            cell.chop(1);
+    }
+    return cell;
+}
+
 // Adds the text; false when it was there already.
 bool insertNew(QSet<QStringView> &set, QStringView text)
 {
@@ -164,6 +175,11 @@ QString normalisedHeader(const QString &header)
 
 std::optional<QString> decodeText(const QByteArray &bytes)
 {
+    return decodeText(bytes, nullptr);
+}
+
+std::optional<QString> decodeText(const QByteArray &bytes, const ReadCancel *cancel)
+{
     const auto startsWith = [&bytes](std::initializer_list<unsigned char> prefix) {
         if (bytes.size() < qsizetype(prefix.size()))
             return false;
@@ -174,9 +190,44 @@ std::optional<QString> decodeText(const QByteArray &bytes)
         }
         return true;
     };
-    const auto decode = [](QStringConverter::Encoding encoding, QByteArrayView data) {
-        QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-        return QString(decoder.decode(data));
+    // Decoded a MiB at a time, so a cancel is seen soon. Pieces end between characters (never
+    // inside a UTF-8 sequence or a surrogate pair), so each decodes on its own exactly as the
+    // whole text would.
+    const auto decodeIn = [cancel](QStringConverter::Encoding encoding, QByteArrayView data, bool *failed) {
+        constexpr qsizetype piece = 1 << 20;
+        bool invalid = false;
+        QString out;
+        out.reserve(encoding == QStringConverter::Utf8 ? data.size() : data.size() / 2);
+        for (qsizetype at = 0; at < data.size();) {
+            if (ReadCancel::isSet(cancel))
+                return QString();
+            qsizetype end = std::min(data.size(), at + piece);
+            if (end < data.size()) {
+                if (encoding == QStringConverter::Utf8) {
+                    for (int back = 0; back < 3 && end > at + 1 && (static_cast<unsigned char>(data[end]) & 0xC0) == 0x80; ++back)
+                        --end;
+                } else {
+                    const bool littleEndian = encoding == QStringConverter::Utf16LE;
+                    const auto unitBefore = [&](qsizetype i) {
+                        const auto lo = static_cast<unsigned char>(data[littleEndian ? i - 2 : i - 1]);
+                        const auto hi = static_cast<unsigned char>(data[littleEndian ? i - 1 : i - 2]);
+                        return char16_t(hi << 8 | lo);
+                    };
+                    if (QChar::isHighSurrogate(unitBefore(end)))
+                        end -= 2;
+                }
+            }
+            QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+            out.append(decoder.decode(data.sliced(at, end - at)));
+            invalid = invalid || decoder.hasError();
+            at = end;
+        }
+        if (failed)
+            *failed = invalid;
+        return out;
+    };
+    const auto decode = [&decodeIn](QStringConverter::Encoding encoding, QByteArrayView data) {
+        return decodeIn(encoding, data, nullptr);
     };
 
     if (startsWith({0xEF, 0xBB, 0xBF}))
@@ -205,9 +256,9 @@ std::optional<QString> decodeText(const QByteArray &bytes)
             return std::nullopt;
     }
 
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
+    bool notUtf8 = false;
+    QString text = decodeIn(QStringConverter::Utf8, bytes, &notUtf8);
+    if (!notUtf8 || ReadCancel::isSet(cancel))
         return text;
 
     // Not UTF-8: a spreadsheet program on Windows saving in the system's code page. Latin-1
@@ -226,7 +277,7 @@ std::optional<QString> decodeText(const QByteArray &bytes)
     return text;
 }
 
-ReadResult readBytes(const QByteArray &bytes, const QString &fileName)
+ReadResult readBytes(const QByteArray &bytes, const QString &fileName, const ReadCancel *cancel)
 {
     const auto fail = [](FileReadError error) { return ReadResult{{}, FileReadFailure{error, {}}}; };
 
@@ -237,7 +288,7 @@ ReadResult readBytes(const QByteArray &bytes, const QString &fileName)
     const QString extension = QFileInfo(fileName).suffix().toLower();
     const bool zipped = bytes.startsWith("PK\x03\x04") || bytes.startsWith("PK\x05\x06");
     if (zipped || extension == u"xlsx") {
-        auto sheet = XLSXReader::firstSheet(bytes);
+        auto sheet = XLSXReader::firstSheet(bytes, cancel);
         if (!sheet)
             return fail(sheet.error());
         return ReadResult{ImportTable(std::move(sheet.value().rows), sheet.value().uses1904Dates), std::nullopt};
@@ -245,7 +296,9 @@ ReadResult readBytes(const QByteArray &bytes, const QString &fileName)
     if (extension == u"xls")
         return fail(FileReadError::UnsupportedFormat);
 
-    std::optional<QString> text = decodeText(bytes);
+    std::optional<QString> text = decodeText(bytes, cancel);
+    if (ReadCancel::isSet(cancel))
+        return fail(FileReadError::Cancelled);
     if (!text)
         return fail(FileReadError::CorruptFile);
     // Spreadsheet programs may name the delimiter on a first line of its own ("sep=;"); the
@@ -253,10 +306,22 @@ ReadResult readBytes(const QByteArray &bytes, const QString &fileName)
     static const QRegularExpression separatorLine(QStringLiteral("^sep=.?(\r\n|\r|\n|$)"));
     if (const auto match = separatorLine.match(*text); match.hasMatch())
         text->remove(0, match.capturedLength());
-    return ReadResult{ImportTable(CSVReader::rows(*text)), std::nullopt};
+    if (ReadCancel::isSet(cancel))
+        return fail(FileReadError::Cancelled);
+    Table rows = CSVReader::rows(*text, cancel);
+    text.reset(); // the rows are what is kept
+    if (ReadCancel::isSet(cancel))
+        return fail(FileReadError::Cancelled);
+    for (QStringList &row : rows) {
+        for (QString &cell : row) {
+            if (CSVReader::hasFormulaGuard(cell))
+                cell.remove(0, 1);
+        }
+    }
+    return ReadResult{ImportTable(std::move(rows)), std::nullopt};
 }
 
-ReadResult read(const QString &path)
+ReadResult read(const QString &path, const ReadCancel *cancel)
 {
     const auto fail = [](FileReadError error, const QString &systemText = {}) {
         return ReadResult{{}, FileReadFailure{error, systemText}};
@@ -277,7 +342,7 @@ ReadResult read(const QString &path)
         return fail(FileReadError::ReadFailed, file.errorString());
     if (bytes.size() > maxFileSize)
         return fail(FileReadError::TooLarge);
-    return readBytes(bytes, info.fileName());
+    return readBytes(bytes, info.fileName(), cancel);
 }
 
 // ---------------------------------------------------------------------------------- parsing
@@ -458,13 +523,63 @@ bool looksLikeDomains(const ImportTable &table)
     int domains = 0;
     for (qsizetype row = 1; row < table.rowCount() && kept < 50; ++row) {
         ++kept;
-        if (domainKey(table.text(row, 0).trimmed()))
+        if (domainKey(keptText(table.text(row, 0)).trimmed()))
             ++domains;
     }
     return domains * 2 > kept;
 }
 
-QList<ImportRow> parse(const ImportTable &table, const QString &firstExtension)
+namespace {
+
+// Cells longer than this are worked out once per distinct text; shorter ones cost less than the
+// look-up.
+constexpr qsizetype longCell = 64;
+
+// Takes over what an earlier row made of the same cell text in a column of this kind.
+void copyField(ImportRow &to, const ImportRow &from, Column kind)
+{
+    switch (kind) {
+    case Column::name:
+        to.raw = from.raw;
+        to.domainKey = from.domainKey;
+        to.ideaKey = from.ideaKey;
+        break;
+    case Column::notes:
+        to.notes = from.notes;
+        break;
+    case Column::tags:
+        to.tags = from.tags;
+        break;
+    case Column::extensions:
+        to.extensions = from.extensions;
+        break;
+    case Column::registrar:
+        to.registrar = from.registrar;
+        break;
+    case Column::cost:
+        to.renewalCost = from.renewalCost;
+        break;
+    case Column::renewal:
+        to.renewalDate = from.renewalDate;
+        break;
+    case Column::registered:
+        to.registeredAt = from.registeredAt;
+        break;
+    case Column::favorite:
+        to.favorite = from.favorite;
+        break;
+    case Column::archived:
+        to.archived = from.archived;
+        break;
+    case Column::autoRenew:
+        to.autoRenew = from.autoRenew;
+        break;
+    }
+}
+
+} // namespace
+
+QList<ImportRow> parse(const ImportTable &table, const QString &firstExtension, const ReadCancel *cancel)
 {
     QList<ImportRow> rows;
     if (table.isEmpty())
@@ -493,11 +608,29 @@ QList<ImportRow> parse(const ImportTable &table, const QString &firstExtension)
 
     const bool uses1904 = table.uses1904Dates();
     rows.reserve(table.rowCount() - first);
+    // Per mapped column: the long cell texts met so far (by their data, which the table keeps
+    // alive) and the row that worked each out. A workbook may give one huge shared string to
+    // every row; its text is then read once, not once per row.
+    QList<QHash<const QChar *, qsizetype>> longSeen(mapped.size());
     for (qsizetype r = first; r < table.rowCount(); ++r) {
+        if (ReadCancel::isSet(cancel))
+            return rows;
         ImportRow row;
         row.id = int(r - first);
-        for (const auto &[kind, position] : std::as_const(mapped)) {
-            const QString cell = table.text(r, position).trimmed();
+        bool nameCopied = false;
+        for (qsizetype m = 0; m < mapped.size(); ++m) {
+            const auto [kind, position] = mapped.at(m);
+            const QString source = table.text(r, position);
+            if (source.size() > longCell) {
+                QHash<const QChar *, qsizetype> &seen = longSeen[m];
+                if (const auto earlier = seen.constFind(source.constData()); earlier != seen.cend()) {
+                    copyField(row, rows.at(*earlier), kind);
+                    nameCopied = nameCopied || kind == Column::name;
+                    continue;
+                }
+                seen.insert(source.constData(), rows.size());
+            }
+            const QString cell = keptText(source).trimmed();
             switch (kind) {
             case Column::name:
                 row.raw = cell;
@@ -549,9 +682,15 @@ QList<ImportRow> parse(const ImportTable &table, const QString &firstExtension)
                 break;
             }
         }
-        if (!row.raw.isEmpty()) {
+        if (!row.raw.isEmpty() && !nameCopied) {
             row.domainKey = domainKey(row.raw).value_or(QString());
             row.ideaKey = ideaKey(row.raw, firstExtension).value_or(QString());
+            // Most names are their own key: equal texts share one copy, which keeps a large
+            // import's rows small.
+            if (row.domainKey == row.raw)
+                row.domainKey = row.raw;
+            if (row.ideaKey == row.domainKey)
+                row.ideaKey = row.domainKey;
         }
         rows.append(std::move(row));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReadCancel.h"
 #include "IoResult.h"
 #include "Table.h"
 
@@ -96,29 +97,35 @@ QString normalisedHeader(const QString &header);
 // Reads the file into a table. Fails with TooLarge above maxFileSize, NotRegularFile for
 // folders, pipes and devices, ReadFailed with the system's text when the file cannot be read,
 // UnsupportedFormat for a legacy binary workbook (by its content or an .xls name), and
-// CorruptFile for a damaged workbook or binary content. A ZIP archive is read as a workbook
-// whatever its name; anything else as delimited text.
+// CorruptFile for a damaged workbook or binary content, and Cancelled once `cancel` is set. A ZIP
+// archive is read as a workbook whatever its name; anything else as delimited text, where a cell
+// our export guarded against formulas loses its guard (CSVReader::withoutFormulaGuard).
 struct ReadResult
 {
     ImportTable table{};
     std::optional<FileReadFailure> failure{};
     bool ok() const { return !failure; }
 };
-ReadResult read(const QString &path);
+ReadResult read(const QString &path, const ReadCancel *cancel = nullptr);
 // The same for bytes already read, with the file's name for its extension.
-ReadResult readBytes(const QByteArray &bytes, const QString &fileName);
+ReadResult readBytes(const QByteArray &bytes, const QString &fileName, const ReadCancel *cancel = nullptr);
 
 // The text of a delimited file: UTF-8 (a byte-order mark dropped), UTF-16 with its byte-order
 // mark or without one when its zero bytes show it, and Windows-1252 for bytes that are not
 // UTF-8. Nothing when the bytes are binary (zero bytes that are not UTF-16).
 std::optional<QString> decodeText(const QByteArray &bytes);
+// The same; gives up, with whatever text, once `cancel` is set.
+std::optional<QString> decodeText(const QByteArray &bytes, const ReadCancel *cancel);
 
 // Whether the first cells of the data rows (the first 50) are mostly domains: more than half.
 bool looksLikeDomains(const ImportTable &table);
 
 // The data rows, with their keys worked out and their repeats marked, not yet classified. `firstExtension` completes an
-// idea's bare name.
-QList<ImportRow> parse(const ImportTable &table, const QString &firstExtension);
+// idea's bare name. A cell keeps its first `maxCellText` characters; a long text that many cells
+// share (a workbook's shared string) is worked out once. Stops early, with the rows so far, once
+// `cancel` is set.
+inline constexpr qsizetype maxCellText = 10000;
+QList<ImportRow> parse(const ImportTable &table, const QString &firstExtension, const ReadCancel *cancel = nullptr);
 
 // Sets value and status of every row for a target list, the ideas (`ideaKey`) or a list of
 // domains (`domainKey`), named `targetName`: "Missing name", "Not a valid domain", "Can't form a

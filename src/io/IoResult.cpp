@@ -13,6 +13,8 @@ QString fileReadErrorDescription(FileReadError error)
         return QStringLiteral("The file couldn\u2019t be opened because its format isn\u2019t supported.");
     case FileReadError::ReadFailed:
         return QStringLiteral("The file couldn\u2019t be read.");
+    case FileReadError::Cancelled:
+        return QStringLiteral("Reading the file was cancelled.");
     }
     return {};
 }

@@ -18,6 +18,8 @@ enum class FileReadError {
     UnsupportedFormat,
     // The file system refused the read; the system's own text says why.
     ReadFailed,
+    // The reader was asked to stop (see ReadCancel) before it was done.
+    Cancelled,
 };
 
 // Our sentence for an error. ReadFailed has no sentence of its own: see FileReadFailure.

@@ -13,6 +13,29 @@ namespace {
 
 const QString sharedStringsPart = QStringLiteral("xl/sharedStrings.xml");
 constexpr int maxColumns = 16384; // A to XFD
+// UTF-8 takes at most three bytes per UTF-16 unit: this many bytes always hold the characters a
+// cell keeps, and one more that may be cut.
+constexpr qsizetype maxCellBytes = 3 * XLSXReader::maxCellText + 4;
+
+// Collects a cell's UTF-8 text up to what the cell can keep, so a huge text costs its reading
+// but never its copying.
+void appendCapped(QByteArray &value, QByteArrayView piece)
+{
+    const qsizetype room = maxCellBytes - value.size();
+    if (room > 0)
+        value.append(piece.first(std::min(room, piece.size())));
+}
+
+// The text cut to what a cell keeps, never between the two halves of a surrogate pair.
+QString cutText(QString text)
+{
+    if (text.size() > XLSXReader::maxCellText) {
+        text.truncate(XLSXReader::maxCellText);
+        if (text.back().isHighSurrogate())
+            text.chop(1);
+    }
+    return text;
+}
 
 // Ends a part: the scanner must have reached the document's end, and the entry's data must have
 // ended properly.
@@ -141,16 +164,19 @@ bool naturalLess(QStringView a, QStringView b)
     return a < b;
 }
 
-// The strings of the shared-strings part, or nothing when it is damaged or `stop` is set.
-std::optional<QStringList> parseSharedStrings(ZipEntryStream &stream, const std::atomic<bool> &stop)
+// The strings of the shared-strings part, each cut to what a cell keeps, or nothing when it is
+// damaged, keeps more than a sheet may, or `stop` or `cancel` is set.
+std::optional<QStringList> parseSharedStrings(ZipEntryStream &stream, const std::atomic<bool> &stop,
+                                              const ReadCancel *cancel)
 {
     XmlScanner xml(&stream);
     QStringList strings;
+    qint64 characters = 0;
     QByteArray current; // reused; each string is decoded once, at its end
     bool inText = false;
     XmlScanner::Token token;
     while ((token = xml.next()) != XmlScanner::Token::EndDocument) {
-        if (stop.load(std::memory_order_relaxed))
+        if (stop.load(std::memory_order_relaxed) || ReadCancel::isSet(cancel))
             return std::nullopt;
         switch (token) {
         case XmlScanner::Token::StartElement: {
@@ -163,14 +189,18 @@ std::optional<QStringList> parseSharedStrings(ZipEntryStream &stream, const std:
         }
         case XmlScanner::Token::Text:
             if (inText)
-                current.append(xml.text());
+                appendCapped(current, xml.text());
             break;
         case XmlScanner::Token::EndElement: {
             const QByteArrayView name = xml.localName();
             if (name == "t")
                 inText = false;
-            else if (name == "si")
-                strings.append(QString::fromUtf8(current));
+            else if (name == "si") {
+                strings.append(cutText(QString::fromUtf8(current)));
+                characters += strings.constLast().size();
+                if (strings.size() > XLSXReader::maxCells || characters > XLSXReader::maxCharacters)
+                    return std::nullopt;
+            }
             break;
         }
         case XmlScanner::Token::Error:
@@ -192,7 +222,7 @@ std::optional<QStringList> parseSharedStrings(ZipEntryStream &stream, const std:
 class SheetParser
 {
 public:
-    explicit SheetParser(bool hasSharedStrings) : m_hasShared(hasSharedStrings) { }
+    SheetParser(bool hasSharedStrings, const ReadCancel *cancel) : m_hasShared(hasSharedStrings), m_cancel(cancel) { }
 
     std::optional<SparseTable> parse(ZipEntryStream &stream);
 
@@ -221,8 +251,12 @@ private:
     bool startCell(XmlScanner &xml);
     bool endCell();
     bool endRow();
+    void compactPending();
 
     bool m_hasShared;
+    const ReadCancel *m_cancel;
+    qint64 m_keptCells = 0;
+    qint64 m_keptCharacters = 0;
     SparseTable m_rows;
     QList<SharedCell> m_sharedCells;
     QList<PendingCell> m_pending; // the current row's cells in document order
@@ -243,6 +277,8 @@ std::optional<SparseTable> SheetParser::parse(ZipEntryStream &stream)
     XmlScanner xml(&stream);
     XmlScanner::Token token;
     while ((token = xml.next()) != XmlScanner::Token::EndDocument) {
+        if (ReadCancel::isSet(m_cancel))
+            return std::nullopt;
         switch (token) {
         case XmlScanner::Token::StartElement: {
             const QByteArrayView name = xml.localName();
@@ -261,7 +297,7 @@ std::optional<SparseTable> SheetParser::parse(ZipEntryStream &stream)
         }
         case XmlScanner::Token::Text:
             if (m_capturing)
-                m_value.append(xml.text());
+                appendCapped(m_value, xml.text());
             break;
         case XmlScanner::Token::EndElement: {
             const QByteArrayView name = xml.localName();
@@ -337,10 +373,34 @@ bool SheetParser::endCell()
         cell.text = m_texts.text(m_value);
         break;
     }
+    if (cell.text.size() > XLSXReader::maxCellText)
+        cell.text = cutText(std::move(cell.text));
     if (!m_pending.isEmpty() && m_pending.constLast().column >= cell.column)
         m_pendingInOrder = false;
     m_pending.append(std::move(cell));
+    // A row has at most maxColumns columns, but may name them again and again; only the last
+    // cell of a column is kept, so the row's buffer stays small.
+    if (m_pending.size() >= 4 * maxColumns)
+        compactPending();
     return true;
+}
+
+// Cells out of column order, or a column written twice, are rare; one sort per such row keeps
+// them cheap, and the last cell of a column wins.
+void SheetParser::compactPending()
+{
+    if (m_pendingInOrder)
+        return;
+    std::stable_sort(m_pending.begin(), m_pending.end(),
+                     [](const PendingCell &a, const PendingCell &b) { return a.column < b.column; });
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < m_pending.size(); ++i) {
+        if (i + 1 < m_pending.size() && m_pending[i + 1].column == m_pending[i].column)
+            continue;
+        m_pending[kept++] = std::move(m_pending[i]);
+    }
+    m_pending.resize(kept);
+    m_pendingInOrder = true;
 }
 
 bool SheetParser::endRow()
@@ -348,19 +408,7 @@ bool SheetParser::endRow()
     m_inRow = false;
     if (m_pending.isEmpty())
         return true;
-    // Cells out of column order, or a column written twice, are rare; one sort per such row
-    // keeps them cheap, and the last cell of a column wins.
-    if (!m_pendingInOrder) {
-        std::stable_sort(m_pending.begin(), m_pending.end(),
-                         [](const PendingCell &a, const PendingCell &b) { return a.column < b.column; });
-        qsizetype kept = 0;
-        for (qsizetype i = 0; i < m_pending.size(); ++i) {
-            if (i + 1 < m_pending.size() && m_pending[i + 1].column == m_pending[i].column)
-                continue;
-            m_pending[kept++] = std::move(m_pending[i]);
-        }
-        m_pending.resize(kept);
-    }
+    compactPending();
     // A shared-string cell counts as text until its string is known.
     auto hasText = [](const PendingCell &cell) { return cell.sharedIndex >= 0 || !cell.text.isEmpty(); };
     const qsizetype textCells = std::count_if(m_pending.cbegin(), m_pending.cend(), hasText);
@@ -368,6 +416,9 @@ bool SheetParser::endRow()
         return true;
     // Positions are kept in 32 bits; no sheet part the reader accepts comes near that many rows.
     if (m_rows.size() >= std::numeric_limits<qint32>::max())
+        return false;
+    m_keptCells += textCells;
+    if (m_keptCells > XLSXReader::maxCells)
         return false;
 
     SparseRow row;
@@ -378,10 +429,11 @@ bool SheetParser::endRow()
             continue;
         if (cell.sharedIndex >= 0)
             m_sharedCells.append(SharedCell{qint32(m_rows.size()), qint32(row.m_cells.size()), cell.sharedIndex});
+        m_keptCharacters += cell.text.size();
         row.m_cells.append(SheetCell{cell.column, std::move(cell.text)});
     }
     m_rows.append(std::move(row));
-    return true;
+    return m_keptCharacters <= XLSXReader::maxCharacters;
 }
 
 void SheetParser::resolveShared(SparseTable &rows, const QStringList &shared) const
@@ -476,7 +528,7 @@ namespace {
 
 const QString workbookPart = QStringLiteral("xl/workbook.xml");
 
-IoResult<SparseTable> readFirstSheet(const ZipReader &zip)
+IoResult<SparseTable> readFirstSheet(const ZipReader &zip, const ReadCancel *cancel)
 {
     const QString sheetPart = XLSXReader::firstWorksheetName(zip.names());
     if (sheetPart.isEmpty())
@@ -491,8 +543,8 @@ IoResult<SparseTable> readFirstSheet(const ZipReader &zip)
         auto stream = zip.stream(sharedStringsPart);
         if (!stream)
             return stream.error();
-        sharedReader = std::thread([&shared, &stop, device = std::move(stream).value()] {
-            shared = parseSharedStrings(*device, stop);
+        sharedReader = std::thread([&shared, &stop, cancel, device = std::move(stream).value()] {
+            shared = parseSharedStrings(*device, stop, cancel);
         });
     }
     auto finishShared = [&] {
@@ -506,11 +558,13 @@ IoResult<SparseTable> readFirstSheet(const ZipReader &zip)
         finishShared();
         return stream.error();
     }
-    SheetParser parser(hasShared);
+    SheetParser parser(hasShared, cancel);
     auto rows = parser.parse(*stream.value());
     if (!rows)
         stop = true;
     finishShared();
+    if (ReadCancel::isSet(cancel))
+        return FileReadError::Cancelled;
     if (!rows || (hasShared && !shared))
         return FileReadError::CorruptFile;
     if (shared)
@@ -546,20 +600,31 @@ bool uses1904Dates(const ZipReader &zip)
 
 } // namespace
 
-IoResult<SparseTable> XLSXReader::firstSheetRows(const QByteArray &bytes, ZipReader::Limits limits)
+ZipReader::Limits XLSXReader::sheetLimits()
 {
-    auto opened = ZipReader::open(bytes, limits);
-    if (!opened)
-        return opened.error();
-    return readFirstSheet(opened.value());
+    ZipReader::Limits limits;
+    limits.maxEntrySize = std::numeric_limits<quint32>::max(); // what a ZIP without ZIP64 can announce
+    limits.maxTotalSize = std::numeric_limits<qint64>::max() / 2;
+    limits.maxInflateRatio = 128;
+    return limits;
 }
 
-IoResult<XLSXReader::FirstSheet> XLSXReader::firstSheet(const QByteArray &bytes, ZipReader::Limits limits)
+IoResult<SparseTable> XLSXReader::firstSheetRows(const QByteArray &bytes, ZipReader::Limits limits,
+                                                 const ReadCancel *cancel)
 {
     auto opened = ZipReader::open(bytes, limits);
     if (!opened)
         return opened.error();
-    auto rows = readFirstSheet(opened.value());
+    return readFirstSheet(opened.value(), cancel);
+}
+
+IoResult<XLSXReader::FirstSheet> XLSXReader::firstSheet(const QByteArray &bytes, ZipReader::Limits limits,
+                                                        const ReadCancel *cancel)
+{
+    auto opened = ZipReader::open(bytes, limits);
+    if (!opened)
+        return opened.error();
+    auto rows = readFirstSheet(opened.value(), cancel);
     if (!rows)
         return rows.error();
     return FirstSheet{std::move(rows).value(), uses1904Dates(opened.value())};

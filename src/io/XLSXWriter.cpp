@@ -234,26 +234,42 @@ QByteArray styles()
     return out;
 }
 
-void appendWorksheet(QByteArray &out, const Table &rows)
+// Makes a worksheet part piece by piece, so the compressing writer holds a few MiB of its
+// markup at a time rather than all of it: memory then stays flat however many rows there are.
+class WorksheetPieces
 {
-    // About 70 bytes of markup per cell plus the texts; reserving once avoids repeated copies.
-    qsizetype estimate = 512;
-    for (const QStringList &row : rows) {
-        estimate += 24 + row.size() * 72;
-        for (const QString &cell : row)
-            estimate += cell.size();
+public:
+    explicit WorksheetPieces(const Table &rows) : m_rows(rows) { }
+
+    // Appends the next piece, about `pieceSize` bytes of rows; false once the part is complete.
+    bool next(QByteArray &out)
+    {
+        if (m_next == 0 && !m_started) {
+            m_started = true;
+            out.append(declaration);
+            out.append("<worksheet xmlns=\"");
+            out.append(mainNamespace);
+            out.append("\"><sheetViews><sheetView workbookViewId=\"0\"><pane ySplit=\"1\" topLeftCell=\"A2\" "
+                       "activePane=\"bottomLeft\" state=\"frozen\"/></sheetView></sheetViews><sheetData>");
+        }
+        const qsizetype until = out.size() + pieceSize;
+        while (m_next < m_rows.size() && out.size() < until) {
+            appendRow(out, m_columns, m_next, m_rows[m_next]);
+            ++m_next;
+        }
+        if (m_next < m_rows.size())
+            return true;
+        out.append("</sheetData></worksheet>");
+        return false;
     }
-    out.reserve(out.size() + estimate + estimate / 8);
-    out.append(declaration);
-    out.append("<worksheet xmlns=\"");
-    out.append(mainNamespace);
-    out.append("\"><sheetViews><sheetView workbookViewId=\"0\"><pane ySplit=\"1\" topLeftCell=\"A2\" "
-               "activePane=\"bottomLeft\" state=\"frozen\"/></sheetView></sheetViews><sheetData>");
-    ColumnNames columns;
-    for (qsizetype r = 0; r < rows.size(); ++r)
-        appendRow(out, columns, r, rows[r]);
-    out.append("</sheetData></worksheet>");
-}
+
+private:
+    static constexpr qsizetype pieceSize = 256 * 1024;
+    const Table &m_rows;
+    ColumnNames m_columns;
+    qsizetype m_next = 0;
+    bool m_started = false;
+};
 
 } // namespace
 
@@ -267,9 +283,11 @@ std::optional<QByteArray> XLSXWriter::write(const QList<Sheet> &sheets)
     zip.addEntry(QStringLiteral("xl/workbook.xml"), workbook(sheets));
     zip.addEntry(QStringLiteral("xl/_rels/workbook.xml.rels"), workbookRelationships(sheets.size()));
     zip.addEntry(QStringLiteral("xl/styles.xml"), styles());
-    for (qsizetype i = 0; i < sheets.size(); ++i)
-        zip.addEntry(QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1),
-                     [&rows = sheets[i].rows](QByteArray &out) { appendWorksheet(out, rows); });
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        WorksheetPieces pieces(sheets[i].rows);
+        zip.addStreamedEntry(QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1),
+                             [&pieces](QByteArray &out) { return pieces.next(out); });
+    }
     return zip.finish();
 }
 

@@ -101,6 +101,9 @@ IoResult<ZipReader> ZipReader::open(const QByteArray &archive, Limits limits)
         const qint64 decodedSize = method == methodStored ? compressedSize : uncompressedSize;
         if (decodedSize > limits.maxEntrySize || uncompressedSize > limits.maxEntrySize)
             continue;
+        if (limits.maxInflateRatio > 0 && method != methodStored
+            && uncompressedSize > limits.inflateSlack + compressedSize * limits.maxInflateRatio)
+            continue;
         if (method != methodStored && method != methodDeflate)
             continue;
         reader.m_byName.insert(name, reader.m_entries.size());

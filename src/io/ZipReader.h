@@ -28,13 +28,17 @@ public:
         // parts are streamed, so what a legitimate file costs is its cells, not its markup.
         qint64 maxEntrySize = 160 * 1024 * 1024; // an entry may decode to exactly this much
         qint64 maxTotalSize = 256 * 1024 * 1024; // all entries decoded through one reader
+        // When above 0: an entry may decode to at most this many times its compressed size, past
+        // `inflateSlack` bytes. Real documents compress 10 to 20 times; a bomb a thousand.
+        qint64 maxInflateRatio = 0;
+        qint64 inflateSlack = 32 * 1024 * 1024;
     };
 
     // Indexes the archive. Fails with the corrupt-file error when the input is shorter than 23
     // bytes, holds no end record, or has entries whose data ranges overlap or share a local header.
     // A truncated or foreign central-directory record ends the index; entries that lie outside
-    // the input, announce more than `maxEntrySize` bytes or use a method other than stored or
-    // DEFLATE are left out. Of two entries with one name, the later one counts.
+    // the input, announce more than `maxEntrySize` bytes or more than the inflate ratio allows, or
+    // use a method other than stored or DEFLATE are left out. Of two entries with one name, the later one counts.
     static IoResult<ZipReader> open(const QByteArray &archive, Limits limits);
     static IoResult<ZipReader> open(const QByteArray &archive) { return open(archive, Limits()); }
 

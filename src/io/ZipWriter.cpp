@@ -10,6 +10,7 @@
 #include <atomic>
 #include <limits>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -75,18 +76,20 @@ void deflateSlice(QByteArrayView data, qsizetype begin, qsizetype end, bool last
     slice.crc = quint32(::crc32_z(0L, bytes + begin, z_size_t(end - begin)));
 }
 
-} // namespace
-
-std::optional<quint32> ZipWriter::deflateRaw(QByteArrayView data, QByteArray &out)
+// Appends data[start, end) to `out` as the next part of a raw DEFLATE stream, in slices
+// compressed on several threads at once; the bytes before `start` are the data that came before,
+// and prime the first slice. `last` finishes the stream. Updates `crc` to cover the new bytes.
+bool deflateRun(QByteArrayView data, qsizetype start, bool last, QByteArray &out, quint32 &crc)
 {
-    const qsizetype count = std::max<qsizetype>(1, (data.size() + sliceSize - 1) / sliceSize);
+    const qsizetype length = data.size() - start;
+    const qsizetype count = std::max<qsizetype>(1, (length + sliceSize - 1) / sliceSize);
     std::vector<Slice> slices(size_t(count), Slice{});
     std::atomic<qsizetype> next{0};
     auto work = [&] {
         for (qsizetype i; (i = next.fetch_add(1)) < count;) {
-            const qsizetype begin = i * sliceSize;
+            const qsizetype begin = start + i * sliceSize;
             const qsizetype end = std::min(data.size(), begin + sliceSize);
-            deflateSlice(data, begin, end, i == count - 1, slices[size_t(i)]);
+            deflateSlice(data, begin, end, last && i == count - 1, slices[size_t(i)]);
         }
     };
     const qsizetype threads = std::min<qsizetype>(count, std::max(1, QThread::idealThreadCount()));
@@ -101,17 +104,26 @@ std::optional<quint32> ZipWriter::deflateRaw(QByteArrayView data, QByteArray &ou
     for (const Slice &slice : slices) {
         // Only a failed allocation inside zlib stops a slice.
         if (!slice.ok)
-            return std::nullopt;
+            return false;
         total += slice.out.size();
     }
     out.reserve(out.size() + total);
-    quint32 crc = 0;
     for (qsizetype i = 0; i < count; ++i) {
         const Slice &slice = slices[size_t(i)];
         out.append(slice.out);
-        const qsizetype length = std::min(data.size(), (i + 1) * sliceSize) - i * sliceSize;
-        crc = quint32(::crc32_combine(crc, slice.crc, z_off_t(length)));
+        const qsizetype sliceLength = std::min(length, (i + 1) * sliceSize) - i * sliceSize;
+        crc = quint32(::crc32_combine(crc, slice.crc, z_off_t(sliceLength)));
     }
+    return true;
+}
+
+} // namespace
+
+std::optional<quint32> ZipWriter::deflateRaw(QByteArrayView data, QByteArray &out)
+{
+    quint32 crc = 0;
+    if (!deflateRun(data, 0, true, out, crc))
+        return std::nullopt;
     return crc;
 }
 
@@ -127,6 +139,21 @@ bool ZipWriter::addEntry(const QString &name, const QByteArray &data)
 
 bool ZipWriter::addEntry(const QString &name, const std::function<void(QByteArray &)> &writeData)
 {
+    return addEntry(name, [&writeData](QByteArray &out) {
+        writeData(out);
+        return false;
+    }, Whole{});
+}
+
+bool ZipWriter::addStreamedEntry(const QString &name, const std::function<bool(QByteArray &)> &writeChunk)
+{
+    return addEntry(name, writeChunk, Streamed{});
+}
+
+template<typename Mode>
+bool ZipWriter::addEntry(const QString &name, const std::function<bool(QByteArray &)> &writeChunk, Mode)
+{
+    constexpr bool streamed = std::is_same_v<Mode, Streamed>;
     const QByteArray nameBytes = name.toUtf8();
     const qint64 offset = m_archive.size();
     if (m_entryCount == max16 || nameBytes.size() > max16 || offset > max32) {
@@ -152,10 +179,37 @@ bool ZipWriter::addEntry(const QString &name, const std::function<void(QByteArra
     quint16 method = methodStored;
     quint32 crc = 0;
     qint64 size = 0;
-    if (m_method == Method::deflated) {
+    if (m_method == Method::deflated && streamed) {
+        // The data comes in batches of a few MiB, each compressed in slices at once and dropped,
+        // but for the window the next batch's matches may reach back into.
+        constexpr qsizetype batchSize = 8 * sliceSize;
+        QByteArray plain;
+        qsizetype window = 0;
+        bool more = true;
+        bool ok = true;
+        while (more && ok) {
+            while (more && plain.size() - window < batchSize)
+                more = writeChunk(plain);
+            size += plain.size() - window;
+            if (size == 0 && !more)
+                break; // empty: stored
+            ok = size <= max32 && deflateRun(plain, window, !more, m_archive, crc);
+            const qsizetype keep = std::min<qsizetype>(windowSize, plain.size());
+            plain.remove(0, plain.size() - keep);
+            window = keep;
+        }
+        if (!ok) {
+            // Too large to describe without ZIP64, or zlib out of memory.
+            m_archive.truncate(offset);
+            m_overflow = true;
+            return false;
+        }
+        if (size > 0)
+            method = methodDeflated;
+    } else if (m_method == Method::deflated) {
         // The data is made whole first: DEFLATE is cut into slices compressed at once.
         QByteArray plain;
-        writeData(plain);
+        while (writeChunk(plain)) { }
         size = plain.size();
         const std::optional<quint32> deflatedCrc =
                 size > 0 && size <= max32 ? deflateRaw(plain, m_archive) : std::nullopt;
@@ -166,7 +220,7 @@ bool ZipWriter::addEntry(const QString &name, const std::function<void(QByteArra
             m_archive.append(plain); // empty, too large to describe, or zlib out of memory
         }
     } else {
-        writeData(m_archive);
+        while (writeChunk(m_archive)) { }
         size = m_archive.size() - dataStart;
     }
     const qint64 compressedSize = m_archive.size() - dataStart;

@@ -24,6 +24,11 @@ public:
     // Adds an entry whose data `writeData` appends to the buffer it is given, so large data is
     // built in place rather than copied in. The callback must only append.
     bool addEntry(const QString &name, const std::function<void(QByteArray &)> &writeData);
+    // Adds an entry whose data `writeChunk` makes piece by piece: each call appends the next
+    // piece to the buffer it is given and returns false once it has appended the last. A
+    // compressing writer then holds a few MiB of the plain data at a time, whatever its size.
+    // False, with nothing added, when the data is too large for a ZIP without ZIP64.
+    bool addStreamedEntry(const QString &name, const std::function<bool(QByteArray &)> &writeChunk);
 
     // The whole archive: the entries, the central directory and the end record. Empty when an
     // entry could not be represented without ZIP64 (more than 65,535 entries, a name over
@@ -41,6 +46,11 @@ public:
     static std::optional<quint32> deflateRaw(QByteArrayView data, QByteArray &out);
 
 private:
+    struct Whole { };
+    struct Streamed { };
+    template<typename Mode>
+    bool addEntry(const QString &name, const std::function<bool(QByteArray &)> &writeChunk, Mode);
+
     Method m_method = Method::stored;
     QByteArray m_archive;
     QByteArray m_centralDirectory;

@@ -173,6 +173,44 @@ private Q_SLOTS:
         QCOMPARE(app->state->toasts()->toast()->tint, ToastTint::systemRed);
         QVERIFY(model->canImport());
     }
+
+    // Closing the sheet, or the model going away, stops a read in progress: the worker is free
+    // again soon, and nothing of the read shows.
+    void closingStopsARead_data()
+    {
+        QTest::addColumn<bool>("destroy");
+        QTest::newRow("cancel") << false;
+        QTest::newRow("model destroyed") << true;
+    }
+    void closingStopsARead()
+    {
+        QFETCH(bool, destroy);
+        QByteArray csv = "Domain,Notes,Tags\n";
+        for (int i = 0; csv.size() < 24 * 1024 * 1024; ++i)
+            csv += "name" + QByteArray::number(i) + ".com,a note for this row,one;two\n";
+        auto model = std::make_unique<ImportSheetModel>();
+        model->setApp(app->state.get());
+        model->setUrl(file(QStringLiteral("big.csv"), csv));
+        QSignalSpy done(model.get(), &ImportSheetModel::loaded);
+        QSignalSpy finished(model.get(), &ImportSheetModel::finished);
+        model->load();
+        QVERIFY(model->loading());
+        if (destroy) {
+            model.reset();
+        } else {
+            model->cancel();
+            QCOMPARE(finished.size(), 1);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        qInfo("the worker was free %lld ms after the sheet closed", timer.elapsed());
+        if (model) {
+            QCoreApplication::processEvents();
+            QCOMPARE(done.size(), 0);
+            QVERIFY(model->error().isEmpty());
+        }
+    }
 };
 
 QTEST_MAIN(TestImportSheetModel)

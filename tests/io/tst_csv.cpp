@@ -2,6 +2,7 @@
 
 #include "CSVReader.h"
 #include "CSVWriter.h"
+#include "ImportParser.h"
 #include "ZipTestKit.h"
 
 class TestCSV : public QObject
@@ -15,6 +16,7 @@ private slots:
     void reader_data();
     void reader();
     void roundTrip();
+    void formulaLikeTextRoundTrip();
     void readsWhatPythonWrote();
 };
 
@@ -35,6 +37,13 @@ void TestCSV::writer_data()
                                               << "a,b,c\r\nd\r\n,\r\n";
     QTest::newRow("beyond ASCII") << Table{{"caf\u00e9", "\U0001F600"}} << "caf\u00e9,\U0001F600\r\n";
     QTest::newRow("three-byte letters, quoted") << Table{{"\u20ac \"x\", \u4e2d"}} << "\"\u20ac \"\"x\"\", \u4e2d\"\r\n";
+    QTest::newRow("formula behind a quote") << Table{{"=HYPERLINK(\"http://x.test\",\"x\")", "@SUM(A1)"}}
+                                            << "\"'=HYPERLINK(\"\"http://x.test\"\",\"\"x\"\")\",'@SUM(A1)\r\n";
+    QTest::newRow("plus and minus: text guarded, numbers not")
+            << Table{{"+1+2", "-2+3", "-", "-12.5", "+7", "-.5"}} << "'+1+2,'-2+3,'-,-12.5,+7,-.5\r\n";
+    QTest::newRow("leading TAB and CR") << Table{{"\t=1", "\r=1"}} << "'\t=1,\"'\r=1\"\r\n";
+    QTest::newRow("a text that starts with a quote gets one more") << Table{{"'x", "'=1"}} << "''x,''=1\r\n";
+    QTest::newRow("a sign inside the text is plain") << Table{{"a=b", "x-1", "mail@x.test"}} << "a=b,x-1,mail@x.test\r\n";
     QTest::newRow("lone surrogate") << Table{{QString(QChar(0xD800)) + "\"a", QString(QChar(0xDC00))}}
                                     << "\"" + QString(QChar(0xD800)) + "\"\"a\"," + QChar(0xDC00) + "\r\n";
 }
@@ -113,6 +122,41 @@ void TestCSV::roundTrip()
                       {"\"quoted\"", "", "", "x"},
                       {"short"}};
     QCOMPARE(CSVReader::rows(CSVWriter::text(table)), table);
+}
+
+// What the export writes, the import reads back as it was: the guard against formulas comes off,
+// and a text that really started with a quote keeps it.
+void TestCSV::formulaLikeTextRoundTrip()
+{
+    const Table table{{"Domain", "Notes"},
+                      {"acme.com", "=HYPERLINK(\"http://evil.test\",\"click\")"},
+                      {"beta.com", "+1+2"},
+                      {"gamma.com", "-2+3"},
+                      {"delta.com", "@cmd"},
+                      {"eps.com", "\t=1"},
+                      {"zeta.com", "\r=1"},
+                      {"eta.com", "'already quoted"},
+                      {"theta.com", "'=1"},
+                      {"iota.com", "''"},
+                      {"kappa.com", "-12.5"},
+                      {"lambda.com", "'"},
+                      {"mu.com", "plain note"}};
+    const QByteArray bytes = CSVWriter::utf8(table);
+    for (const QByteArray &line : bytes.split('\n')) {
+        const QList<QByteArray> cells = line.split(',');
+        const QByteArray notes = cells.value(1);
+        QVERIFY2(notes.isEmpty() || !QByteArrayView("=+@").contains(notes.front()), line.constData());
+    }
+    const ImportParser::ReadResult read = ImportParser::readBytes(bytes, QStringLiteral("export.csv"));
+    QVERIFY(read.ok());
+    QCOMPARE(read.table.rowCount(), table.size());
+    for (qsizetype r = 0; r < table.size(); ++r) {
+        for (int c = 0; c < 2; ++c)
+            QCOMPARE(read.table.text(r, c), table.at(r).at(c));
+    }
+    // A file from elsewhere with the usual guard reads as the text behind it.
+    QCOMPARE(CSVReader::withoutFormulaGuard(QStringLiteral("'=1+1")), QStringLiteral("=1+1"));
+    QCOMPARE(CSVReader::withoutFormulaGuard(QStringLiteral("'plain")), QStringLiteral("'plain"));
 }
 
 void TestCSV::readsWhatPythonWrote()

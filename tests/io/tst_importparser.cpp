@@ -13,6 +13,9 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace ImportParser;
 
 namespace {
@@ -53,6 +56,38 @@ QByteArray workbook(const QList<QStringList> &rows, bool date1904)
     zip.addEntry(QStringLiteral("xl/workbook.xml"), book);
     zip.addEntry(QStringLiteral("xl/worksheets/sheet1.xml"), sheet);
     return zip.finish().value();
+}
+
+// A deflated workbook whose rows after the header name one shared string in both columns: the
+// string is `text`, `rows` cells use it. The hostile kind of file is small on disk.
+QByteArray sharedStringWorkbook(const QByteArray &text, int rows)
+{
+    QByteArray sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                       "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Domain</t></is></c>"
+                       "<c r=\"B1\" t=\"inlineStr\"><is><t>Notes</t></is></c></row>";
+    for (int r = 2; r <= rows + 1; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        sheet += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>0</v></c><c r=\"B" + n
+               + "\" t=\"s\"><v>0</v></c></row>";
+    }
+    sheet += "</sheetData></worksheet>";
+    const QByteArray shared = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                              "<si><t xml:space=\"preserve\">" + text + "</t></si></sst>";
+    ZipWriter zip(ZipWriter::Method::deflated);
+    zip.addEntry(QStringLiteral("xl/worksheets/sheet1.xml"), sheet);
+    zip.addEntry(QStringLiteral("xl/sharedStrings.xml"), shared);
+    return zip.finish().value();
+}
+
+// A delimited text of many rows, large enough that reading it takes a while.
+QByteArray manyRowsCsv(int rows)
+{
+    QByteArray csv = "Domain,Notes,Tags\r\n";
+    csv.reserve(rows * 40);
+    for (int r = 0; r < rows; ++r)
+        csv += "name" + QByteArray::number(r) + ".com,a note for row " + QByteArray::number(r) + ",one;two\r\n";
+    return csv;
 }
 
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
@@ -476,6 +511,111 @@ private slots:
         QFETCH(int, column);
         const auto it = headerSynonyms().constFind(normalisedHeader(header));
         QCOMPARE(it == headerSynonyms().constEnd() ? -1 : int(*it), column);
+    }
+
+    // One huge shared string in every cell: each cell keeps the import's share of it, and all
+    // rows hold that one text instead of a copy each.
+    void longSharedStringIsWorkedOutOnce()
+    {
+        // Spaces around the text make the trimmed cell a new text, as a real file's would.
+        QByteArray text = "  ";
+        while (text.size() < 1024 * 1024)
+            text += "word" + QByteArray::number(text.size() % 97) + ' ';
+        const int rowCount = 20000;
+        const QByteArray bytes = sharedStringWorkbook(text, rowCount);
+        QVERIFY(bytes.size() < 200 * 1024);
+        const ReadResult result = readBytes(bytes, QStringLiteral("shared.xlsx"));
+        QVERIFY(result.ok());
+        const QList<ImportRow> rows = parse(result.table, QStringLiteral("com"));
+        QCOMPARE(rows.size(), rowCount);
+        const QString kept = QString::fromUtf8(text).left(maxCellText).trimmed();
+        QCOMPARE(rows.first().notes, kept);
+        QCOMPARE(rows.first().raw, kept);
+        QVERIFY(rows.first().domainKey.isEmpty());
+        for (const ImportRow &row : rows) {
+            QCOMPARE(row.notes.constData(), rows.first().notes.constData());
+            QCOMPARE(row.raw.constData(), rows.first().raw.constData());
+        }
+    }
+
+    // A file read a piece at a time is still known for Windows-1252 by a byte far into it, and
+    // a character cut by a piece's end comes out whole.
+    void decodesLargeTextsInPieces()
+    {
+        QByteArray utf8 = QByteArray(1024 * 1024 - 1, 'a') + "\xc3\xa9" + QByteArray(1024 * 1024, 'b');
+        QCOMPARE(decodeText(utf8).value(), QString(1024 * 1024 - 1, u'a') + u'\u00e9' + QString(1024 * 1024, u'b'));
+        const QByteArray latin = QByteArray(3 * 1024 * 1024, 'c') + "caf\xe9";
+        QCOMPARE(decodeText(latin).value().right(4), QStringLiteral("caf\u00e9"));
+    }
+
+    // A cell of a delimited file keeps its first maxCellText characters too.
+    void longCsvCellIsCut()
+    {
+        const QByteArray note(50000, 'n');
+        const QList<ImportRow> rows = parsed("Domain,Notes\r\nacme.com," + note + "\r\n");
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().domainKey, QStringLiteral("acme.com"));
+        QCOMPARE(rows.first().notes.size(), maxCellText);
+    }
+
+    void cancelledBeforeStarting_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("csv") << manyRowsCsv(10) << "in.csv";
+        QTest::newRow("xlsx") << sharedStringWorkbook("x", 10) << "in.xlsx";
+    }
+    void cancelledBeforeStarting()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, name);
+        ReadCancel cancel;
+        cancel.cancel();
+        const ReadResult result = readBytes(bytes, name, &cancel);
+        QVERIFY(!result.ok());
+        QCOMPARE(result.failure->error, FileReadError::Cancelled);
+        const ReadResult whole = readBytes(bytes, name);
+        QVERIFY(whole.ok());
+        QVERIFY(parse(whole.table, QStringLiteral("com"), &cancel).isEmpty());
+    }
+
+    // A read in progress stops soon after its token is set and says it was cancelled. The limit
+    // here is generous for a loaded machine; bench_transfer measures how soon.
+    void cancellingAReadInProgress_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("csv") << manyRowsCsv(600000) << "in.csv";
+        QTest::newRow("xlsx") << sharedStringWorkbook("x", 800000) << "in.xlsx";
+    }
+    void cancellingAReadInProgress()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, name);
+        ReadCancel cancel;
+        std::atomic<bool> started = false;
+        std::optional<FileReadFailure> failure;
+        std::atomic<bool> done = false;
+        std::thread reader([&] {
+            started = true;
+            const ReadResult result = readBytes(bytes, name, &cancel);
+            if (!result.ok())
+                failure = result.failure;
+            else if (parse(result.table, QStringLiteral("com"), &cancel).size() < result.table.rowCount() - 1)
+                failure = FileReadFailure{FileReadError::Cancelled, {}};
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(started, 10000);
+        cancel.cancel();
+        QElapsedTimer sinceCancel;
+        sinceCancel.start();
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        const qint64 ms = sinceCancel.elapsed();
+        reader.join();
+        qInfo("returned %lld ms after the cancel", ms);
+        QVERIFY(failure);
+        QCOMPARE(failure->error, FileReadError::Cancelled);
+        QVERIFY2(ms < 5000, qPrintable(QString::number(ms)));
     }
 };
 

@@ -5,6 +5,8 @@
 #include "ZipWriter.h"
 
 #include <sys/resource.h>
+#include <atomic>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -165,6 +167,11 @@ private slots:
     void keepsRowsSparse();
     void hostileInputsFailWithinBoundedMemory_data();
     void hostileInputsFailWithinBoundedMemory();
+    void longTextsAreCut_data();
+    void longTextsAreCut();
+    void sharedStringIsKeptOnce();
+    void cancelStopsARead();
+    void keptCellsBoundTheRead();
 };
 
 void TestXLSXReader::readsWorkbooksOfOtherWriters_data()
@@ -496,6 +503,119 @@ void TestXLSXReader::hostileInputsFailWithinBoundedMemory()
     QCOMPARE(outcome.exitCode, exitCode);
     QVERIFY(outcome.growthKb >= 0);
     QVERIFY2(outcome.growthKb < limitMiB * 1024, qPrintable(QString::number(outcome.growthKb) + " KB"));
+}
+
+void TestXLSXReader::longTextsAreCut_data()
+{
+    QTest::addColumn<QByteArray>("workbook");
+    QTest::addColumn<QString>("expected");
+    const QByteArray ascii(300000, 'a');
+    QTest::newRow("shared string") << workbookWithSheet("<row><c r=\"A1\" t=\"s\"><v>0</v></c></row>", {QString::fromLatin1(ascii)})
+                                   << QString::fromLatin1(ascii.left(XLSXReader::maxCellText));
+    QTest::newRow("inline string") << workbookWithSheet("<row><c r=\"A1\" t=\"inlineStr\"><is><t>" + ascii + "</t></is></c></row>")
+                                   << QString::fromLatin1(ascii.left(XLSXReader::maxCellText));
+    // "b" then pairs of surrogates: the cut falls inside a pair, which goes whole.
+    QString emoji = QStringLiteral("b");
+    while (emoji.size() < 3 * XLSXReader::maxCellText)
+        emoji += QStringLiteral("\U0001F600");
+    QTest::newRow("cut inside a surrogate pair") << workbookWithSheet("<row><c r=\"A1\" t=\"s\"><v>0</v></c></row>", {emoji})
+                                                 << emoji.left(XLSXReader::maxCellText - 1);
+    QTest::newRow("multi-byte inline string") << workbookWithSheet("<row><c r=\"A1\" t=\"inlineStr\"><is><t>" + emoji.toUtf8() + "</t></is></c></row>")
+                                              << emoji.left(XLSXReader::maxCellText - 1);
+}
+
+void TestXLSXReader::longTextsAreCut()
+{
+    QFETCH(QByteArray, workbook);
+    QFETCH(QString, expected);
+    const Table table = readTable(workbook);
+    QCOMPARE(table.size(), 1);
+    QCOMPARE(table.first().size(), 1);
+    QCOMPARE(table.first().first().size(), expected.size());
+    QCOMPARE(table.first().first(), expected);
+}
+
+// A 1 MB shared string used by every cell of a small workbook is held once, whatever the count.
+void TestXLSXReader::sharedStringIsKeptOnce()
+{
+    QByteArray text;
+    while (text.size() < 1024 * 1024)
+        text += "long shared text " + QByteArray::number(text.size()) + ' ';
+    QByteArray rows;
+    for (int r = 1; r <= 1000; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>0</v></c><c r=\"C" + n + "\" t=\"s\"><v>0</v></c></row>";
+    }
+    Builder b;
+    b.add("xl/worksheets/sheet1.xml", sheetXml(rows), Deflate);
+    b.add("xl/sharedStrings.xml", sharedStringsXml({QString::fromLatin1(text)}).replace("<t>", "<t xml:space=\"preserve\">"), Deflate);
+    const auto read = XLSXReader::firstSheetRows(b.archive());
+    QVERIFY(read);
+    const SparseTable &table = read.value();
+    QCOMPARE(table.size(), 1000);
+    const QString first = table.first().cells().first().text;
+    QCOMPARE(first, QString::fromLatin1(text.left(XLSXReader::maxCellText)));
+    for (const SparseRow &row : table) {
+        QCOMPARE(row.cells().size(), 2);
+        for (const SheetCell &cell : row.cells())
+            QCOMPARE(cell.text.constData(), first.constData());
+    }
+}
+
+void TestXLSXReader::cancelStopsARead()
+{
+    const QByteArray small = workbookWithSheet("<row><c r=\"A1\"><v>1</v></c></row>");
+    ReadCancel cancelled;
+    cancelled.cancel();
+    const auto before = XLSXReader::firstSheet(small, &cancelled);
+    QVERIFY(!before);
+    QCOMPARE(before.error(), FileReadError::Cancelled);
+
+    // A sheet that takes a while: the read stops in the middle and says why.
+    QByteArray rows;
+    rows.reserve(80 * 700000);
+    for (int r = 1; r <= 700000; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>name" + n + ".com</t></is></c></row>";
+    }
+    const QByteArray big = workbookWithSheet(rows);
+    rows.clear();
+    ReadCancel cancel;
+    std::atomic<bool> started = false;
+    std::atomic<bool> done = false;
+    std::optional<FileReadError> error;
+    std::thread reader([&] {
+        started = true;
+        const auto read = XLSXReader::firstSheet(big, &cancel);
+        if (!read)
+            error = read.error();
+        done = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(started, 10000);
+    cancel.cancel();
+    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+    reader.join();
+    QCOMPARE(error, std::optional(FileReadError::Cancelled));
+}
+
+// What a sheet may keep is bounded by cells, not by the size of its markup: a sheet part far
+// larger than its kept cells reads, and one that keeps too much is refused.
+void TestXLSXReader::keptCellsBoundTheRead()
+{
+    // Over 170 MiB of markup around one kept cell: rows of styled empty cells, which compress
+    // like real sheets do.
+    QByteArray sheet = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>kept</t></is></c></row>";
+    sheet.reserve(180 * MiB);
+    for (int r = 2; sheet.size() < 170 * MiB; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        sheet += "<row r=\"" + n + "\" spans=\"1:1\" ht=\"15\" customHeight=\"1\"><c r=\"A" + n + "\" s=\"2\"/></row>";
+    }
+    ZipWriter zip(ZipWriter::Method::deflated);
+    QVERIFY(zip.addEntry(QStringLiteral("xl/worksheets/sheet1.xml"), sheetXml(sheet)));
+    sheet = QByteArray();
+    const std::optional<QByteArray> bytes = zip.finish();
+    QVERIFY(bytes);
+    QCOMPARE(readTable(*bytes), (Table{{"kept"}}));
 }
 
 QTEST_GUILESS_MAIN(TestXLSXReader)

@@ -58,6 +58,8 @@ private slots:
     void deflatedStreamInflatesWhole_data();
     void deflatedStreamInflatesWhole();
     void deflatingWriterRoundTrips();
+    void streamedEntriesRoundTrip_data();
+    void streamedEntriesRoundTrip();
 
     void readerReadsArchivesMadeByZip_data();
     void readerReadsArchivesMadeByZip();
@@ -223,6 +225,49 @@ void TestZip::deflatingWriterRoundTrips()
     QCOMPARE(quint8(archive->at(8)), 8);
     QCOMPARE(entriesOf(*archive),
              (QMap<QString, QByteArray>{{"big.xml", big}, {"empty", ""}, {"small", "\xc3\xa9t\xc3\xa9"}}));
+}
+
+void TestZip::streamedEntriesRoundTrip_data()
+{
+    QTest::addColumn<bool>("deflated");
+    QTest::addColumn<int>("pieceSize");
+    QTest::addColumn<int>("totalSize"); // of each streamed entry
+    QTest::newRow("deflated, many batches of odd pieces") << true << 777777 << int(21 * MiB + 13);
+    QTest::newRow("deflated, exactly one batch") << true << int(MiB) << int(8 * MiB);
+    QTest::newRow("deflated, one small piece") << true << 100 << 60;
+    QTest::newRow("deflated, empty") << true << 100 << 0;
+    QTest::newRow("stored, several pieces") << false << 1000 << 5000;
+}
+
+// Data made piece by piece reads back as the same bytes, however the pieces fall across the
+// writer's batches; an empty entry stays stored.
+void TestZip::streamedEntriesRoundTrip()
+{
+    QFETCH(bool, deflated);
+    QFETCH(int, pieceSize);
+    QFETCH(int, totalSize);
+    QByteArray data;
+    data.reserve(totalSize + 64);
+    for (int i = 0; data.size() < totalSize; ++i)
+        data += "<row r=\"" + QByteArray::number(i) + "\"><c>" + QByteArray::number(i * 7919 % 100003) + "</c></row>";
+    data.truncate(totalSize);
+    ZipWriter writer(deflated ? ZipWriter::Method::deflated : ZipWriter::Method::stored);
+    qsizetype at = 0;
+    QVERIFY(writer.addStreamedEntry(QStringLiteral("sheet.xml"), [&](QByteArray &out) {
+        const qsizetype n = std::min<qsizetype>(pieceSize, data.size() - at);
+        out.append(data.constData() + at, n);
+        at += n;
+        return at < data.size();
+    }));
+    QVERIFY(writer.addEntry(QStringLiteral("after"), QByteArrayLiteral("x")));
+    const auto archive = writer.finish();
+    QVERIFY(archive);
+    QCOMPARE(quint8(archive->at(8)), quint8(deflated && totalSize > 0 ? 8 : 0));
+    const auto entries = ZipReader::entries(*archive, ZipReader::Limits{64 * MiB, 128 * MiB});
+    QVERIFY(entries);
+    QCOMPARE(entries.value().value(QStringLiteral("sheet.xml")).size(), data.size());
+    QVERIFY(entries.value().value(QStringLiteral("sheet.xml")) == data);
+    QCOMPARE(entries.value().value(QStringLiteral("after")), QByteArrayLiteral("x"));
 }
 
 void TestZip::readerReadsArchivesMadeByZip_data()
