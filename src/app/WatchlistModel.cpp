@@ -2,7 +2,6 @@
 
 #include "AppState.h"
 #include "Clock.h"
-#include "DomainInput.h"
 #include "DomainName.h"
 #include "Monitor.h"
 #include "TimeText.h"
@@ -256,10 +255,6 @@ WatchedDomain *WatchlistModel::itemAt(int row) const
 
 QString WatchlistModel::watchableDomain(const QString &text)
 {
-    // A letter outside ASCII would be dropped on the way to a domain and name another one than
-    // typed ("bücher.com" is not "bcher.com"), so such text names none.
-    if (DomainInput::hasNonAsciiLetters(text))
-        return {};
     return DomainName::fullDomain(text).value_or(QString());
 }
 
