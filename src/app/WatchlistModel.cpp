@@ -355,6 +355,15 @@ void WatchlistModel::fetchEntries()
     }
 }
 
+namespace {
+// A search finds a domain by the A-label it is stored as and by the name it is shown as.
+bool shownMatches(const QString &domain, const QString &search)
+{
+    return domain.contains(search)
+        || (domain.contains(QLatin1String("xn--")) && DomainName::displayText(domain).contains(search));
+}
+} // namespace
+
 void WatchlistModel::reload()
 {
     if (m_stale)
@@ -364,7 +373,7 @@ void WatchlistModel::reload()
     const QString search = searchText(m_query);
     QList<WatchEntry> next;
     for (const WatchEntry &entry : std::as_const(m_entries)) {
-        if (passes(m_filter, entry) && (search.isEmpty() || entry.domain.contains(search)))
+        if (passes(m_filter, entry) && (search.isEmpty() || shownMatches(entry.domain, search)))
             next.append(entry);
     }
     const Sort sort = m_sort;

@@ -255,7 +255,7 @@ Item {
                             spacing: 10
                             Text {
                                 objectName: "resultsLabel"
-                                text: root.capture.label
+                                text: Kit.displayDomain(root.capture.label)
                                 textFormat: Text.PlainText
                                 font.pixelSize: 20
                                 font.weight: Font.DemiBold
