@@ -261,7 +261,9 @@ Item {
                                 font.weight: Font.DemiBold
                                 color: Theme.primaryText
                                 elide: Text.ElideRight
-                                Layout.maximumWidth: implicitWidth
+                                // Layouts may hand out a fraction less than the text's own width,
+                                // which would elide a name that fits ("büch…").
+                                Layout.maximumWidth: Math.ceil(implicitWidth)
                                 Layout.fillWidth: true
                             }
                             DotPill {
