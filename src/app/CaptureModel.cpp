@@ -1,6 +1,5 @@
 #include "CaptureModel.h"
 
-#include "DomainInput.h"
 #include "DomainLookupService.h"
 #include "DomainName.h"
 #include "LookupStream.h"
@@ -109,7 +108,7 @@ void CaptureModel::run(bool record)
     QString compact = q;
     compact.remove(QLatin1Char(' '));
     const QString label = DomainName::label(compact);
-    if (!DomainName::isValidLabel(label) || DomainInput::hasNonAsciiLetters(compact))
+    if (!DomainName::isValidLabel(label))
         return;
     if (record)
         addRecent(q);
@@ -117,13 +116,12 @@ void CaptureModel::run(bool record)
         return;
 
     QStringList extensions = defaultExtensions();
-    if (q.contains(QLatin1Char('.'))) {
-        // The text with its inner spaces: "my shop.io" names no domain, so .io is not taken.
-        if (const auto full = DomainName::fullDomain(q)) {
-            if (const auto parts = DomainName::split(*full)) {
-                extensions.removeAll(parts->extension);
-                extensions.prepend(parts->extension);
-            }
+    // The text with its inner spaces: "my shop.io" names no domain, so .io is not taken. A name in
+    // another script may end in an ideographic full stop ("bücher。de").
+    if (const auto full = DomainName::fullDomain(q)) {
+        if (const auto parts = DomainName::split(*full)) {
+            extensions.removeAll(parts->extension);
+            extensions.prepend(parts->extension);
         }
     }
     QStringList domains;

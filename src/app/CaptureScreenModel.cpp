@@ -75,7 +75,7 @@ QString CaptureScreenModel::waitingText() const
 
 QString CaptureScreenModel::captureMenuLabel(const QString &domain)
 {
-    return QStringLiteral("Capture ") + DomainName::label(domain);
+    return QStringLiteral("Capture ") + DomainName::displayText(DomainName::label(domain));
 }
 
 void CaptureScreenModel::saveResults()

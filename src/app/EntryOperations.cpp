@@ -70,7 +70,9 @@ Idea *EntryOperations::saveIdea(const QString &input, const QString &notes, cons
             saved = m_env.toasts->saveReporting(*m_env.context);
         }
         if (!quiet && saved)
-            m_env.toasts->showToast(existing->primaryDomain() + QStringLiteral(" is already in Ideas"), Icon::idea,
+            m_env.toasts->showToast(DomainName::displayText(existing->primaryDomain())
+                                        + QStringLiteral(" is already in Ideas"),
+                                    Icon::idea,
                                     ToastTint::appAccent);
         return existing;
     }
@@ -96,7 +98,8 @@ Idea *EntryOperations::saveIdea(const QString &input, const QString &notes, cons
     const bool saved = m_env.toasts->saveReporting(*m_env.context);
 
     if (!quiet && saved)
-        m_env.toasts->showToast(QStringLiteral("Saved ") + idea->primaryDomain() + QStringLiteral(" to Ideas"),
+        m_env.toasts->showToast(QStringLiteral("Saved ") + DomainName::displayText(idea->primaryDomain())
+                                    + QStringLiteral(" to Ideas"),
                                 Icon::idea, ToastTint::appAccent);
     checkIdea(idea);
     return idea;
@@ -115,13 +118,15 @@ Idea *EntryOperations::findIdea(const QString &domain)
 void EntryOperations::watch(const QString &domain)
 {
     if (m_env.navigation->findWatched(domain)) {
-        m_env.toasts->showToast(domain + QStringLiteral(" is already on your watchlist"), Icon::watch,
+        m_env.toasts->showToast(DomainName::displayText(domain) + QStringLiteral(" is already on your watchlist"),
+                                Icon::watch,
                                 ToastTint::systemBlue);
         return;
     }
     auto *item = m_env.context->insert(new WatchedDomain(domain));
     if (m_env.toasts->saveReporting(*m_env.context))
-        m_env.toasts->showToast(QStringLiteral("Watching ") + domain, Icon::watch, ToastTint::systemBlue);
+        m_env.toasts->showToast(QStringLiteral("Watching ") + DomainName::displayText(domain), Icon::watch,
+                                ToastTint::systemBlue);
     checkWatched(item);
 }
 
@@ -136,7 +141,8 @@ void EntryOperations::addToPortfolio(const QString &domain, const QVariant &look
 void EntryOperations::addToPortfolio(const QString &domain, const std::optional<DomainLookup> &lookup)
 {
     if (m_env.navigation->findOwned(domain)) {
-        m_env.toasts->showToast(domain + QStringLiteral(" is already in your portfolio"), Icon::portfolio,
+        m_env.toasts->showToast(DomainName::displayText(domain) + QStringLiteral(" is already in your portfolio"),
+                                Icon::portfolio,
                                 ToastTint::systemPurple);
         return;
     }
@@ -145,7 +151,9 @@ void EntryOperations::addToPortfolio(const QString &domain, const std::optional<
         registered = lookup;
     auto *item = m_env.context->insert(new OwnedDomain(domain, registered));
     if (m_env.toasts->saveReporting(*m_env.context))
-        m_env.toasts->showToast(QStringLiteral("Added ") + domain + QStringLiteral(" to Portfolio"), Icon::portfolio,
+        m_env.toasts->showToast(QStringLiteral("Added ") + DomainName::displayText(domain)
+                                    + QStringLiteral(" to Portfolio"),
+                                Icon::portfolio,
                                 ToastTint::systemPurple);
     checkOwned(item);
 }

@@ -34,7 +34,7 @@ void IdeaDetailModel::setIdea(Idea *idea)
             connect(idea, signal, this, &IdeaDetailModel::ideaMoved);
     }
     emit ideaChanged();
-    setDomainText(idea ? idea->primaryDomain() : QString());
+    setDomainText(idea ? DomainName::displayText(idea->primaryDomain()) : QString());
     ideaMoved();
 }
 
@@ -100,7 +100,7 @@ QVariant IdeaDetailModel::lookupFor(const QString &domain) const
 
 QString IdeaDetailModel::label() const
 {
-    return m_idea ? DomainName::label(m_idea->name()) : QString();
+    return m_idea ? DomainName::displayText(DomainName::label(m_idea->name())) : QString();
 }
 
 QList<Project *> IdeaDetailModel::sortedCollections() const
@@ -124,7 +124,11 @@ QString IdeaDetailModel::caption() const
     const QString added = QStringLiteral("Added ")
         + locale.toString(m_idea->createdAt().toTimeZone(Clock::timeZone()).date(), QStringLiteral("MMM d"));
     const Project *first = firstCollection();
-    return first ? first->name() + QStringLiteral(" \u00B7 ") + added : added;
+    const QString text = first ? first->name() + QStringLiteral(" \u00B7 ") + added : added;
+    // The field shows a name in another script in it: the A-label it is looked up and
+    // registered as is written here.
+    const QString domain = m_idea->primaryDomain();
+    return DomainName::displayText(domain) == domain ? text : domain + QStringLiteral(" \u00B7 ") + text;
 }
 
 // ------------------------------------------------------------------------- edits
@@ -136,10 +140,11 @@ void IdeaDetailModel::commitDomain()
     // The rule every typed idea follows; a text it cannot use puts the current domain back.
     const std::optional<QString> domain = DomainInput::domainFromText(m_domainText);
     if (!domain) {
-        setDomainText(m_idea->primaryDomain());
+        setDomainText(DomainName::displayText(m_idea->primaryDomain()));
         return;
     }
-    setDomainText(*domain);
+    // The field shows a name in another script in it; it maps back to the same domain.
+    setDomainText(DomainName::displayText(*domain));
     if (*domain == m_idea->primaryDomain())
         return;
     m_idea->setName(*domain);

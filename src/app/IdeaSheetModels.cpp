@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "ColorTokens.h"
 #include "DomainInput.h"
+#include "DomainName.h"
 #include "ProjectColor.h"
 #include "Settings.h"
 #include "Theme.h"
@@ -87,7 +88,7 @@ QString NewIdeaSheetModel::hint() const
 QString NewIdeaSheetModel::hintFor(const QString &text)
 {
     if (const std::optional<QString> domain = DomainInput::domainFromText(text))
-        return QStringLiteral("Will save ") + *domain;
+        return QStringLiteral("Will save ") + DomainName::displayText(*domain);
     const QStringList defaults = defaultExtensions();
     return QStringLiteral("Without an extension, .") + (defaults.isEmpty() ? QStringLiteral("com") : defaults.first())
         + QStringLiteral(" is used.");

@@ -257,7 +257,8 @@ IdeasListModel::EntryPointer IdeasListModel::entryOf(Idea *idea)
     entry->id = idea->id();
     entry->createdAt = idea->createdAt().toMSecsSinceEpoch();
     entry->domain = idea->primaryDomain();
-    entry->label = DomainName::label(idea->name());
+    entry->shownDomain = DomainName::displayText(entry->domain);
+    entry->label = DomainName::displayText(DomainName::label(idea->name()));
     entry->notesLower = idea->notes().toLower();
     entry->tags = idea->tags();
     for (const QString &tag : std::as_const(entry->tags))
@@ -459,7 +460,10 @@ void IdeasListModel::reload()
         if (keep && m_tag)
             keep = entry->tags.contains(*m_tag);
         if (keep && !text.isEmpty()) {
-            keep = entry->domain.contains(text) || entry->notesLower.contains(text)
+            // "bücher" finds xn--bcher-kva.de, and so does the A-label it is stored as.
+            keep = entry->shownDomain.contains(text)
+                || (entry->shownDomain != entry->domain && entry->domain.contains(text))
+                || entry->notesLower.contains(text)
                 || std::any_of(entry->tagsLower.cbegin(), entry->tagsLower.cend(),
                                [&text](const QString &tag) { return tag.contains(text); });
         }
@@ -478,7 +482,7 @@ void IdeasListModel::reload()
         break;
     case IdeaSort::name:
         std::stable_sort(kept.begin(), kept.end(), [](Kept a, Kept b) {
-            return QStringView((*a)->domain).compare(QStringView((*b)->domain), Qt::CaseSensitive) < 0;
+            return QStringView((*a)->shownDomain).compare(QStringView((*b)->shownDomain), Qt::CaseSensitive) < 0;
         });
         break;
     case IdeaSort::available:
@@ -615,7 +619,8 @@ void IdeasListModel::runAction(int row, const QString &action)
     } else if (action == QLatin1String("check")) {
         m_state->operations()->checkIdea(idea);
     } else if (action == QLatin1String("openInCapture")) {
-        const QString domain = idea->primaryDomain();
+        // The field shows the name as the list does; it maps back to the same domain.
+        const QString domain = DomainName::displayText(idea->primaryDomain());
         m_state->navigation()->setSection(SidebarSection::capture);
         m_state->capture()->submit(domain);
         m_state->navigation()->showMainWindow();

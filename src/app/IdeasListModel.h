@@ -211,7 +211,8 @@ private:
         qint64 id = 0;
         qint64 createdAt = 0; // milliseconds since the epoch, as stored
         QString domain;
-        QString label;
+        QString shownDomain; // in its own script (DomainName::displayText); searched and sorted by
+        QString label;       // as shown
         QString notesLower;
         QStringList tags;
         QStringList tagsLower;

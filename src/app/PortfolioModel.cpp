@@ -385,7 +385,10 @@ void PortfolioModel::reload()
     QList<const Entry *> kept;
     kept.reserve(m_entries.size());
     for (const Entry &entry : std::as_const(m_entries)) {
+        // The A-label it is stored as, or the name it is shown as ("bücher").
         if (!term.isEmpty() && !entry.row.domain.contains(term)
+            && !(entry.row.domain.contains(QLatin1String("xn--"))
+                 && DomainName::displayText(entry.row.domain).contains(term))
             && std::none_of(entry.tags.cbegin(), entry.tags.cend(),
                             [&term](const QString &tag) { return tag.contains(term); }))
             continue;

@@ -32,7 +32,7 @@ void QuickCaptureModel::setName(const QString &name)
     emit nameChanged();
     setRefusal(QString());
     // The shared rule: a full domain, or the label under the first default extension; nothing
-    // for a name whose letters would be lost (non-ASCII) or that has no valid label.
+    // for a name that has no valid label. A name in another script gives its A-label.
     const QString candidate = DomainInput::domainFromText(name).value_or(QString());
     if (candidate == m_candidate)
         return;
@@ -143,7 +143,7 @@ void QuickCaptureModel::save()
                               : nullptr;
     if (!idea) {
         setRefusal(DomainInput::domainFromText(m_name)
-                       ? QStringLiteral("Couldn\u2019t save ") + m_candidate
+                       ? QStringLiteral("Couldn\u2019t save ") + DomainName::displayText(m_candidate)
                        : QStringLiteral("\u201C") + m_name.trimmed() + QStringLiteral("\u201D isn't a usable domain"));
         return;
     }
@@ -181,7 +181,7 @@ void QuickCaptureModel::updatePreviewing()
 
 QString QuickCaptureModel::chipText(const QString &domain)
 {
-    const auto parts = DomainName::split(domain);
+    const auto parts = DomainName::split(DomainName::displayText(domain));
     return parts ? QStringLiteral(".") + parts->extension : QStringLiteral(".");
 }
 

@@ -2,7 +2,6 @@
 
 #include "AppState.h"
 #include "Clock.h"
-#include "DomainInput.h"
 #include "DomainName.h"
 #include "Monitor.h"
 #include "TimeText.h"
@@ -263,10 +262,6 @@ WatchedDomain *WatchlistModel::itemAt(int row) const
 
 QString WatchlistModel::watchableDomain(const QString &text)
 {
-    // A letter outside ASCII would be dropped on the way to a domain and name another one than
-    // typed ("bücher.com" is not "bcher.com"), so such text names none.
-    if (DomainInput::hasNonAsciiLetters(text))
-        return {};
     return DomainName::fullDomain(text).value_or(QString());
 }
 
@@ -376,6 +371,15 @@ void WatchlistModel::fetchEntries()
     }
 }
 
+namespace {
+// A search finds a domain by the A-label it is stored as and by the name it is shown as.
+bool shownMatches(const QString &domain, const QString &search)
+{
+    return domain.contains(search)
+        || (domain.contains(QLatin1String("xn--")) && DomainName::displayText(domain).contains(search));
+}
+} // namespace
+
 void WatchlistModel::reload()
 {
     const EmptyKind emptyBefore = emptyKind();
@@ -385,7 +389,7 @@ void WatchlistModel::reload()
     const QString search = searchText(m_query);
     QList<WatchEntry> next;
     for (const WatchEntry &entry : std::as_const(m_entries)) {
-        if (passes(m_filter, entry) && (search.isEmpty() || entry.domain.contains(search)))
+        if (passes(m_filter, entry) && (search.isEmpty() || shownMatches(entry.domain, search)))
             next.append(entry);
     }
     const Sort sort = m_sort;

@@ -11,7 +11,6 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTimeZone>
-#include <QUrl>
 
 #include <cmath>
 
@@ -77,15 +76,6 @@ QList<std::pair<int, QString>> ImportTable::cells(qsizetype row) const
 namespace ImportParser {
 
 namespace {
-
-bool hasNonAscii(const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() > 0x7f)
-            return true;
-    }
-    return false;
-}
 
 // The host part of a typed address: no scheme, "www.", user-visible path, query, fragment,
 // port or final dot.
@@ -354,12 +344,10 @@ std::optional<QString> domainKey(const QString &text)
     const QString host = hostPart(text);
     if (host.isEmpty())
         return std::nullopt;
-    if (!hasNonAscii(host))
-        return host == text ? std::nullopt : DomainName::fullDomain(host);
-    const QByteArray ace = QUrl::toAce(host);
-    if (ace.isEmpty())
+    if (host == text)
         return std::nullopt;
-    return DomainName::fullDomain(QString::fromLatin1(ace));
+    // Maps a name in another script to its A-label, as typed names are.
+    return DomainName::fullDomain(host);
 }
 
 std::optional<QString> ideaKey(const QString &text, const QString &firstExtension)
@@ -371,15 +359,7 @@ std::optional<QString> ideaKey(const QString &text, const QString &firstExtensio
     if (auto domain = domainKey(compact))
         return domain;
     const QString extension = firstExtension.isEmpty() ? QStringLiteral("com") : firstExtension;
-    if (hasNonAscii(compact)) {
-        // Dropping the letters outside ASCII would make another name ("bcher" from "bücher"):
-        // such a name stands for its internationalised domain, or for none.
-        const QByteArray ace = QUrl::toAce(compact.toLower());
-        const QString label = QString::fromLatin1(ace);
-        if (!DomainName::isValidLabel(label))
-            return std::nullopt;
-        return label + u'.' + extension;
-    }
+    // A name in another script stands for its A-label ("bücher" -> "xn--bcher-kva"), or for none.
     const QString label = DomainName::label(compact);
     if (!DomainName::isValidLabel(label))
         return std::nullopt;

@@ -4,6 +4,7 @@
 #include "DayHelpers.h"
 #include "DueItems.h"
 #include "DomainEvent.h"
+#include "DomainName.h"
 #include "Idea.h"
 #include "OwnedDomain.h"
 #include "Settings.h"
@@ -149,9 +150,20 @@ void Monitor::saveContext()
 
 // ------------------------------------------------------------------------------------ events
 
-void Monitor::record(EventKind kind, const QString &domain, EventSource source, const QString &title,
+namespace {
+// A title names the domain as the user reads it: a name in another script in that script rather
+// than as the A-label it is checked as (the event keeps the A-label as its domain).
+QString shownTitle(const QString &domain, const QString &title)
+{
+    const QString shown = DomainName::displayText(domain);
+    return shown == domain ? title : QString(title).replace(domain, shown);
+}
+} // namespace
+
+void Monitor::record(EventKind kind, const QString &domain, EventSource source, const QString &rawTitle,
                      const QString &detail)
 {
+    const QString title = shownTitle(domain, rawTitle);
     Settings *settings = Settings::instance();
     const bool enabled = settings->boolean(SettingsKey::notify(kind));
     const bool alert = enabled && settings->boolean(SettingsKey::notifyInApp);
@@ -208,7 +220,7 @@ void Monitor::endSweep()
 void Monitor::recordInfo(const QString &domain, EventSource source, const QString &title, const QString &detail)
 {
     if (m_context)
-        m_context->insert(new DomainEvent(domain, EventKind::info, source, title, detail, false));
+        m_context->insert(new DomainEvent(domain, EventKind::info, source, shownTitle(domain, title), detail, false));
 }
 
 void Monitor::emitAvailable(const QString &domain)

@@ -5,6 +5,7 @@
 #include "NetworkUtil.h"
 
 #include <QNetworkAccessManager>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -60,16 +61,25 @@ QStringList DomainLookupService::suggestions(const QString &phrase, const QStrin
     if (const auto hyphenated = DomainName::slug(phrase); hyphenated && hyphenated->contains(QLatin1Char('-')))
         candidates.append(*hyphenated + dotExtension);
 
+    // Words joined to an A-label would spell another name ("xn--bcher-kvahq"): a name in another
+    // script takes them on in its own script and goes back to its A-label.
+    const bool international = label.startsWith(QLatin1String("xn--"));
+    const QString base = international ? QUrl::fromAce(label.toLatin1(), QUrl::IgnoreIDNWhitelist) : label;
     const QStringList variants = {
-        QStringLiteral("get") + label, QStringLiteral("try") + label, QStringLiteral("use") + label,
-        label + QStringLiteral("hq"), label + QStringLiteral("app"), QStringLiteral("go") + label,
-        label + QStringLiteral("labs"), QStringLiteral("the") + label, label + QStringLiteral("ly"),
-        QStringLiteral("join") + label,
+        QStringLiteral("get") + base, QStringLiteral("try") + base, QStringLiteral("use") + base,
+        base + QStringLiteral("hq"), base + QStringLiteral("app"), QStringLiteral("go") + base,
+        base + QStringLiteral("labs"), QStringLiteral("the") + base, base + QStringLiteral("ly"),
+        QStringLiteral("join") + base,
     };
     for (const QString &variant : variants) {
-        // 63 characters is the longest label DNS allows.
-        if (DomainName::characters(variant).size() < 64)
+        if (international) {
+            // Also refuses one longer than 63 octets once mapped.
+            const QString mapped = DomainName::label(variant);
+            if (mapped.startsWith(QLatin1String("xn--")) && DomainName::isValidLabel(mapped))
+                candidates.append(mapped + dotExtension);
+        } else if (DomainName::characters(variant).size() < 64) { // the longest label DNS allows
             candidates.append(variant + dotExtension);
+        }
     }
 
     static const QStringList otherExtensions = {

@@ -80,6 +80,12 @@ private Q_SLOTS:
             << "my shop.io" << "myshop" << withLabel("myshop", defaults) << "my shop.io";
         QTest::newRow("surrounding white space and line breaks")
             << "  \n Acme \t" << "acme" << withLabel("acme", defaults) << "acme";
+        // Looked up by its A-label; the recent search keeps what was typed.
+        QTest::newRow("name in another script") << QString::fromUtf8("bücher") << "xn--bcher-kva"
+                                                << withLabel("xn--bcher-kva", defaults) << QString::fromUtf8("bücher");
+        QTest::newRow("another script, ideographic full stop")
+            << QString::fromUtf8("Bücher\u3002de") << "xn--bcher-kva"
+            << withLabel("xn--bcher-kva", QStringList{"de"} + defaults) << QString::fromUtf8("bücher\u3002de");
     }
     void domainsTried()
     {
@@ -282,7 +288,7 @@ private Q_SLOTS:
         const int requests = int(service->requests.size());
 
         model->submit("!!!");
-        model->submit(QString::fromUtf8("bücher"));
+        model->submit(QString::fromUtf8("\U0001F600"));
         model->setQuery("!!! ");
         scheduler->advance(1s);
         QVERIFY(settle());

@@ -146,6 +146,33 @@ private Q_SLOTS:
         }
     }
 
+    // A name in another script is found, sorted and lettered by the name shown, and found by
+    // the A-label it is stored as too.
+    void searchAndSortByTheShownName_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("shown name") << QString::fromUtf8(" BÜCHER") << QStringList{"xn--bcher-kva.de"};
+        QTest::newRow("A-label") << "xn--bc" << QStringList{"xn--bcher-kva.de"};
+        QTest::newRow("ASCII part of both") << "cher" << QStringList{"xn--bcher-kva.de"};
+        QTest::newRow("by name") << "" << QStringList{"alpha.com", "xn--bcher-kva.de", "zulu.com"};
+    }
+    void searchAndSortByTheShownName()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, expected);
+        idea("zulu.com", 100);
+        idea("xn--bcher-kva.de", 200);
+        idea("alpha.com", 300);
+        QVERIFY(context().save());
+        auto model = listModel();
+        model->setSort(Sort::name);
+        model->setQuery(query);
+        QCOMPARE(domains(*model), expected);
+        const int row = int(expected.indexOf("xn--bcher-kva.de"));
+        QCOMPARE(model->index(row).data(IdeasListModel::LabelRole).toString(), QString::fromUtf8("bücher"));
+    }
+
     void tagsResetAndActiveFilters()
     {
         seedPipeline();
@@ -368,7 +395,11 @@ private Q_SLOTS:
         QTest::newRow("a digit in the extension") << "acme.x1" << "acme.io" << "acme.io" << true;
         QTest::newRow("hyphens only put the domain back") << "---" << "acme.com" << "acme.com" << false;
         QTest::newRow("an empty field puts the domain back") << "" << "acme.com" << "acme.com" << false;
-        QTest::newRow("letters outside ASCII") << "bücher" << "acme.com" << "acme.com" << false;
+        // Stored as its A-label, shown in the field in its own script.
+        QTest::newRow("letters outside ASCII") << QString::fromUtf8("Bücher") << "xn--bcher-kva.io"
+                                               << QString::fromUtf8("bücher.io") << true;
+        QTest::newRow("emoji puts the domain back") << QString::fromUtf8("\U0001F600.de") << "acme.com" << "acme.com"
+                                                     << false;
         QTest::newRow("the same domain starts no check") << " ACME.com" << "acme.com" << "acme.com" << false;
     }
 
@@ -472,7 +503,9 @@ private Q_SLOTS:
         QTest::newRow("a digit in the extension") << "acme.x1" << "Will save acme.com" << true;
         QTest::newRow("hyphens only") << "---" << "Without an extension, .com is used." << false;
         QTest::newRow("punctuation only") << "!?." << "Without an extension, .com is used." << false;
-        QTest::newRow("letters outside ASCII") << "café" << "Without an extension, .com is used." << false;
+        QTest::newRow("letters outside ASCII") << QString::fromUtf8("café") << QString::fromUtf8("Will save café.com")
+                                               << true;
+        QTest::newRow("emoji") << QString::fromUtf8("\U0001F600.de") << "Without an extension, .com is used." << false;
     }
 
     void newIdeaHint()

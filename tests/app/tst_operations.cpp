@@ -120,6 +120,38 @@ private Q_SLOTS:
         QVERIFY(checkStarted(domain));
     }
 
+    // A name in another script is looked up and stored as its A-label and named in its own
+    // script to the user.
+    void saveIdeaInAnotherScript_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("domain");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("full domain") << QString::fromUtf8("Bücher.de") << "xn--bcher-kva.de"
+                                     << QString::fromUtf8("bücher.de");
+        QTest::newRow("phrase") << QString::fromUtf8("Café Shop") << "xn--cafshop-dya.com"
+                                << QString::fromUtf8("caféshop.com");
+        QTest::newRow("look-alike stays ASCII") << QString::fromUtf8("\u0430pple.com") << "xn--pple-43d.com"
+                                                << "xn--pple-43d.com";
+    }
+    void saveIdeaInAnotherScript()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, domain);
+        QFETCH(QString, shown);
+
+        Idea *idea = state->saveIdea(input);
+        QVERIFY(idea);
+        QCOMPARE(idea->name(), domain);
+        QCOMPARE(idea->primaryDomain(), domain);
+        verifyToast("Saved " + shown + " to Ideas", "idea", ToastTint::appAccent);
+        QVERIFY(checkStarted(domain));
+        // Typed again, in either form: the same idea.
+        QCOMPARE(state->saveIdea(input), idea);
+        QCOMPARE(state->saveIdea(domain), idea);
+        QCOMPARE(disk()->fetchCount<Idea>(), 1);
+    }
+
     void saveIdeaUsesTheFirstDefaultExtension()
     {
         Settings::instance()->setValue(SettingsKey::defaultExtensions, "io, com");
@@ -134,9 +166,9 @@ private Q_SLOTS:
         QTest::newRow("punctuation, quiet") << "!!!" << true;
         QTest::newRow("blank") << "   " << false;
         QTest::newRow("hyphens only, quiet") << "--" << true;
-        // Dropping the letters would save another name ("bcher.com") than the one typed.
-        QTest::newRow("letters outside ASCII") << QString::fromUtf8("bücher.de") << false;
-        QTest::newRow("letters outside ASCII, phrase") << QString::fromUtf8("Café Shop") << true;
+        // A symbol is no letter of any script: no domain, and nothing mapped in its place.
+        QTest::newRow("emoji domain") << QString::fromUtf8("\U0001F600.de") << false;
+        QTest::newRow("emoji only, quiet") << QString::fromUtf8("\U0001F600") << true;
     }
     void saveIdeaRefusesUnusableInput()
     {

@@ -522,6 +522,14 @@ private Q_SLOTS:
         QCOMPARE(model.visibleDomains(), QStringList());
         model.setQuery("mixed");
         QCOMPARE(model.visibleDomains(), QStringList());
+        // A name in another script is found by the name shown and by its A-label.
+        owned(context, "xn--bcher-kva.de", {}, {});
+        QVERIFY(context.save());
+        model.setQuery(QString::fromUtf8("BÜCHER"));
+        QCOMPARE(model.visibleDomains(), QStringList{"xn--bcher-kva.de"});
+        model.setQuery("xn--bc");
+        QCOMPARE(model.visibleDomains(), QStringList{"xn--bcher-kva.de"});
+        model.setQuery("mixed");
         QCOMPARE(model.emptyKind(), QStringLiteral("noMatch"));
         model.setQuery("\nshop");
         QCOMPARE(model.visibleDomains(), QStringList());

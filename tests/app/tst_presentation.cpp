@@ -157,7 +157,11 @@ private Q_SLOTS:
         QTest::newRow("label") << "acme" << "acme.io";
         QTest::newRow("no letter or digit") << "!!!" << "";
         QTest::newRow("empty") << "   " << "";
-        QTest::newRow("letters outside ASCII") << QString::fromUtf8("bücher") << "";
+        QTest::newRow("letters outside ASCII") << QString::fromUtf8("bücher") << "xn--bcher-kva.io";
+        QTest::newRow("full domain outside ASCII") << QString::fromUtf8("BÜCHER.de") << "xn--bcher-kva.de";
+        QTest::newRow("phrase outside ASCII") << QString::fromUtf8("Café Shop") << "xn--cafshop-dya.io";
+        QTest::newRow("emoji") << QString::fromUtf8("\U0001F600") << "";
+        QTest::newRow("emoji domain") << QString::fromUtf8("\U0001F600.de") << "";
         QTest::newRow("leading hyphen only") << "-" << "";
     }
     void domainFromText()

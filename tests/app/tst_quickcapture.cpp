@@ -61,7 +61,10 @@ private Q_SLOTS:
         QTest::newRow("spaces removed") << "hello world" << "helloworld.com" << defaultChips;
         QTest::newRow("lone hyphen") << "-" << "" << QStringList{};
         QTest::newRow("punctuation only") << "?!." << "" << QStringList{};
-        QTest::newRow("letters outside ASCII") << QString::fromUtf8("bücher") << "" << QStringList{};
+        QTest::newRow("letters outside ASCII") << QString::fromUtf8("bücher") << "xn--bcher-kva.com" << defaultChips;
+        QTest::newRow("extension outside ASCII") << QString::fromUtf8("bücher.рф") << "xn--bcher-kva.xn--p1ai"
+                                                 << QStringList{QString::fromUtf8(".рф")} + defaultChips;
+        QTest::newRow("emoji") << QString::fromUtf8("\U0001F600") << "" << QStringList{};
     }
     void candidate()
     {

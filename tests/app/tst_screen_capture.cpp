@@ -1,12 +1,14 @@
 #include <QtTest>
 
 #include "DomainLookupService.h"
+#include "FaviconImage.h"
 #include "Idea.h"
 #include "ModelContext.h"
 #include "Navigation.h"
 #include "QuickCaptureModel.h"
 #include "QuickCapturePanel.h"
 #include "ScreenHarness.h"
+#include "Toasts.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -43,6 +45,17 @@ private:
         for (const QString &domain : alternatives.mid(0, 3))
             lookups.setAvailability(domain, Availability::available);
         return alternatives.first();
+    }
+
+    // Types a text key by key as a keyboard would, letters outside ASCII included.
+    static void typeText(QQuickWindow *window, const QString &text)
+    {
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80)
+                QTest::keyClick(window, char(c.unicode()));
+            else
+                QTest::sendKeyEvent(QTest::Click, window, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+        }
     }
 
     // Makes the capture screen exactly `width` wide.
@@ -137,6 +150,92 @@ private slots:
         QTRY_VERIFY(field->hasActiveFocus());
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_VERIFY(!window->isVisible());
+        QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
+    }
+
+    // A name in another script is looked up and saved as its A-label and shown in its own script.
+    void captureANameInAnotherScript()
+    {
+        ScreenHarness harness;
+        QVERIFY(harness.start());
+        QQuickWindow *main = harness.openMain();
+        QVERIFY(main);
+        QQuickItem *field = harness.waitForItem(main, QStringLiteral("captureField"));
+        QTRY_VERIFY(field->hasActiveFocus());
+
+        typeText(main, QString::fromUtf8("bücher.de"));
+        QCOMPARE(field->property("text").toString(), QString::fromUtf8("bücher.de"));
+        QTest::keyClick(main, Qt::Key_Return);
+        CaptureModel *capture = harness.state()->capture();
+        QCOMPARE(capture->results()->rows().value(0).domain, QStringLiteral("xn--bcher-kva.de"));
+        QTRY_VERIFY(!capture->isCheckingSuggestions() && !capture->isChecking());
+        QCOMPARE(ScreenHarness::item(main, QStringLiteral("resultsLabel"))->property("text").toString(),
+                 QString::fromUtf8("bücher"));
+        QQuickItem *row = harness.waitForItem(main, QStringLiteral("resultRow-0"));
+        QVERIFY(row);
+        QCOMPARE(row->property("domain").toString(), QStringLiteral("xn--bcher-kva.de"));
+
+        ScreenHarness::click(harness.waitForItem(main, QStringLiteral("saveResults")));
+        QTRY_COMPARE(ideasOnDisk(harness.fixture.storePath()), 1);
+        const QList<Idea *> ideas = harness.context().fetch<Idea>();
+        QCOMPARE(ideas.size(), 1);
+        QCOMPARE(ideas.first()->primaryDomain(), QStringLiteral("xn--bcher-kva.de"));
+        QCOMPARE(harness.state()->toasts()->toast()->message, QString::fromUtf8("Saved bücher.de to Ideas"));
+        QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
+    }
+
+    void namesInOtherScriptsGallery_data()
+    {
+        ScreenHarness::addAppearanceRows();
+    }
+
+    // Names in other scripts where lists, pages and the capture screen show them: in their own
+    // script, the A-label below the title of a page, and a look-alike by its A-label.
+    void namesInOtherScriptsGallery()
+    {
+        QFETCH(QString, appearance);
+        // Site icons stay local: every tile shows its letter.
+        FaviconImage::setSource([](QString) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; });
+        ScreenHarness harness;
+        harness.setAppearance(appearance);
+        QVERIFY(harness.start());
+        Idea *idea = harness.seedIdea(QStringLiteral("xn--bcher-kva.de"));
+        harness.seedIdea(QStringLiteral("xn--pple-43d.com"));
+        harness.seedIdea(QStringLiteral("xn--wgv71a119e.jp"));
+        harness.seedWatched(QStringLiteral("xn--d1acufc.xn--p1ai"), QStringLiteral("redemption"));
+        harness.seedWatched(QStringLiteral("xn--80ak6aa92e.com"), QStringLiteral("released"));
+        harness.seedOwned(QStringLiteral("xn--strae-oqa.de"));
+        QQuickWindow *main = harness.openMain();
+        QVERIFY(main);
+        Navigation *navigation = harness.state()->navigation();
+
+        harness.state()->capture()->submit(QString::fromUtf8("bücher"));
+        QTRY_VERIFY(!harness.state()->capture()->isCheckingSuggestions() && !harness.state()->capture()->isChecking());
+        QVERIFY(harness.waitForItem(main, QStringLiteral("resultRow-0")));
+        ScreenHarness::settle();
+        QVERIFY(harness.grab(main, QStringLiteral("idn-capture")));
+
+        navigation->selectSection(SidebarSection::ideas);
+        navigation->setSelectedIdea(idea);
+        ScreenHarness::settle();
+        QVERIFY(harness.grab(main, QStringLiteral("idn-ideas")));
+
+        navigation->selectSection(SidebarSection::watchlist);
+        ScreenHarness::settle();
+        QVERIFY(harness.grab(main, QStringLiteral("idn-watchlist")));
+        navigation->setWatchPath({QStringLiteral("xn--d1acufc.xn--p1ai")});
+        QVERIFY(harness.waitForItem(main, QStringLiteral("watchDetailPage")));
+        ScreenHarness::settle();
+        QCOMPARE(ScreenHarness::item(main, QStringLiteral("asciiDomain"))->property("text").toString(),
+                 QStringLiteral("xn--d1acufc.xn--p1ai"));
+        QVERIFY(harness.grab(main, QStringLiteral("idn-watch-detail")));
+
+        navigation->selectSection(SidebarSection::portfolio);
+        ScreenHarness::settle();
+        QVERIFY(harness.grab(main, QStringLiteral("idn-portfolio")));
+        navigation->setPortfolioPath({QStringLiteral("xn--strae-oqa.de")});
+        ScreenHarness::settle();
+        QVERIFY(harness.grab(main, QStringLiteral("idn-owned-detail")));
         QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
     }
 

@@ -215,7 +215,8 @@ private Q_SLOTS:
         QTest::newRow("pasted address") << "https://www.Acme.com/x" << "acme.com";
         QTest::newRow("bare label") << "acme" << "";
         QTest::newRow("empty") << "" << "";
-        QTest::newRow("letters outside ASCII") << "bücher.com" << "";
+        QTest::newRow("letters outside ASCII") << QString::fromUtf8("bücher.com") << "xn--bcher-kva.com";
+        QTest::newRow("emoji") << QString::fromUtf8("\U0001F600.com") << "";
     }
     void watchableDomain()
     {
@@ -260,6 +261,16 @@ private Q_SLOTS:
         model.setQuery(QStringLiteral("acme\n"));
         QCOMPARE(model.emptyKind(), WatchlistModel::NoMatch);
         QCOMPARE(model.total(), 3);
+
+        // A name in another script is found by the name shown and by its A-label.
+        add("xn--bcher-kva.de", "active", 50);
+        QVERIFY(app.context().save());
+        model.setQuery(QString::fromUtf8("Bücher"));
+        QCOMPARE(rows(model), QStringList{"xn--bcher-kva.de"});
+        model.setQuery(QStringLiteral("xn--bc"));
+        QCOMPARE(rows(model), QStringList{"xn--bcher-kva.de"});
+        app.context().remove(app.state->navigation()->findWatched(QStringLiteral("xn--bcher-kva.de")));
+        QVERIFY(app.context().save());
 
         model.setQuery(QStringLiteral("a"));
         QVERIFY(!model.filterActive());

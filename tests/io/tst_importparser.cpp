@@ -223,6 +223,12 @@ private slots:
         QTest::newRow("words") << "Acme Tools" << "" << "acmetools.com";
         QTest::newRow("words with extension") << "acme tools.io" << "" << "acmetools.io";
         QTest::newRow("bare internationalised") << "bücher" << "" << "xn--bcher-kva.com";
+        QTest::newRow("internationalised with port") << QString::fromUtf8("bücher.de:8080") << "xn--bcher-kva.de"
+                                                     << "xn--bcher-kva.de";
+        QTest::newRow("internationalised phrase") << QString::fromUtf8("Café Shop!") << "" << "xn--cafshop-dya.com";
+        // A symbol is no letter of any script: no domain, and no A-label made of it.
+        QTest::newRow("emoji domain") << QString::fromUtf8("\U0001F600.com") << "" << "";
+        QTest::newRow("emoji") << QString::fromUtf8("\U0001F600") << "" << "";
         QTest::newRow("punctuation") << "!!!" << "" << "";
         QTest::newRow("e-mail") << "john@acme.com" << "" << "johnacme.com";
     }

@@ -120,6 +120,20 @@ private slots:
         QCOMPARE(f->notifier.posts.size(), alert ? 1 : 0);
     }
 
+    // The event keeps the A-label it was checked as; its title and notification name the domain
+    // in its own script.
+    void titlesNameADomainInItsOwnScript()
+    {
+        f->set(SettingsKey::notify(EventKind::available), true);
+        f->set(SettingsKey::notifyMacOS, true);
+        f->monitor->emitAvailable(QStringLiteral("xn--bcher-kva.de"));
+        DomainEvent *event = onlyEvent();
+        QVERIFY(event);
+        QCOMPARE(event->domain(), QStringLiteral("xn--bcher-kva.de"));
+        QCOMPARE(event->title(), QString::fromUtf8("bücher.de is available"));
+        QCOMPARE(f->notifier.titles(), QStringList{QString::fromUtf8("bücher.de is available")});
+    }
+
     void emitterTexts_data()
     {
         QTest::addColumn<int>("emitter");

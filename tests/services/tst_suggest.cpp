@@ -32,6 +32,14 @@ private slots:
             << QStringList{"geta-b.com", "trya-b.com", "usea-b.com", "a-bhq.com", "a-bapp.com", "goa-b.com",
                            "a-blabs.com", "thea-b.com", "a-bly.com", "joina-b.com", "a-b.xyz", "a-b.so",
                            "a-b.io", "a-b.app", "a-b.studio", "a-b.tech"};
+        // Joined to the A-label the words would spell another name: they join the name itself.
+        QTest::newRow("name in another script")
+            << QString::fromUtf8("bücher") << "xn--bcher-kva" << "de" << QStringList{"xn--bcher-kva.de"}
+            << QStringList{"xn--getbcher-95a.de", "xn--trybcher-95a.de", "xn--usebcher-95a.de", "xn--bcherhq-n2a.de",
+                           "xn--bcherapp-65a.de", "xn--gobcher-p2a.de", "xn--bcherlabs-q9a.de", "xn--thebcher-95a.de",
+                           "xn--bcherly-n2a.de", "xn--joinbcher-u9a.de", "xn--bcher-kva.xyz", "xn--bcher-kva.so",
+                           "xn--bcher-kva.co", "xn--bcher-kva.io", "xn--bcher-kva.app", "xn--bcher-kva.studio",
+                           "xn--bcher-kva.tech"};
         QTest::newRow("everything at most 18")
             << "big red dog" << "bigreddog" << "dev" << QStringList{}
             << QStringList{"big-red-dog.dev", "getbigreddog.dev", "trybigreddog.dev", "usebigreddog.dev",

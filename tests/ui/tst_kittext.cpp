@@ -58,6 +58,10 @@ private slots:
         QTest::newRow("single word keeps its case") << "Acme" << "Acme" << "";
         QTest::newRow("subdomain") << "a.b.example.com" << "example" << ".com";
         QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("other script") << "xn--bcher-kva.co.uk" << QString::fromUtf8("bücher") << ".co.uk";
+        QTest::newRow("other-script extension") << "xn--d1acufc.xn--p1ai" << QString::fromUtf8("домен")
+                                                << QString::fromUtf8(".рф");
+        QTest::newRow("look-alike stays ASCII") << "xn--pple-43d.com" << "xn--pple-43d" << ".com";
     }
 
     void domainParts()

@@ -256,13 +256,15 @@ Item {
                             spacing: 10
                             Text {
                                 objectName: "resultsLabel"
-                                text: root.capture.label
+                                text: Kit.displayDomain(root.capture.label)
                                 textFormat: Text.PlainText
                                 font.pixelSize: 20
                                 font.weight: Font.DemiBold
                                 color: Theme.primaryText
                                 elide: Text.ElideRight
-                                Layout.maximumWidth: implicitWidth
+                                // Layouts may hand out a fraction less than the text's own width,
+                                // which would elide a name that fits ("büch…").
+                                Layout.maximumWidth: Math.ceil(implicitWidth)
                                 Layout.fillWidth: true
                             }
                             DotPill {

@@ -86,7 +86,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 x: tile.width + 10
                 width: Math.min(implicitWidth, parent.width - x - (spinner.visible ? spinner.width + 10 : 0))
-                text: root.domain
+                text: Kit.displayDomain(root.domain)
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1

@@ -204,7 +204,12 @@ QStringList Kit::removedTag(const QStringList &tags, const QString &tag) const
 
 QString Kit::domainLabel(const QString &domain) const
 {
-    return DomainName::label(domain);
+    return DomainName::displayText(DomainName::label(domain));
+}
+
+QString Kit::displayDomain(const QString &domain) const
+{
+    return DomainName::displayText(domain);
 }
 
 QRectF Kit::popoverPlace(QQuickItem *anchor, qreal height, qreal gap, qreal margin) const

@@ -37,8 +37,12 @@ public:
     Q_INVOKABLE QString domainTextHtml(const QString &domain, bool emphasizesExtension, const QColor &primary,
                                        const QColor &secondary) const;
 
-    // The bare label of a domain ("acme" of "www.acme.co.uk").
+    // The bare label of a domain ("acme" of "www.acme.co.uk"), as a person reads it: a name in
+    // another script in that script ("bücher" of "xn--bcher-kva.de").
     Q_INVOKABLE QString domainLabel(const QString &domain) const;
+    // A stored domain as a person reads it ("bücher.de" of "xn--bcher-kva.de"); see
+    // DomainName::displayText for when the ASCII form stays.
+    Q_INVOKABLE QString displayDomain(const QString &domain) const;
 
     // The letter of a letter tile.
     Q_INVOKABLE QString leadingLetter(const QString &text) const;

@@ -19,9 +19,10 @@ QString formatCurrency(double amount, const QLocale &locale)
 
 DomainParts domainParts(const QString &domain)
 {
-    if (const std::optional<DomainName::Parts> parts = DomainName::split(domain))
+    const QString shown = DomainName::displayText(domain);
+    if (const std::optional<DomainName::Parts> parts = DomainName::split(shown))
         return DomainParts{parts->label, QStringLiteral(".") + parts->extension};
-    return DomainParts{domain, QString()};
+    return DomainParts{shown, QString()};
 }
 
 QString leadingLetter(const QString &text)

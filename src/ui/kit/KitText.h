@@ -13,7 +13,8 @@ namespace KitText {
 QString formatCurrency(double amount, const QLocale &locale = QLocale());
 
 // A domain as DomainText writes it: the label, and "." plus the extension when the name splits
-// (else the whole text and no extension part).
+// (else the whole text and no extension part). A name in another script is written in it
+// (DomainName::displayText): "xn--bcher-kva.de" gives "bücher" and ".de".
 struct DomainParts
 {
     QString label;

@@ -83,7 +83,7 @@ T.AbstractButton {
                             // Layouts may hand out a fraction less than the text's own width,
                             // which would elide a name that fits.
                             Layout.maximumWidth: Math.ceil(implicitWidth)
-                            text: card.domain
+                            text: Kit.displayDomain(card.domain)
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             color: Theme.primaryText

@@ -82,7 +82,8 @@ Item {
                             spacing: 10
                             Layout.fillWidth: true
                             TextEdit {
-                                text: page.domain
+                                objectName: "detailTitle"
+                                text: Kit.displayDomain(page.domain)
                                 textFormat: TextEdit.PlainText
                                 readOnly: true
                                 selectByMouse: true
@@ -99,6 +100,20 @@ Item {
                                 tone: Theme.tones[detailModel.healthTone]
                             }
                             Item { Layout.fillWidth: true }
+                        }
+                        // A name in another script is shown in it; the A-label it is registered
+                        // and looked up as stays readable below.
+                        TextEdit {
+                            objectName: "asciiDomain"
+                            visible: Kit.displayDomain(page.domain) !== page.domain
+                            text: page.domain
+                            textFormat: TextEdit.PlainText
+                            readOnly: true
+                            selectByMouse: true
+                            activeFocusOnPress: false
+                            color: Theme.secondaryText
+                            selectionColor: Theme.appAccent
+                            font.pixelSize: 12
                         }
                         Flow {
                             Layout.fillWidth: true

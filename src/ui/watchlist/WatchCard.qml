@@ -86,7 +86,7 @@ T.AbstractButton {
                     Text {
                         Layout.fillWidth: implicitWidth > width
                         Layout.maximumWidth: implicitWidth
-                        text: card.domain
+                        text: Kit.displayDomain(card.domain)
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1

@@ -98,7 +98,7 @@ Item {
 
                             TextEdit {
                                 objectName: "detailTitle"
-                                text: page.domain
+                                text: Kit.displayDomain(page.domain)
                                 textFormat: TextEdit.PlainText
                                 readOnly: true
                                 selectByMouse: true
@@ -114,6 +114,20 @@ Item {
                                 tone: page.look.tone
                             }
                             Item { Layout.fillWidth: true }
+                        }
+                        // A name in another script is shown in it; the A-label it is registered
+                        // and looked up as stays readable below.
+                        TextEdit {
+                            objectName: "asciiDomain"
+                            visible: Kit.displayDomain(page.domain) !== page.domain
+                            text: page.domain
+                            textFormat: TextEdit.PlainText
+                            readOnly: true
+                            selectByMouse: true
+                            activeFocusOnPress: false
+                            color: Theme.secondaryText
+                            selectionColor: Theme.appAccent
+                            font.pixelSize: 12
                         }
                         Text {
                             objectName: "stageExplanation"
