@@ -517,9 +517,9 @@ bool startsWithWords(QStringView text, QStringView words)
         return false;
     if (text.size() == words.size())
         return true;
-    const QChar next = text.at(words.size());
-    const QChar last = words.back();
-    return !(next.isLetterOrNumber() && last.isLetterOrNumber());
+    // Scripts written without blanks between words (Chinese, Japanese) have no word ends to see.
+    const auto wordCharacter = [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 0x2e80; };
+    return !(wordCharacter(text.at(words.size())) && wordCharacter(words.back()));
 }
 
 // What follows the subject of a statement about the domain: "example.nl is free" gives "free",
@@ -540,11 +540,12 @@ std::optional<QStringView> afterSubject(QStringView phrase, const QString &domai
         QStringLiteral("doména "), QStringLiteral("domeeni "), QStringLiteral("domän "), QStringLiteral("domænet "),
         QStringLiteral("domæne "), QStringLiteral("domenet "), QStringLiteral("domene "), QStringLiteral("alan adı "),
         QStringLiteral("доменное имя "), QStringLiteral("домен "), QStringLiteral("доменне ім'я ")};
-    static const QLatin1String verbs[] = {
-        QLatin1String("is currently "), QLatin1String("is now "), QLatin1String("has been "),
-        QLatin1String("have been "), QLatin1String("is "), QLatin1String("was "), QLatin1String("has "),
-        QLatin1String("está "), QLatin1String("est "), QLatin1String("ist "), QLatin1String("è "), QLatin1String("é "),
-        QLatin1String("er "), QLatin1String("är "), QLatin1String("on "), QLatin1String("je ")};
+    static const QString verbs[] = {
+        QStringLiteral("is currently "), QStringLiteral("is now "), QStringLiteral("has been "),
+        QStringLiteral("have been "), QStringLiteral("is "), QStringLiteral("was "), QStringLiteral("has "),
+        QStringLiteral("está "), QStringLiteral("est "), QStringLiteral("ist "), QStringLiteral("è "),
+        QStringLiteral("é "), QStringLiteral("er "), QStringLiteral("är "), QStringLiteral("on "),
+        QStringLiteral("je "), QStringLiteral("wurde ")};
     QStringView rest = phrase;
     bool subject = false;
     for (bool again = true; again;) {
@@ -574,7 +575,7 @@ std::optional<QStringView> afterSubject(QStringView phrase, const QString &domai
     }
     if (!subject)
         return std::nullopt;
-    for (const QLatin1String verb : verbs) {
+    for (const QString &verb : verbs) {
         if (rest.startsWith(verb)) {
             rest = rest.mid(verb.size());
             break;
@@ -673,6 +674,14 @@ private:
             ++m_blockLines;
             return;
         }
+        // "ns2.example.net 192.0.2.2 2001:db8::53" under a name server heading: the colon is the
+        // address's, not a label's.
+        if (m_block == Block::nameservers && isHostName(firstWord(line.text)) && !fieldOfLabel(line.label)) {
+            if (!m_foreign)
+                addNameservers(line.text);
+            ++m_blockLines;
+            return;
+        }
         if (line.value.isEmpty()) {
             openBlock(blockOfHeading(line.label));
             return;
@@ -732,7 +741,7 @@ private:
         case Block::nameservers:
             if (label == QLatin1String("hostname") || label == QLatin1String("host name")
                 || label == QLatin1String("host") || label == QLatin1String("name") || label == QLatin1String("dns")
-                || label == QLatin1String("호스트이름")) {
+                || label == QStringLiteral("호스트이름")) {
                 if (!m_foreign)
                     addNameservers(line.value);
                 return true;
