@@ -42,6 +42,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -79,20 +80,23 @@ QStringView trimmed(QStringView text)
 // Lowercased, blank runs collapsed to one space, trimmed.
 QString folded(QStringView text)
 {
-    QString out;
-    out.reserve(text.size());
+    QString out(text.size(), Qt::Uninitialized);
+    QChar *const begin = out.data();
+    QChar *to = begin;
     bool pendingBlank = false;
     for (const QChar c : text) {
-        if (isBlank(c)) {
-            pendingBlank = !out.isEmpty();
+        const char16_t u = c.unicode();
+        if (u == u' ' || u == u'\t' || (u > 0x7f ? c.isSpace() : (u >= 0x0a && u <= 0x0d))) {
+            pendingBlank = to != begin;
             continue;
         }
         if (pendingBlank) {
-            out += QLatin1Char(' ');
+            *to++ = QLatin1Char(' ');
             pendingBlank = false;
         }
-        out += c.toLower();
+        *to++ = u < 0x80 ? QChar(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u) : c.toLower();
     }
+    out.truncate(to - begin);
     return out;
 }
 
@@ -983,14 +987,43 @@ private:
     }
 
 public:
+    // Whether a refusal phrase stands anywhere in the statement: one pass over the statement,
+    // each position tried only against the phrases that start with its two characters.
     static bool isRefusal(QStringView phrase)
     {
-        for (const WhoisPhrases::Phrase &entry : WhoisPhrases::table()) {
-            if (entry.says == Says::refusal && entry.form == Form::anywhere
-                && phrase.contains(QStringView(entry.words)))
-                return true;
+        static const QMultiHash<quint32, QStringView> byStart = [] {
+            QMultiHash<quint32, QStringView> table;
+            for (const WhoisPhrases::Phrase &entry : WhoisPhrases::table()) {
+                const QStringView words(entry.words);
+                if (entry.says == Says::refusal && entry.form == Form::anywhere && words.size() >= 2)
+                    table.insert(pairKey(words, 0), words);
+            }
+            return table;
+        }();
+        static const std::array<bool, 128> starts = [] {
+            std::array<bool, 128> table{};
+            for (auto it = byStart.constBegin(); it != byStart.constEnd(); ++it) {
+                if (it.value().front().unicode() < 128)
+                    table[it.value().front().unicode()] = true;
+            }
+            return table;
+        }();
+        // Phrases start words: only word starts whose character starts a phrase are tried.
+        for (qsizetype i = 0; i + 1 < phrase.size(); ++i) {
+            const char16_t c = phrase.at(i).unicode();
+            if (c >= 128 || !starts[c] || (i > 0 && phrase.at(i - 1).isLetterOrNumber()))
+                continue;
+            for (auto it = byStart.constFind(pairKey(phrase, i)); it != byStart.constEnd() && it.key() == pairKey(phrase, i); ++it) {
+                if (phrase.mid(i).startsWith(it.value()))
+                    return true;
+            }
         }
         return false;
+    }
+
+    static quint32 pairKey(QStringView text, qsizetype at)
+    {
+        return (quint32(text.at(at).unicode()) << 16) | text.at(at + 1).unicode();
     }
 
 private:
