@@ -100,15 +100,16 @@ QString folded(QStringView text)
     return out;
 }
 
-// Headings of the holder's and the contacts' blocks: their "State:" is a province and their
-// "Changed:" a contact's date, never the domain's.
+// Headings of the holder's and the contacts' blocks (and of the service's own): their "State:" is
+// a province and their "Changed:" a contact's date, never the domain's.
 bool isContactHeading(const QString &label)
 {
     static const QSet<QString> words{QStringLiteral("registrant"), QStringLiteral("holder"), QStringLiteral("admin"),
                                      QStringLiteral("administrative"), QStringLiteral("tech"), QStringLiteral("technical"),
                                      QStringLiteral("billing"), QStringLiteral("owner"), QStringLiteral("contact"),
                                      QStringLiteral("on-site"), QStringLiteral("titular"), QStringLiteral("titulaire"),
-                                     QStringLiteral("inhaber"), QStringLiteral("abuse")};
+                                     QStringLiteral("inhaber"), QStringLiteral("abuse"),
+                                     QStringLiteral("whois")}; // "[Whois] Updated:" is the database's date
     const qsizetype space = label.indexOf(QLatin1Char(' '));
     return words.contains(space < 0 ? label : label.left(space));
 }
