@@ -93,6 +93,42 @@ QByteArray whoisReply()
     return text;
 }
 
+// A reply of at least `size` bytes: `head`, then `filler` lines.
+QString paddedReply(const QByteArray &head, const QByteArray &filler, qsizetype size)
+{
+    QByteArray text = head;
+    while (text.size() < size)
+        text += filler;
+    return QString::fromUtf8(text.left(size));
+}
+
+// A national registry's layout: headed blocks, bracketed and dotted labels, day-first dates.
+QByteArray nationalReply()
+{
+    return "% Copyright (c) the registry. Use of this service is subject to the terms of use.\r\n%\r\n\r\n"
+           "Domain name:\r\n        example.co.uk\r\n\r\nRegistrar:\r\n        Example Ltd t/a Example [Tag = EXAMPLE]\r\n"
+           "        URL: https://www.example-registrar.test\r\n\r\nRelevant dates:\r\n        Registered on: 26-Aug-1996\r\n"
+           "        Expiry date:  26-Aug-2027\r\n        Last updated:  25-Jul-2024\r\n\r\nRegistration status:\r\n"
+           "        Registered until expiry date.\r\n\r\nName servers:\r\n        ns1.example-dns.test      192.0.2.53\r\n"
+           "        ns2.example-dns.test      192.0.2.54  2001:db8::53\r\n\r\n"
+           "expires............: 15.03.2027 00:00:00\r\n[Record Expired on] 15-janv.-2027\r\n\r\n";
+}
+
+// Milliseconds per parse of `reply`, the median of five timings.
+double parseMilliseconds(const QString &reply, int rounds)
+{
+    QList<double> runs;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < rounds; ++i)
+            WhoisClient::parse(reply, QStringLiteral("example.com"));
+        runs.append(timer.nsecsElapsed() / 1e6 / rounds);
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs.at(runs.size() / 2);
+}
+
 int serve(int latencyMs)
 {
     FakeHttpServer http;
@@ -245,6 +281,33 @@ int main(int argc, char **argv)
         std::printf("parse only (ms per reply): RDAP %.3f (%lld bytes), DoH %.3f (%lld bytes), WHOIS %.3f (%lld bytes)\n",
                     rdapParse, qint64(record.size()), dohParse, qint64(answer.size()), whoisParse,
                     qint64(reply.toUtf8().size()));
+    }
+
+    // WHOIS parsing by size and shape, beside its goals: 50 MB/s or better, so 8 KB in 0.15 ms,
+    // and linear in the size.
+    {
+        const QByteArray notice = "NOTICE: The expiration date displayed in this record is the date the registrar's "
+                                  "sponsorship of the domain name registration is currently set to expire.\r\n";
+        const QByteArray remark = "% Remark: this is a line of the registry's terms of use, repeated to fill the reply.\r\n";
+        struct Shape
+        {
+            const char *name;
+            QString reply;
+            int rounds;
+        };
+        const Shape shapes[] = {
+            {"registered, gTLD layout, 8 KB", paddedReply(whoisReply(), notice, 8192), 2000},
+            {"registered, national layout, 8 KB", paddedReply(nationalReply(), remark, 8192), 2000},
+            {"no registration (terms only), 8 KB", paddedReply("% No match for example.com\r\n", remark, 8192), 2000},
+            {"registered, gTLD layout, 1 MiB", paddedReply(whoisReply(), notice, 1024 * 1024), 10},
+            {"no registration (terms only), 1 MiB", paddedReply("% Welcome\r\n", remark, 1024 * 1024), 10},
+        };
+        std::printf("WHOIS parse                                   ms/reply   MB/s   goal: 8 KB <= 0.150 ms, >= 50 MB/s\n");
+        for (const Shape &shape : shapes) {
+            const double ms = parseMilliseconds(shape.reply, shape.rounds);
+            const double bytes = double(shape.reply.toUtf8().size());
+            std::printf("  %-42s %9.3f %7.1f\n", shape.name, ms, bytes / 1e6 / (ms / 1e3));
+        }
     }
 
     QList<Row> rows;

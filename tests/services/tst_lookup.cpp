@@ -116,7 +116,7 @@ private slots:
     {
         QTest::addColumn<QString>("domain");
         QTest::addColumn<QString>("rdap");  // 404, 422, 200, 429, 503, or none (no RDAP service)
-        QTest::addColumn<QString>("whois"); // nomatch, record, reserved, refused, silent, noserver
+        QTest::addColumn<QString>("whois"); // nomatch, record, reserved, refused, unreadable, silent, noserver
         QTest::addColumn<QString>("dns");   // ns, nxdomain, empty, failure
         QTest::addColumn<Availability>("availability");
         QTest::addColumn<QString>("source");
@@ -155,6 +155,14 @@ private slots:
         QTest::newRow("no RDAP, WHOIS refuses, no NS")
             << "acme.test" << "none" << "refused" << "empty" << Availability::error << ""
             << "Query rate limit exceeded. Try again later." << true << true;
+        // A reply that cannot be read is no verdict: DNS is asked, and without nameservers the
+        // row says so in plain words.
+        QTest::newRow("no RDAP, WHOIS unreadable, NS found")
+            << "acme.test" << "none" << "unreadable" << "ns" << Availability::registered << "DNS"
+            << LookupText::inferredFromDNS << true << true;
+        QTest::newRow("no RDAP, WHOIS unreadable, no NS")
+            << "acme.test" << "none" << "unreadable" << "nxdomain" << Availability::error << ""
+            << "Couldn't read the registry's reply" << true << true;
         QTest::newRow("NS found after RDAP 503") << "acme.com" << "503" << "silent" << "ns"
                                                  << Availability::registered << "DNS" << LookupText::inferredFromDNS
                                                  << true << true;
@@ -192,6 +200,8 @@ private slots:
             fx.registry.setReply(domain, FakeTcpReply::text("Domain Name: X\r\nRegistrar: Example Registrar\r\n"));
         else if (whois == "refused")
             fx.registry.setReply(domain, FakeTcpReply::text("% Query rate limit exceeded. Try again later.\r\n"));
+        else if (whois == "unreadable")
+            fx.registry.setReply(domain, FakeTcpReply::text("Welcome to the registry's WHOIS service.\r\n"));
         else if (whois == "silent")
             fx.registry.setReply(domain, FakeTcpReply::silent());
         if (dns == "ns")

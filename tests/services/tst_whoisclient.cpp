@@ -3,6 +3,7 @@
 #include "ReferenceFiles.h"
 #include "Wait.h"
 #include "WhoisClient.h"
+#include "WhoisPhrases.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -46,6 +47,19 @@ private slots:
     void referenceReplies();
     void refusalsAndUnreadableRepliesAreErrors_data();
     void refusalsAndUnreadableRepliesAreErrors();
+    void nationalNotFoundReplies_data();
+    void nationalNotFoundReplies();
+    void registrationStatesAreRegistered_data();
+    void registrationStatesAreRegistered();
+    void notFoundWordsNeverMakeAFalseAvailable_data();
+    void notFoundWordsNeverMakeAFalseAvailable();
+    void registrarIsANameNotAHandle_data();
+    void registrarIsANameNotAHandle();
+    void nameServerLayouts_data();
+    void nameServerLayouts();
+    void expiryDateForms_data();
+    void expiryDateForms();
+    void phraseTableEntriesNameTheirRegistry();
 
     void lookupAsksTheRegistry();
     void referralIsCachedUnderTheExtension();
@@ -268,6 +282,340 @@ void TestWhoisClient::refusalsAndUnreadableRepliesAreErrors()
     QVERIFY(result && !*result);
     QCOMPARE(int(result->error().kind), kind);
     QCOMPARE(result->error().message, message);
+}
+
+void TestWhoisClient::nationalNotFoundReplies_data()
+{
+    QTest::addColumn<QString>("domain");
+    QTest::addColumn<QString>("reply");
+
+    const QString terms = QStringLiteral("% Use of this service is subject to the terms of use.\n%\n");
+    QTest::newRow("DENIC .de") << "free-name.de" << "Domain: free-name.de\nStatus: free\n";
+    QTest::newRow("Nominet .co.uk") << "free-name.co.uk"
+                                    << "\n    No match for \"free-name.co.uk\".\n\n    This domain name has not been registered.\n\n"
+                                       "    WHOIS lookup made at 10:00:00 16-Dec-2024\n\n-- \nThis WHOIS information is provided "
+                                       "for free by Nominet UK the central registry\nfor .uk domain names.\n";
+    QTest::newRow("AFNIC .fr") << "free-name.fr" << "%%\n%% This is the AFNIC Whois server.\n%%\n\n%% No entries found in the AFNIC Database.\n";
+    QTest::newRow("SIDN .nl") << "free-name.nl" << "free-name.nl is free\n";
+    QTest::newRow("DNS Belgium .be") << "free-name.be" << "% .be Whois Server 6.1\n%\n\nDomain:\tfree-name.be\nStatus:\tAVAILABLE\n";
+    QTest::newRow("auDA .com.au") << "free-name.com.au" << "NOT FOUND\n";
+    QTest::newRow("CIRA .ca") << "free-name.ca" << "Not found: free-name.ca\n\n% Use of CIRA's WHOIS service is governed by the Terms of Use.\n";
+    QTest::newRow("nic.at .at") << "free-name.at" << "% Copyright (c)2024 by NIC.AT (1)\n%\n% Restricted rights.\n%\n% nothing found\n";
+    QTest::newRow("DK Hostmaster .dk") << "free-name.dk" << "# Hello 192.0.2.10. Your session has been logged.\n#\n\nNo entries found for the selected source.\n";
+    QTest::newRow("Norid .no") << "free-name.no" << terms + "% No match\n";
+    QTest::newRow("Traficom .fi") << "free-name.fi" << "\nDomain not found\n\n>>> Last update of WHOIS database: 2024-12-16T10:00:00+02:00 <<<\n";
+    QTest::newRow("EIS .ee") << "free-name.ee" << "Estonia .ee Top Level Domain WHOIS server\n\nDomain not found\n";
+    QTest::newRow("NIC.LV .lv") << "free-name.lv" << "[Domain]\nDomain: free-name.lv\nStatus: free\n";
+    QTest::newRow("DOMREG .lt") << "free-name.lt" << "%\n% Hello, this is the DOMREG whois service.\n%\nDomain:\t\t\tfree-name.lt\nStatus:\t\t\tavailable\n";
+    QTest::newRow("CZ.NIC .cz") << "free-name.cz" << "%\n% Use of CZ.NIC Whois Server is subject to Terms and Conditions.\n%\n\n%ERROR:101: no entries found\n%\n% No entries found.\n";
+    QTest::newRow("ISZT .hu") << "free-name.hu" << "% Whois server 4.0 serving the hu ccTLD\n\nNincs találat / No match\n";
+    QTest::newRow("RoTLD .ro") << "free-name.ro" << terms + "\n% No entries found for the selected source(s).\n";
+    QTest::newRow("Register.bg .bg") << "free-name.bg" << "Domain name free-name.bg does not exist in database!\n";
+    QTest::newRow("ARNES .si") << "free-name.si" << terms + "\n% No entries found for the selected source(s).\n";
+    QTest::newRow("RNIDS .rs") << "free-name.rs" << "%ERROR:103: Domain is not registered\n";
+    QTest::newRow("Hostmaster .com.ua") << "free-name.com.ua" << "% Request from 192.0.2.1\n% This is the Ukrainian Whois query server #I.\n%\n\n% No entries found for free-name.com.ua\n";
+    QTest::newRow("hoster.by .by") << "free-name.by" << "Object does not exist\n";
+    QTest::newRow("KazNIC .kz") << "free-name.kz" << "*** Nothing found for this query.\n";
+    QTest::newRow("ISOC-IL .co.il") << "free-name.co.il" << "% The data in the WHOIS database of the .il registry is provided\n% by ISOC-IL for information purposes.\n\n% No data was found to match the request criteria.\n";
+    QTest::newRow("TRABIS .com.tr") << "free-name.com.tr" << "No match found for \"free-name.com.tr\"\n";
+    QTest::newRow("IRNIC .ir") << "free-name.ir" << "%ERROR:101: no entries found\n%\n% This server uses UTF-8 as the encoding.\n";
+    QTest::newRow("Neustar .in") << "free-name.in" << "No Data Found\nURL of the ICANN Whois Inaccuracy Complaint Form: https://www.icann.org/wicf/\n";
+    QTest::newRow("PANDI .co.id") << "free-name.co.id" << "DOMAIN NOT FOUND\n";
+    QTest::newRow("SGNIC .com.sg") << "free-name.com.sg" << "Domain Not Found\n";
+    QTest::newRow("MYNIC .com.my") << "free-name.com.my" << "Domain Name free-name.com.my does not exist in database\n";
+    QTest::newRow("THNIC .co.th") << "free-name.co.th" << "No match for \"FREE-NAME.CO.TH\".\n\n>>> Last update of whois database: 2024-12-16T10:00:00Z <<<\n";
+    QTest::newRow("TWNIC .com.tw") << "free-name.com.tw" << "No Found\n";
+    QTest::newRow("HKIRC .com.hk") << "free-name.com.hk" << " -------------------------------------------------------\n\nThe domain has not been registered.\n";
+    QTest::newRow("ZACR .co.za") << "free-name.co.za" << "Available\n";
+    QTest::newRow("NIC Argentina .com.ar") << "free-name.com.ar" << "El dominio no se encuentra registrado en NIC Argentina\n";
+    QTest::newRow("NIC Chile .cl") << "free-name.cl" << "%%\n%% This is the NIC Chile Whois server (whois.nic.cl).\n%%\n\nfree-name.cl: no entries found.\n";
+    QTest::newRow(".co") << "free-name.co" << "No Data Found\n>>> Last update of WHOIS database: 2024-12-16T10:00:00Z <<<\n";
+    QTest::newRow("NIC.PE .pe") << "free-name.pe" << "No Object Found\n";
+    QTest::newRow("DNS.PT .pt") << "free-name.pt" << "free-name.pt no match\n";
+    QTest::newRow("RESTENA .lu") << "free-name.lu" << terms + "% No such domain.\n";
+    QTest::newRow("ISNIC .is") << "free-name.is" << terms + "% No entries found for query \"free-name.is\".\n";
+    QTest::newRow("ISOC-AM .am") << "free-name.am" << "No match\n";
+    QTest::newRow("SaudiNIC .com.sa") << "free-name.com.sa" << "No Match for free-name.com.sa\n";
+    QTest::newRow(".ae") << "free-name.ae" << "No Data Found\n";
+    QTest::newRow("NIC Maroc .ma") << "free-name.ma" << "No Object Found\n";
+    QTest::newRow("ATI .tn") << "free-name.tn" << "NO OBJECT FOUND!\n";
+    QTest::newRow("KG .kg") << "free-name.kg" << "This domain is available for registration.\n";
+    QTest::newRow("TM .tm") << "free-name.tm" << "Domain free-name.tm is available for purchase\n";
+    QTest::newRow("Identity Digital .io") << "free-name.io" << "NOT FOUND\n";
+    QTest::newRow("Verisign .tv") << "free-name.tv" << "No match for \"FREE-NAME.TV\".\n>>> Last update of whois database: 2024-12-16T10:00:00Z <<<\n";
+    QTest::newRow("KENIC .co.ke") << "free-name.co.ke" << "Domain not found\n";
+    QTest::newRow("DNC .co.nz status") << "free-name.co.nz" << "domain_name: free-name.co.nz\nquery_status: 220 Available\n";
+    QTest::newRow("Spanish, no existe") << "free-name.com.ve" << "El dominio free-name.com.ve no existe\n";
+    QTest::newRow("Spanish, not found") << "free-name.com.do" << "Dominio no encontrado.\n";
+    QTest::newRow("Portuguese") << "free-name.ao" << "O domínio free-name.ao não existe.\n";
+    QTest::newRow("Spanish, está") << "free-name.com.uy" << "El dominio free-name.com.uy no está registrado\n";
+    QTest::newRow("French") << "free-name.sn" << "Le domaine free-name.sn n'existe pas.\n";
+    QTest::newRow("Galician, non existe") << "free-name.gal" << "Non existe\n";
+    QTest::newRow("German") << "free-name.li" << "Die Domain free-name.li wurde nicht gefunden\n" ;
+    QTest::newRow("German, nicht gefunden") << "free-name.ch" << "% nicht gefunden\n";
+    QTest::newRow("Russian") << "free-name.kg" << "Домен free-name.kg не найден\n";
+    QTest::newRow("Chinese, not found") << "free-name.cn" << QString::fromUtf16(u"未找到匹配记录\n");
+    QTest::newRow("Chinese, not registered") << "free-name.cn" << QString::fromUtf16(u"该域名未注册\n");
+    QTest::newRow("KISA .kr, Korean only") << "free-name.kr" << QString::fromUtf16(u"query : free-name.kr\n\n# KOREAN(UTF8)\n\n요청하신 도메인은 등록되어 있지 않습니다.\n");
+    QTest::newRow("status: not registered") << "free-name.pk" << "Domain: free-name.pk\nStatus: Not Registered\n";
+}
+
+// Each registry's not-found reply, in its own words and layout, reads as available.
+void TestWhoisClient::nationalNotFoundReplies()
+{
+    QFETCH(QString, domain);
+    QFETCH(QString, reply);
+    const DomainLookup lookup = WhoisClient::parse(reply, domain);
+    QCOMPARE(lookup.availability, Availability::available);
+    QCOMPARE(lookup.message, std::nullopt);
+    QVERIFY(!lookup.registrar && !lookup.expiresAt && lookup.nameservers.isEmpty());
+}
+
+void TestWhoisClient::registrationStatesAreRegistered_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QStringList>("statuses");
+
+    QTest::newRow("DNS Belgium quarantine") << "Domain:\tacme.com\nStatus:\tQUARANTINE\n" << QStringList{"redemptionPeriod"};
+    QTest::newRow("SIDN in quarantine") << "Domain name: acme.com\nStatus:      in quarantine\n" << QStringList{"redemptionPeriod"};
+    QTest::newRow("redemption period in words") << "Domain Name: acme.com\nStatus: Redemption Period\n" << QStringList{"redemptionPeriod"};
+    QTest::newRow("in redemption") << "domain: acme.com\nstatus: in redemption\n" << QStringList{"redemptionPeriod"};
+    QTest::newRow("EPP redemption with its address")
+        << "Domain Name: ACME.COM\nDomain Status: redemptionPeriod https://icann.org/epp#redemptionPeriod\n"
+        << QStringList{"redemptionPeriod"};
+    QTest::newRow("pendingDelete") << "Domain: acme.com\nStatus: pendingDelete\n" << QStringList{"pendingDelete"};
+    QTest::newRow("to be deleted") << "Domain: acme.com\nStatus: to be deleted\n" << QStringList{"pendingDelete"};
+    QTest::newRow("Registro .it list") << "Domain:             acme.com\nStatus:             pendingDelete / redemptionPeriod\n"
+                                       << QStringList{"pendingDelete"};
+    QTest::newRow("in sospensione") << "Domain: acme.com\nStato: in sospensione\n" << QStringList{"suspended"};
+    QTest::newRow("hold") << "Domain: acme.com\nStatus: hold\n" << QStringList{"onHold"};
+    QTest::newRow("clientHold") << "Domain Name: acme.com\nDomain Status: clientHold\n" << QStringList{"clientHold"};
+    QTest::newRow("expired") << "domain: acme.com\nstatus: expired\n" << QStringList{"expired"};
+    QTest::newRow("inactive") << "Domain: acme.com\nStatus: inactive\n" << QStringList{"inactive"};
+    QTest::newRow("awaiting renewal") << "Domain: acme.com\nStatus: Awaiting renewal\n" << QStringList{"expired"};
+    QTest::newRow("Spanish status label") << "Dominio: acme.com\nEstado: expirado\n" << QStringList{"expirado"};
+    QTest::newRow("TCI not delegated") << "domain: ACME.COM\nstate: REGISTERED, NOT DELEGATED\n"
+                                       << QStringList{"REGISTERED", "NOT"};
+    QTest::newRow("in a sentence: quarantine") << "acme.com is in quarantine.\n" << QStringList{"redemptionPeriod"};
+    QTest::newRow("in a sentence: pending delete") << "% The domain acme.com is pending delete.\n" << QStringList{"pendingDelete"};
+    QTest::newRow("in a sentence: redemption") << "This domain is in redemption period.\n" << QStringList{"redemptionPeriod"};
+}
+
+// A name in expiry, hold, grace, redemption or pending delete is registered, with its state.
+void TestWhoisClient::registrationStatesAreRegistered()
+{
+    QFETCH(QString, reply);
+    QFETCH(QStringList, statuses);
+    const DomainLookup lookup = WhoisClient::parse(reply, QStringLiteral("acme.com"));
+    QCOMPARE(lookup.availability, Availability::registered);
+    QCOMPARE(lookup.message, std::nullopt);
+    QCOMPARE(lookup.statuses, statuses);
+}
+
+void TestWhoisClient::notFoundWordsNeverMakeAFalseAvailable_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<int>("availability");
+
+    const int registered = int(Availability::registered);
+    const int error = int(Availability::error);
+    QTest::newRow("terms say not found, status ok")
+        << "Domain Name: ACME.COM\nDomain Status: ok\n\nNOT FOUND records are not shown; this service is\n"
+           "provided as is. If a record is not found, no match is implied.\n"
+        << registered;
+    QTest::newRow("paragraph of terms starting with no match")
+        << "Domain Name: acme.com\nCreation Date: 2001-01-01\n\nNo match for other names means nothing about them.\n" << registered;
+    QTest::newRow("name servers only, then a not-found line")
+        << "Name Server: ns1.acme-dns.test\n\nNot registered in the trade register.\n" << registered;
+    QTest::newRow("registrar only, status free in the registrar's section")
+        << "Domain: acme.com\nRegistrar: Example Registrar\n\nDomain: other.com\nStatus: free\n" << registered;
+    QTest::newRow("state words beat a not-found paragraph")
+        << "acme.com is in quarantine.\n\nNot found in the zone.\n" << registered;
+    QTest::newRow("another name is free") << "other.com is free\n" << error;
+    QTest::newRow("the server is free to use") << "whois.registry.test is free to use for lookups.\n" << error;
+    QTest::newRow("free inside a sentence") << "Welcome. Free access ends when the quota is reached\n" << error;
+    QTest::newRow("available commands") << "Available commands: help, version\n" << error;
+    QTest::newRow("not-found words after the start of the line")
+        << "Queries for names that are not found return a short notice.\n" << error;
+    QTest::newRow("an unknown status word") << "Domain: acme.com\nStatus: unknown\n" << registered;
+}
+
+// Hard rule: when unsure, unknown (an error and the DNS fallback), never "available".
+void TestWhoisClient::notFoundWordsNeverMakeAFalseAvailable()
+{
+    QFETCH(QString, reply);
+    QFETCH(int, availability);
+    const DomainLookup lookup = WhoisClient::parse(reply, QStringLiteral("acme.com"));
+    QCOMPARE(int(lookup.availability), availability);
+}
+
+void TestWhoisClient::registrarIsANameNotAHandle_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("registrar");
+
+    QTest::newRow("SK-NIC: handle, then the registrar's block")
+        << "Domain: acme.com\nRegistrar: EXREG-0001\nCreated: 2000-01-01\nValid Until: 2027-01-01\n\n"
+           "Registrar: EXREG-0001\nName: Example Registrar s.r.o.\nOrganization: Example Registrar s.r.o.\n"
+           "Organization ID: 12345678\nCity: Bratislava\n"
+        << "Example Registrar s.r.o.";
+    QTest::newRow("Hostmaster .ua: handle, then organization")
+        << "domain: acme.com\nregistrar: ua.example\ncreated: 2000-01-01 00:00:00+02\n\n% Registrar:\n% ==========\n"
+           "registrar: ua.example\norganization: Example LLC\norganization-loc: Приклад\nurl: http://www.example.test\n"
+        << "Example LLC";
+    QTest::newRow("handle, then a name line") << "Domain Name: acme.com\nRegistrar: R-1234\nRegistrar Name: Example Names Ltd\n"
+                                              << "Example Names Ltd";
+    QTest::newRow("handle without a name anywhere") << "domain: ACME.COM\nregistrar: RU-CENTER-RU\ncreated: 2000-01-01\n"
+                                                    << "RU-CENTER-RU";
+    QTest::newRow("a holder's name after another field is not the registrar's")
+        << "Domain: acme.com\nRegistrar: EXREG-1\nCreated: 2000-01-01\nName: John Holder\n" << "EXREG-1";
+    QTest::newRow("a name is never replaced") << "Domain: acme.com\nRegistrar: Example Registrar\nName: Someone Else\n"
+                                              << "Example Registrar";
+    QTest::newRow("Nominet block with tag and address")
+        << "    Domain name:\n        acme.com\n\n    Registrar:\n        Example Ltd t/a Example [Tag = EXAMPLE]\n"
+           "        URL: https://www.example.test\n"
+        << "Example Ltd t/a Example";
+    QTest::newRow("tag and address on the same line") << "Registrar: Example Ltd [Tag = EXAMPLE] URL: https://www.example.test\n"
+                                                      << "Example Ltd";
+    QTest::newRow("address in brackets") << "Registrar: Example Registrar, Inc. (http://www.example.test)\n"
+                                         << "Example Registrar, Inc.";
+    QTest::newRow("address after a blank") << "Registrar: Example Registrar https://www.example.test\n" << "Example Registrar";
+    QTest::newRow("www address") << "Registrar: Example Registrar www.example.test\n" << "Example Registrar";
+    QTest::newRow("NIC.LV block") << "[Domain]\nDomain: acme.com\nStatus: active\n\n[Registrar]\n    Type: legal\n"
+                                     "    Name: Example SIA\n    Visit: https://www.example.test\n"
+                                  << "Example SIA";
+    QTest::newRow("Registro .it block") << "Domain: acme.com\n\nRegistrar\n  Organization:     Example S.p.A.\n"
+                                           "  Name:             EXAMPLE-REG\n  Web:              https://www.example.test\n"
+                                        << "Example S.p.A.";
+    QTest::newRow("KISA, Korean only") << QString::fromUtf16(u"도메인이름 : acme.com\n등록대행자 : (주)예시등록(http://www.example.test)\n")
+                                       << QString::fromUtf16(u"(주)예시등록");
+    QTest::newRow("Authorized Agency") << "Domain Name : acme.com\nAuthorized Agency : Example Registrar, Inc.(http://www.example.test)\n"
+                                       << "Example Registrar, Inc.";
+    QTest::newRow("Registration Service Provider") << "Registration Service Provider: Example Corp.\n" << "Example Corp.";
+    QTest::newRow("Sponsoring Registrar") << "Sponsoring Registrar: Example Co.\n" << "Example Co.";
+    QTest::newRow("registrar_name") << "domain_name: acme.com\nregistrar_name: Example NZ Ltd\n" << "Example NZ Ltd";
+    QTest::newRow("Spanish label") << "Dominio: acme.com\nAgente Registrador: Ejemplo S.A.\n" << "Ejemplo S.A.";
+    QTest::newRow("Registrar Information block")
+        << "Domain Name: acme.com\n\nRegistrar Information:\nName: Example Registrar LLC\nPhone: +1.5555550100\n"
+        << "Example Registrar LLC";
+}
+
+void TestWhoisClient::registrarIsANameNotAHandle()
+{
+    QFETCH(QString, reply);
+    QFETCH(QString, registrar);
+    const DomainLookup lookup = WhoisClient::parse(reply, QStringLiteral("acme.com"));
+    QCOMPARE(lookup.availability, Availability::registered);
+    QCOMPARE(lookup.registrar, registrar);
+}
+
+void TestWhoisClient::nameServerLayouts_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QStringList>("nameservers");
+
+    const QStringList two{"ns1.acme-dns.test", "ns2.acme-dns.test"};
+    QTest::newRow("several on one line") << "Domain: acme.com\nName Server: ns1.acme-dns.test ns2.acme-dns.test\n" << two;
+    QTest::newRow("comma separated") << "Domain: acme.com\nNameservers: ns1.acme-dns.test, ns2.acme-dns.test\n" << two;
+    QTest::newRow("addresses in brackets")
+        << "domain: acme.com\nnserver: ns1.acme-dns.test (192.0.2.1, 2001:db8::1)\nnserver: ns2.acme-dns.test\n" << two;
+    QTest::newRow("NASK: trailing dots, addresses, continued lines")
+        << "DOMAIN NAME: acme.com\nnameservers: ns1.acme-dns.test. [192.0.2.1]\n             ns2.acme-dns.test. [192.0.2.2]\n"
+        << QStringList{"ns1.acme-dns.test.", "ns2.acme-dns.test."};
+    QTest::newRow("HKIRC: a blank line under the heading")
+        << "Domain Name: ACME.COM\n\nName Servers Information:\n\nNS1.ACME-DNS.TEST\nNS2.ACME-DNS.TEST\n\n" << two;
+    QTest::newRow("Nominet block with addresses")
+        << "    Domain name:\n        acme.com\n\n    Name servers:\n        ns1.acme-dns.test         192.0.2.1\n"
+           "        ns2.acme-dns.test         192.0.2.2  2001:db8::53\n\n    WHOIS lookup made at 10:00:00 16-Dec-2024\n"
+        << two;
+    QTest::newRow("NIC México DNS lines") << "Domain Name: acme.com\n\nName Servers:\n   DNS: ns1.acme-dns.test\n   DNS: ns2.acme-dns.test\n"
+                                          << two;
+    QTest::newRow("KazNIC table")
+        << "Domain Name............: acme.com\n\nPrimary server.........: ns1.acme-dns.test\nPrimary ip address.....: 192.0.2.1\n"
+           "Secondary server.......: ns2.acme-dns.test\nSecondary ip address...: 192.0.2.2\n"
+        << two;
+    QTest::newRow("numbered labels") << "domain_name: acme.com\nns_name_01: ns1.acme-dns.test\nns_name_02: ns2.acme-dns.test\n" << two;
+    QTest::newRow("numbered DNS labels") << "Domain: acme.com\nDNS1: ns1.acme-dns.test\nDNS2: ns2.acme-dns.test\n" << two;
+    QTest::newRow("bars and empty addresses")
+        << "Domain: acme.com\nName Server: ns1.acme-dns.test | IPv4: 192.0.2.1 | IPv6:\nName Server: ns2.acme-dns.test | IPv4: | IPv6:\n"
+        << two;
+    QTest::newRow("NIC Chile heading in two languages")
+        << "Domain name: acme.com\nServidores de nombre (Domain servers):\n  ns1.acme-dns.test\n  ns2.acme-dns.test\n" << two;
+    QTest::newRow("none listed") << "Domain: acme.com\nRegistrar: R\n\nName servers:\n        No name servers listed.\n"
+                                 << QStringList();
+    QTest::newRow("a web address under the heading is no server")
+        << "Domain: acme.com\nNameservers:\n  ns1.acme-dns.test\n  See www.registry.test for details\n  ns2.acme-dns.test\n" << two;
+    QTest::newRow("DK Hostmaster: DNS is the name itself")
+        << "Domain: acme.com\nDNS: acme.com\n\nNameservers\nHostname: ns1.acme-dns.test\nHostname: ns2.acme-dns.test\n" << two;
+    QTest::newRow("handles are not servers") << "Domain Name: acme.com\nName Server Handle...: NSEX1H-NORID\nName Server: ns1.acme-dns.test\nName Server: ns2.acme-dns.test\n"
+                                             << two;
+}
+
+// Name servers in headed blocks, tables and lists, with addresses and trailing dots.
+void TestWhoisClient::nameServerLayouts()
+{
+    QFETCH(QString, reply);
+    QFETCH(QStringList, nameservers);
+    const DomainLookup lookup = WhoisClient::parse(reply, QStringLiteral("acme.com"));
+    QCOMPARE(lookup.availability, Availability::registered);
+    QCOMPARE(lookup.nameservers, nameservers);
+}
+
+void TestWhoisClient::expiryDateForms_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QDateTime>("expiresAt"); // invalid: none
+
+    QTest::newRow("French month, abbreviated") << "Expiry Date: 15-janv.-2027" << utc(2027, 1, 15);
+    QTest::newRow("Russian month") << QString::fromUtf16(u"Expiry Date: 15 марта 2027") << utc(2027, 3, 15);
+    QTest::newRow("dotted") << "Expiry Date: 15.03.2027" << utc(2027, 3, 15);
+    QTest::newRow("slashed, day first") << "Expiry Date: 15/03/2027" << utc(2027, 3, 15);
+    QTest::newRow("slashed, ambiguous is day first") << "Expiry Date: 05/03/2027" << utc(2027, 3, 5);
+    QTest::newRow("slashed, month first when it must be") << "Expiry Date: 03/15/2027" << utc(2027, 3, 15);
+    QTest::newRow("dashed, day first, time") << "validity: 15-03-2027 12:00:00" << utc(2027, 3, 15);
+    QTest::newRow("Korean dotted") << QString::fromUtf16(u"사용 종료일 : 2027. 03. 15.") << utc(2027, 3, 15);
+    QTest::newRow("year, month and day signs") << QString::fromUtf16(u"有効期限: 2027年03月15日") << utc(2027, 3, 15);
+    QTest::newRow("Korean signs") << QString::fromUtf16(u"만료일: 2027년 03월 15일") << utc(2027, 3, 15);
+    QTest::newRow("zone name after the time") << "Expiry Date: 15-Mar-2027 12:00:00 CET" << utc(2027, 3, 15);
+    QTest::newRow("German") << QString::fromUtf16(u"Ablaufdatum: 15. März 2027") << utc(2027, 3, 15);
+    QTest::newRow("Spanish") << QString::fromUtf16(u"Fecha de expiración: 15 de marzo de 2027") << utc(2027, 3, 15);
+    QTest::newRow("Hungarian, year first") << QString::fromUtf16(u"Lejárat: 2027. március 15.") << utc(2027, 3, 15);
+    QTest::newRow("Turkish") << QString::fromUtf16(u"Expires on: 15 Şubat 2027") << utc(2027, 2, 15);
+    QTest::newRow("Finnish, not the start of March") << "expires: 15 marraskuuta 2027" << utc(2027, 11, 15);
+    QTest::newRow("Italian abbreviation") << "Scadenza: 1 set 2027" << utc(2027, 9, 1);
+    QTest::newRow("date-time with offset") << "Expiration Date: 2027-03-15T23:59:59+08:00" << utc(2027, 3, 15, 15, 59, 59);
+    QTest::newRow("bracketed label") << "[Record Expired on] 15-Mar-2027" << utc(2027, 3, 15);
+    QTest::newRow("format hint in the label") << "Expiration Date (dd/mm/yyyy): 15/03/2027" << utc(2027, 3, 15);
+    QTest::newRow("expire-date") << "expire-date: 2027-03-15" << utc(2027, 3, 15);
+    QTest::newRow("no such day") << "Expiry Date: 31/02/2027" << QDateTime();
+    QTest::newRow("no such month") << "Expiry Date: 13/13/2027" << QDateTime();
+    QTest::newRow("not a month") << "Expiry Date: 15 foo 2027" << QDateTime();
+}
+
+// Expiry dates in the forms national registries print.
+void TestWhoisClient::expiryDateForms()
+{
+    QFETCH(QString, line);
+    QFETCH(QDateTime, expiresAt);
+    const DomainLookup lookup = WhoisClient::parse(QStringLiteral("Domain: acme.com\n") + line + QLatin1Char('\n'),
+                                                   QStringLiteral("acme.com"));
+    QCOMPARE(lookup.availability, Availability::registered);
+    QCOMPARE(lookup.expiresAt, expiresAt.isValid() ? std::optional<QDateTime>(expiresAt) : std::nullopt);
+}
+
+// The phrase table is the reader's one source of registry words: each entry is matchable as
+// written (lowercase, single blanks) and says where it comes from.
+void TestWhoisClient::phraseTableEntriesNameTheirRegistry()
+{
+    QVERIFY(WhoisPhrases::table().size() > 100);
+    for (const WhoisPhrases::Phrase &entry : WhoisPhrases::table()) {
+        const QString words = QString::fromUtf16(entry.words);
+        QVERIFY2(!words.isEmpty() && words == words.toLower() && words == words.simplified(), qPrintable(words));
+        QVERIFY2(entry.registry && *entry.registry, qPrintable(words));
+        QCOMPARE(entry.status != nullptr, entry.says == WhoisPhrases::Says::state);
+        if (entry.form == WhoisPhrases::Form::anywhere)
+            QCOMPARE(entry.says, WhoisPhrases::Says::refusal);
+    }
 }
 
 void TestWhoisClient::lookupAsksTheRegistry()
