@@ -79,11 +79,11 @@ Item {
                     }
                 }
                 SettingsRow {
-                    title: qsTr("Show in menu bar")
+                    title: qsTr("Show in the system tray")
                     symbol: "menubar.rectangle"
                     SettingsSwitch {
                         objectName: "showInMenuBarSwitch"
-                        text: qsTr("Show in menu bar")
+                        text: qsTr("Show in the system tray")
                         checked: (root.revision, SettingsModel.showInMenuBar)
                         onToggled: {
                             SettingsModel.showInMenuBar = checked
