@@ -118,14 +118,23 @@ Item {
             }
 
             InsetTextField {
+                id: notesField
                 objectName: "ideaNotes"
                 Layout.fillWidth: true
                 title: qsTr("Notes")
                 showsTitle: false
                 multiline: true
                 prompt: qsTr("Add a note…")
-                text: root.idea ? root.idea.notes : ""
-                onTextChanged: detail.setNotes(text)
+                // Only what the user typed goes into the idea: the text of a newly selected idea
+                // arrives here before the model may have moved on to that idea.
+                onTextChanged: if (root.idea && text !== root.idea.notes) detail.setNotes(text)
+            }
+            // The field writes what is typed into its own text, which would end a plain binding
+            // at the first keystroke: this one follows the selected idea for as long as it lives.
+            Binding {
+                target: notesField
+                property: "text"
+                value: root.idea ? root.idea.notes : ""
             }
 
             ColumnLayout {
