@@ -24,6 +24,9 @@ Item {
     implicitWidth: 580
     implicitHeight: 660
 
+    // The view is made each time the window opens: the login item is read afresh then.
+    Component.onCompleted: SettingsModel.refreshLaunchAtLogin()
+
     AppBackground {
         anchors.fill: parent
     }
