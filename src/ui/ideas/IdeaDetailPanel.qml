@@ -180,7 +180,9 @@ Item {
                             implicitWidth: chipRow.implicitWidth + 18
                             implicitHeight: chipRow.implicitHeight + 8
                             radius: height / 2
-                            color: Kit.withOpacity(Theme.tertiaryText, 0.25)
+                            // The quaternary label colour (a tenth of black, or of white in the
+                            // dark) at 0.6.
+                            color: Theme.dark ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(0, 0, 0, 0.06)
 
                             Row {
                                 id: chipRow

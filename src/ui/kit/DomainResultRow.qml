@@ -155,18 +155,21 @@ Item {
                 Fact {
                     visible: root.look.expiryText !== ""
                     iconKey: "calendar"
+                    room: texts.width - x
                     text: root.look.expiryText
                     tint: Theme.secondaryText
                 }
                 Fact {
                     visible: root.look.showsWatching
                     iconKey: "watch"
+                    room: texts.width - x
                     text: qsTr("Watching")
                     tint: Kit.withOpacity(Theme.toneAccent.text, 0.6)
                 }
                 Fact {
                     visible: root.look.showsPortfolio
                     iconKey: "portfolio"
+                    room: texts.width - x
                     text: qsTr("In portfolio")
                     tint: Kit.withOpacity(Theme.portfolioTint, 0.6)
                 }
@@ -264,9 +267,12 @@ Item {
     }
 
     component Fact: Row {
+        id: fact
         property string iconKey
         property alias text: factText.text
         property color tint
+        // The room left for this fact on the line: its text is cut there, with an ellipsis.
+        property real room: Number.POSITIVE_INFINITY
         spacing: 4
 
         Icon {
@@ -278,6 +284,8 @@ Item {
         Text {
             id: factText
             anchors.verticalCenter: parent.verticalCenter
+            width: Math.max(0, Math.min(implicitWidth, fact.room - 11 - fact.spacing))
+            elide: Text.ElideRight
             textFormat: Text.PlainText
             maximumLineCount: 1
             color: parent.tint
