@@ -201,6 +201,8 @@ private slots:
                                                                   .arg(quietRect.x()).arg(quietRect.y())
                                                                   .arg(quietRect.width()).arg(quietRect.height())));
         QVERIFY(harness.grab(window, QStringLiteral("menubar-quiet-toast")));
+        // The toast's time is up: the room goes with it.
+        harness.fixture.scheduler.advance(std::chrono::seconds(3));
         QTRY_COMPARE(window->height(), quietHeight);
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(window, Qt::Key_Backspace);
