@@ -204,19 +204,19 @@ Item {
 
                                     MenuItem {
                                         text: qsTr("Copy Domain")
-                                        icon.name: "doc.on.doc"
+                                        icon.source: Kit.symbolSource("doc.on.doc", Theme.primaryText)
                                         onTriggered: AppState.operations.copy(page.domain)
                                     }
                                     MenuItem {
                                         text: qsTr("Open in Browser")
-                                        icon.name: "safari"
+                                        icon.source: Kit.symbolSource("safari", Theme.primaryText)
                                         onTriggered: AppState.operations.openInBrowser(page.domain)
                                     }
                                     MenuSeparator {}
                                     MenuItem {
                                         objectName: "detailStopWatchingItem"
                                         text: qsTr("Stop Watching")
-                                        icon.name: "eye.slash"
+                                        icon.source: Kit.symbolSource("eye.slash", Theme.systemRed)
                                         destructive: true
                                         onTriggered: confirmation.open()
                                     }
