@@ -103,19 +103,38 @@ Item {
             height: root.compact ? 16 : 20
             anchors.verticalCenter: parent.verticalCenter
 
+            // Between the spinner and an icon each enters and leaves by scaling about its centre
+            // with a fade; a row that appears shows its glyph at once.
             Icon {
+                readonly property bool shown: root.look.glyph !== ""
+                // The last icon shown stays while it leaves.
+                readonly property string glyphNow: root.look.glyph
+                property string held: glyphNow
+                onGlyphNowChanged: if (glyphNow !== "") held = glyphNow
                 anchors.centerIn: parent
-                visible: root.look.glyph !== ""
-                icon: root.look.glyph
+                visible: opacity > 0
+                opacity: shown ? 1 : 0
+                scale: shown ? 1 : 0.00001
+                icon: held
                 size: root.compact ? 16 : 20
                 color: root.look.glyphColor === "appOrange" ? Theme.appOrange
                                                             : (Theme.tones[root.look.glyphColor] || Theme.toneNeutral).text
+                Behavior on opacity { enabled: glyph.settled; NumberAnimation { duration: 200 } }
+                Behavior on scale { enabled: glyph.settled; NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
             }
             Spinner {
+                readonly property bool shown: root.look.glyph === ""
                 anchors.centerIn: parent
-                visible: root.look.glyph === ""
+                visible: opacity > 0
+                opacity: shown ? 1 : 0
+                scale: shown ? 1 : 0.00001
                 size: 14
+                Behavior on opacity { enabled: glyph.settled; NumberAnimation { duration: 200 } }
+                Behavior on scale { enabled: glyph.settled; NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
             }
+            // Set once the row is made, so that the first glyph is not animated in.
+            property bool settled: false
+            Component.onCompleted: settled = true
         }
 
         Column {
