@@ -442,14 +442,19 @@ Item {
                                 color: Presentation.stage(historyRow.modelData.stage, Theme.dark).tone.text
                             }
                             Text {
+                                Layout.minimumWidth: implicitWidth
                                 text: historyRow.modelData.dateText
                                 textFormat: Text.PlainText
                                 color: Theme.primaryText
                                 font.pixelSize: 12
                             }
                             Item { Layout.fillWidth: true }
+                            // All the room the date leaves, cut only where there is no more.
                             Text {
-                                Layout.maximumWidth: historyRow.width / 2
+                                objectName: "historyOutcome"
+                                Layout.fillWidth: true
+                                Layout.maximumWidth: implicitWidth
+                                horizontalAlignment: Text.AlignRight
                                 text: historyRow.modelData.outcome
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
