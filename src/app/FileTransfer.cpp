@@ -14,6 +14,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
@@ -186,9 +187,26 @@ QObject *QmlFileChooser::open(const QString &qml, std::function<void(const QStri
     QObject::connect(dialog, SIGNAL(answered(QUrl)), answer, SLOT(answer(QUrl)));
     m_dialog = dialog;
     QMetaObject::invokeMethod(dialog, "open");
-    if (QQuickItem *panel = panelItem(qobject_cast<QQuickWindow *>(dialog->property("parentWindow").value<QWindow *>())))
-        tintPathBar(panel);
+    whenPanelShows(dialog, [](QQuickItem *panel) { tintPathBar(panel); });
     return dialog;
+}
+
+// Qt Quick's panel comes on screen a little after it is asked to open: `prepare` runs once it
+// is there. A panel of the desktop's own never shows here, and the wait ends.
+void QmlFileChooser::whenPanelShows(QObject *dialog, std::function<void(QQuickItem *panel)> prepare, int attempt)
+{
+    QPointer<QObject> guard(dialog);
+    QTimer::singleShot(attempt == 0 ? 0 : 20, dialog, [this, guard, prepare, attempt] {
+        if (!guard)
+            return;
+        auto *window = qobject_cast<QQuickWindow *>(guard->property("parentWindow").value<QWindow *>());
+        if (QQuickItem *panel = panelItem(window)) {
+            prepare(panel);
+            return;
+        }
+        if (attempt < 100)
+            whenPanelShows(guard, prepare, attempt + 1);
+    });
 }
 
 void QmlFileChooser::chooseSaveLocation(const QString &fileName, std::function<void(const QString &path)> chosen)
@@ -222,12 +240,16 @@ void QmlFileChooser::openSavePanel(const QString &folder, const QString &fileNam
                            std::move(confirmed));
     if (!dialog)
         return;
-    QQuickItem *panel = panelItem(qobject_cast<QQuickWindow *>(dialog->property("parentWindow").value<QWindow *>()));
+    whenPanelShows(dialog, [dialog, fileName](QQuickItem *panel) { proposeName(dialog, panel, fileName); });
+}
+
+void QmlFileChooser::proposeName(QObject *dialog, QQuickItem *panel, const QString &fileName)
+{
     QQuickItem *field = findItem(panel, [](QQuickItem *item) {
         return item->objectName() == QLatin1String("fileNameTextField");
     });
     if (!field)
-        return; // a panel of the desktop's own, which took the name itself
+        return;
     field->setProperty("text", fileName);
     // The panel learns a typed name when the field finishes editing.
     QMetaObject::invokeMethod(field, "editingFinished");

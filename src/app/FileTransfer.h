@@ -9,6 +9,7 @@
 #include <functional>
 
 class AppState;
+class QQuickItem;
 class QQmlEngine;
 
 // Where the user picks files: the save panel of an export and the open panel of an import.
@@ -48,6 +49,8 @@ private:
     QObject *open(const QString &qml, std::function<void(const QString &path)> chosen);
     void openSavePanel(const QString &folder, const QString &fileName, std::function<void(const QString &path)> chosen);
     void askToReplace(const QString &path, std::function<void(bool replace)> answered);
+    void whenPanelShows(QObject *dialog, std::function<void(QQuickItem *panel)> prepare, int attempt = 0);
+    static void proposeName(QObject *dialog, QQuickItem *panel, const QString &fileName);
     QPointer<QQmlEngine> m_engine;
     QPointer<QObject> m_dialog;
     QString m_startFolder;

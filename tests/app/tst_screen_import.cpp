@@ -166,7 +166,7 @@ private slots:
         commands->exportDataset(ExportDataset::ideas, false);
         QQuickItem *field = nameField();
         QVERIFY(field);
-        QCOMPARE(field->property("text").toString(), QStringLiteral("Quillomere Ideas.csv"));
+        QTRY_COMPARE(field->property("text").toString(), QStringLiteral("Quillomere Ideas.csv"));
         QTRY_COMPARE(main->activeFocusItem(), field);
         QCOMPARE(field->property("selectedText").toString(), QStringLiteral("Quillomere Ideas"));
         QVERIFY(ScreenHarness::object(main, QStringLiteral("fileDialogListView")));
@@ -191,7 +191,7 @@ private slots:
         QTest::keyClick(main, Qt::Key_Space);
         field = nameField();
         QVERIFY(field);
-        QCOMPARE(field->property("text").toString(), QStringLiteral("Quillomere Ideas.csv"));
+        QTRY_COMPARE(field->property("text").toString(), QStringLiteral("Quillomere Ideas.csv"));
         QTRY_COMPARE(main->activeFocusItem(), field);
         QTest::keyClick(main, Qt::Key_Escape);
         QTRY_VERIFY(!chooser.currentDialog());
@@ -218,7 +218,8 @@ private slots:
         QVERIFY(nameField());
         QTRY_COMPARE(main->activeFocusItem(), nameField());
         QTest::keyClick(main, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(main, QStringLiteral("my list.xlsx"));
+        for (const char c : QByteArrayLiteral("my list.xlsx"))
+            QTest::keyClick(main, c);
         QTest::keyClick(main, Qt::Key_Return);
         QTRY_COMPARE(toasts, QStringList{QStringLiteral("Exported my list.xlsx")});
         QVERIFY(QFileInfo(QDir(folder.path()).filePath(QStringLiteral("my list.xlsx"))).size() > 0);
