@@ -71,7 +71,7 @@ bool isClass(QQuickItem *item, const char *prefix)
 // The panel Qt Quick draws: the popup item that holds the file name field.
 QQuickItem *panelItem(QQuickWindow *window)
 {
-    QQuickItem *root = window ? window->contentItem()->parentItem() : nullptr;
+    QQuickItem *root = window ? window->contentItem() : nullptr;
     QQuickItem *field = findItem(root, [](QQuickItem *item) {
         return item->objectName() == QLatin1String("fileNameTextField");
     });
