@@ -32,6 +32,7 @@ QList<ExportItem> exportItemList()
 }
 } // namespace
 
+const QString AppCommands::copyrightText = QStringLiteral("Copyright \u00A9 2026 Quillomere");
 const QString AppCommands::aboutCreditsText = QStringLiteral(
     "A modern domain management and discovery app for organizing domain ideas, researching availability, "
     "monitoring domains, and discovering curated Drops of premium, launch-ready domain opportunities.");

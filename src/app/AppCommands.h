@@ -50,9 +50,12 @@ class AppCommands : public QObject
     Q_PROPERTY(QVariantList exportItems READ exportItems CONSTANT)
     Q_PROPERTY(QString aboutCredits READ aboutCredits CONSTANT)
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
+    // The About panel's last line.
+    Q_PROPERTY(QString copyright READ copyright CONSTANT)
 
 public:
     static const QString aboutCreditsText;
+    static const QString copyrightText;
 
     explicit AppCommands(AppState *state, QObject *parent = nullptr);
     ~AppCommands() override;
@@ -68,6 +71,7 @@ public:
     QVariantList exportItems() const;
     QString aboutCredits() const { return aboutCreditsText; }
     QString versionText() const;
+    QString copyright() const { return copyrightText; }
 
     // "About Quillomere": asks for the About dialog and activates the application.
     Q_INVOKABLE void showAboutPanel();

@@ -65,7 +65,7 @@ Feature OnboardingModel::featureFor(Page page)
                 QStringLiteral("Capture a name the moment it strikes, without leaving what you're doing."),
                 {point("capture", "Quick Capture from any app",
                        {QStringLiteral("Ctrl"), QStringLiteral("Alt"), QStringLiteral("D")}),
-                 point("activity", "Check on everything from the menu bar"),
+                 point("activity", "Check on everything from the system tray"),
                  point("add", "New idea from inside Quillomere", {QStringLiteral("Ctrl"), QStringLiteral("N")})}};
     case Page::welcome:
     case Page::setup:

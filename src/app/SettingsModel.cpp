@@ -170,6 +170,15 @@ QString SettingsModel::hotKeyNote() const
     return m_hotKey->unavailableReason();
 }
 
+void SettingsModel::refreshLaunchAtLogin()
+{
+    const bool enabled = autostart().isEnabled();
+    if (enabled == m_launchAtLogin)
+        return;
+    m_launchAtLogin = enabled;
+    emit launchAtLoginChanged();
+}
+
 void SettingsModel::setLaunchAtLogin(bool enabled)
 {
     QString error;

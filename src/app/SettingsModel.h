@@ -157,8 +157,10 @@ public:
     static QString hotKeyTitle();
     QString hotKeyNote() const;
 
-    // Read from the login item when the model is made, and again after a failed change.
+    // Read from the login item when the model is made, when the settings open, and after a failed change.
     bool launchAtLogin() const { return m_launchAtLogin; }
+    // Reads the login item again: the user may have changed it outside the application.
+    Q_INVOKABLE void refreshLaunchAtLogin();
     // Writes or removes the login item. A refusal shows "Couldn't update the login item: "
     // and the reason as a toast and the switch takes the item's real state; nothing more is
     // asked of the login item.

@@ -12,6 +12,7 @@
 #include "ModelContext.h"
 #include "Monitor.h"
 #include "Navigation.h"
+#include "PortalFileChooser.h"
 #include "QmlPlugins.h"
 #include "QuickCapturePanel.h"
 #include "ServiceMonitorServices.h"
@@ -101,8 +102,10 @@ int main(int argc, char *argv[])
     state->navigation()->openWindowAction = [windowHost](const QString &id) { windowHost->openWindow(id); };
     QObject::connect(&instance, &SingleInstance::showRequested, state->navigation(), &Navigation::showMainWindow);
 
-    // Import and export through the desktop's file panels, made in the windows' engine.
-    QmlFileChooser fileChooser(windows->engine());
+    // Import and export through the desktop's own file panels where its portal offers them,
+    // otherwise through those Qt Quick draws in the windows' engine.
+    QmlFileChooser quickFileChooser(windows->engine());
+    PortalFileChooser fileChooser(&quickFileChooser);
     FileTransfer fileTransfer(state.get(), &fileChooser);
     state->commands()->setDataTransfer(&fileTransfer);
 

@@ -273,6 +273,26 @@ private slots:
         fitScreen(main, screen, 800);
         QVERIFY(harness.grab(main, QStringLiteral("capture-results-800")));
 
+        // A long name while its extensions are checked: the title and the pill whole, with room
+        // to spare.
+        for (const QString &extension : {"com", "co", "ai", "io", "dev", "app", "net", "org"})
+            harness.fixture.lookups.hold(QStringLiteral("lumenpathfinder.") + extension);
+        capture->submit(QStringLiteral("lumenpathfinder"));
+        QTRY_COMPARE(harness.fixture.lookups.waiting().size(), 8);
+        ScreenHarness::settle();
+        QQuickItem *label = ScreenHarness::item(main, QStringLiteral("resultsLabel"));
+        QQuickItem *pill = ScreenHarness::item(main, QStringLiteral("resultsPill"));
+        QVERIFY(label && pill);
+        QCOMPARE(pill->property("text").toString(), QStringLiteral("Checking 8 extensions"));
+        QVERIFY2(!label->property("truncated").toBool(), qPrintable(label->property("text").toString()));
+        for (QQuickItem *text : pill->findChildren<QQuickItem *>()) {
+            if (text->inherits("QQuickText"))
+                QVERIFY2(text->x() + text->width() <= pill->width() - 8, "the pill's text spills out of it");
+        }
+        QVERIFY(harness.grab(main, QStringLiteral("capture-long-checking")));
+        harness.fixture.lookups.releaseAll();
+        QTRY_VERIFY(!capture->isChecking());
+
         QuickCapturePanel panel(harness.windows()->engine(), &harness.fixture.lookups,
                                 harness.state()->operations(), harness.fixture.scheduler);
         panel.show();
@@ -287,6 +307,16 @@ private slots:
         QTRY_COMPARE(harness.fixture.lookups.waiting().size(), 1);
         ScreenHarness::settle();
         QVERIFY(harness.grab(panel.window(), QStringLiteral("quick-capture-chips")));
+        // However many chips, they stop short of the esc key cap.
+        {
+            QQuickItem *chips = ScreenHarness::item(panel.window(), QStringLiteral("quickCaptureChips"));
+            QQuickItem *escHint = ScreenHarness::item(panel.window(), QStringLiteral("quickCaptureEscHint"));
+            QVERIFY(chips && escHint);
+            const qreal chipsEnd = chips->mapToScene(QPointF(chips->width(), 0)).x();
+            const qreal escStart = escHint->mapToScene(QPointF(0, 0)).x();
+            QVERIFY2(chipsEnd + 8 <= escStart, qPrintable(QStringLiteral("%1 then %2").arg(chipsEnd).arg(escStart)));
+            QCOMPARE(escHint->width(), escHint->implicitWidth());
+        }
         panel.model()->save();
         ScreenHarness::settle();
         QVERIFY(harness.grab(panel.window(), QStringLiteral("quick-capture-saved")));

@@ -102,6 +102,39 @@ private slots:
         QMetaObject::invokeMethod(goMenu, "close");
         QTRY_VERIFY(!goMenu->property("opened").toBool());
 
+        // File → Export by keys: every title whole.
+        QObject *fileMenu = ScreenHarness::object(main, QStringLiteral("fileMenu"));
+        QObject *exportMenu = ScreenHarness::object(main, QStringLiteral("exportMenu"));
+        QVERIFY(fileMenu && exportMenu);
+        QQuickItem *fileTitle = nullptr;
+        QVERIFY(QMetaObject::invokeMethod(menuBar, "itemAt", Q_RETURN_ARG(QQuickItem *, fileTitle), Q_ARG(int, 0)));
+        ScreenHarness::click(fileTitle);
+        QTRY_VERIFY(fileMenu->property("opened").toBool());
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(main, Qt::Key_Down);
+        QTest::keyClick(main, Qt::Key_Right);
+        QTRY_VERIFY(exportMenu->property("opened").toBool());
+        ScreenHarness::settle();
+        QVERIFY(harness.grab(main, QStringLiteral("main-export-menu")));
+        QStringList titles;
+        QStringList cut;
+        for (int i = 0; i < exportMenu->property("count").toInt(); ++i) {
+            QQuickItem *entry = nullptr;
+            QMetaObject::invokeMethod(exportMenu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+            for (QQuickItem *text : entry ? entry->findChildren<QQuickItem *>() : QList<QQuickItem *>()) {
+                if (!text->inherits("QQuickText") || text->property("text").toString().isEmpty())
+                    continue;
+                titles.append(text->property("text").toString());
+                if (text->property("truncated").toBool())
+                    cut.append(text->property("text").toString());
+            }
+        }
+        QVERIFY(titles.contains(QStringLiteral("Everything as Excel Workbook\u2026")));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u", ")));
+        QMetaObject::invokeMethod(exportMenu, "close");
+        QMetaObject::invokeMethod(fileMenu, "close");
+        QTRY_VERIFY(!fileMenu->property("opened").toBool());
+
         // A collection's context menu, its last item destructive.
         ScreenHarness::click(harness.waitForItem(main, QStringLiteral("collectionRow-0")), Qt::RightButton);
         QObject *collectionMenu = ScreenHarness::object(main, QStringLiteral("collectionMenu"));

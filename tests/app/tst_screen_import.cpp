@@ -8,6 +8,10 @@
 #include "Toasts.h"
 #include "WatchedDomain.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -130,9 +134,109 @@ private slots:
         QCOMPARE(dialog->property("fileMode").toInt(), 2); // FileDialog.SaveFile
         QVERIFY(QMetaObject::invokeMethod(dialog, "reject"));
         QCOMPARE(answers, QStringList({QString(), picked, QString()}));
-        // The desktop's own panel proposes the name; the one Qt Quick draws takes only a file
-        // that exists, and says so.
-        harness.warnings.removeIf([](const QString &warning) { return warning.contains(QStringLiteral("doesn't exist")); });
+        QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
+    }
+
+    // Export and import through the panels Qt Quick draws, by keys as a person uses them: the
+    // proposed name is in the name field, Return saves, a new name typed over it saves under that
+    // name, an existing file is replaced only after the question; the open panel picks a file.
+    void realPanels()
+    {
+        ScreenHarness harness;
+        QVERIFY(harness.start());
+        QQuickWindow *main = harness.openMain();
+        QVERIFY(main);
+        QTemporaryDir folder;
+        QmlFileChooser chooser(harness.windows()->engine());
+        chooser.setStartFolder(folder.path());
+        FileTransfer transfer(harness.state(), &chooser);
+        AppCommands *commands = harness.state()->commands();
+        commands->setDataTransfer(&transfer);
+        // Every toast shown, in order.
+        QStringList toasts;
+        QObject::connect(harness.state()->toasts(), &Toasts::toastChanged, harness.state(), [&harness, &toasts] {
+            if (const auto shown = harness.state()->toasts()->toast())
+                toasts.append(shown->message);
+        });
+        auto nameField = [main] { return ScreenHarness::waitForItem(main, QStringLiteral("fileNameTextField")); };
+        const QString ideasFile = QDir(folder.path()).filePath(QStringLiteral("Quillomere Ideas.csv"));
+
+        // A new file: the proposed name, "Save" on the button, Return writes it.
+        harness.seedIdea(QStringLiteral("firstidea"));
+        commands->exportDataset(ExportDataset::ideas, false);
+        QQuickItem *field = nameField();
+        QVERIFY(field);
+        QTRY_COMPARE(field->property("text").toString(), QStringLiteral("Quillomere Ideas.csv"));
+        QTRY_COMPARE(main->activeFocusItem(), field);
+        QCOMPARE(field->property("selectedText").toString(), QStringLiteral("Quillomere Ideas"));
+        QVERIFY(ScreenHarness::object(main, QStringLiteral("fileDialogListView")));
+        QTest::keyClick(main, Qt::Key_Return);
+        QTRY_COMPARE(toasts, QStringList{QStringLiteral("Exported Quillomere Ideas.csv")});
+        QVERIFY(QFileInfo::exists(ideasFile));
+        QTRY_VERIFY(!chooser.currentDialog());
+        const QByteArray firstBytes = [&] { QFile f(ideasFile); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        QVERIFY(firstBytes.contains("firstidea"));
+
+        // The same name again: the question comes; Cancel brings the panel back, Escape leaves
+        // the file as it was.
+        harness.seedIdea(QStringLiteral("secondidea"));
+        toasts.clear();
+        commands->exportDataset(ExportDataset::ideas, false);
+        QVERIFY(nameField());
+        QTRY_COMPARE(main->activeFocusItem(), nameField());
+        QTest::keyClick(main, Qt::Key_Return);
+        QQuickItem *keep = ScreenHarness::waitForItem(main, QStringLiteral("keepButton"));
+        QVERIFY(keep);
+        QTRY_COMPARE(main->activeFocusItem(), keep);
+        QTest::keyClick(main, Qt::Key_Space);
+        field = nameField();
+        QVERIFY(field);
+        QTRY_COMPARE(field->property("text").toString(), QStringLiteral("Quillomere Ideas.csv"));
+        QTRY_COMPARE(main->activeFocusItem(), field);
+        QTest::keyClick(main, Qt::Key_Escape);
+        QTRY_VERIFY(!chooser.currentDialog());
+        QCOMPARE(toasts, QStringList());
+        { QFile f(ideasFile); QVERIFY(f.open(QIODevice::ReadOnly)); QCOMPARE(f.readAll(), firstBytes); }
+
+        // Replace: the file holds both ideas now.
+        commands->exportDataset(ExportDataset::ideas, false);
+        QVERIFY(nameField());
+        QTRY_COMPARE(main->activeFocusItem(), nameField());
+        QTest::keyClick(main, Qt::Key_Return);
+        keep = ScreenHarness::waitForItem(main, QStringLiteral("keepButton"));
+        QVERIFY(keep);
+        QTRY_COMPARE(main->activeFocusItem(), keep);
+        QTest::keyClick(main, Qt::Key_Tab);
+        QTRY_COMPARE(main->activeFocusItem()->objectName(), QStringLiteral("replaceButton"));
+        QTest::keyClick(main, Qt::Key_Space);
+        QTRY_COMPARE(toasts, QStringList{QStringLiteral("Exported Quillomere Ideas.csv")});
+        { QFile f(ideasFile); QVERIFY(f.open(QIODevice::ReadOnly)); QVERIFY(f.readAll().contains("secondidea")); }
+
+        // A name of the user's own, typed over the proposed one.
+        toasts.clear();
+        commands->exportAllWorkbook();
+        QVERIFY(nameField());
+        QTRY_COMPARE(main->activeFocusItem(), nameField());
+        QTest::keyClick(main, Qt::Key_A, Qt::ControlModifier);
+        for (const char c : QByteArrayLiteral("my list.xlsx"))
+            QTest::keyClick(main, c);
+        QTest::keyClick(main, Qt::Key_Return);
+        QTRY_COMPARE(toasts, QStringList{QStringLiteral("Exported my list.xlsx")});
+        QVERIFY(QFileInfo(QDir(folder.path()).filePath(QStringLiteral("my list.xlsx"))).size() > 0);
+        QVERIFY(!QFileInfo::exists(QDir(folder.path()).filePath(QStringLiteral("Quillomere Export.xlsx"))));
+
+        // The open panel: the files of the folder; Return on the one picked opens the import sheet.
+        QDir(folder.path()).remove(QStringLiteral("my list.xlsx"));
+        commands->presentImportPanel();
+        QQuickItem *first = ScreenHarness::waitForItem(main, QStringLiteral("fileDialogDelegate0"));
+        QVERIFY(first);
+        QTRY_COMPARE(main->activeFocusItem(), first);
+        QTest::keyClick(main, Qt::Key_Return);
+        QTRY_COMPARE(harness.state()->navigation()->pendingImport(), QUrl::fromLocalFile(ideasFile));
+        QVERIFY(ScreenHarness::waitForItem(main, QStringLiteral("importSheet")));
+        QTest::keyClick(main, Qt::Key_Escape);
+        QTRY_COMPARE(harness.state()->navigation()->pendingImport(), QUrl());
+        commands->setDataTransfer(nullptr);
         QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
     }
 

@@ -180,8 +180,32 @@ private slots:
         MenuBarWindow host(harness.windows()->engine());
         QQuickWindow *window = showWindow(host);
         QVERIFY(window);
-        QVERIFY(harness.waitForItem(window, QStringLiteral("menuBarQuiet")));
+        QQuickItem *quiet = harness.waitForItem(window, QStringLiteral("menuBarQuiet"));
+        QVERIFY(quiet);
         QVERIFY(harness.grab(window, QStringLiteral("menubar-quiet")));
+
+        // A refused capture's toast takes room of its own: the quiet message stays readable.
+        const int quietHeight = window->height();
+        QTRY_VERIFY(harness.waitForItem(window, QStringLiteral("menuBarCaptureField"))->hasActiveFocus());
+        typeText(window, QStringLiteral("!!!"));
+        QTest::keyClick(window, Qt::Key_Return);
+        QQuickItem *toast = harness.waitForItem(window, QStringLiteral("toastView"));
+        QVERIFY(toast);
+        QTRY_VERIFY(window->height() > quietHeight);
+        ScreenHarness::settle();
+        const QRectF toastRect = toast->mapRectToScene(QRectF(0, 0, toast->width(), toast->height()));
+        const QRectF quietRect = quiet->mapRectToScene(QRectF(0, 0, quiet->width(), quiet->height()));
+        QVERIFY2(!toastRect.intersects(quietRect), qPrintable(QStringLiteral("toast %1,%2 %3x%4 over %5,%6 %7x%8")
+                                                                  .arg(toastRect.x()).arg(toastRect.y())
+                                                                  .arg(toastRect.width()).arg(toastRect.height())
+                                                                  .arg(quietRect.x()).arg(quietRect.y())
+                                                                  .arg(quietRect.width()).arg(quietRect.height())));
+        QVERIFY(harness.grab(window, QStringLiteral("menubar-quiet-toast")));
+        // The toast's time is up: the room goes with it.
+        harness.fixture.scheduler.advance(std::chrono::seconds(3));
+        QTRY_COMPARE(window->height(), quietHeight);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(window, Qt::Key_Backspace);
 
         seedFull(harness);
         QTRY_VERIFY(harness.waitForItem(window, QStringLiteral("menuBarSections")));

@@ -115,6 +115,36 @@ private slots:
         QVERIFY(harness.grab(settings, QStringLiteral("settings-login-refused")));
     }
 
+    // The login item changed outside the application (a desktop's startup settings, a removed
+    // file) shows as it is the next time the settings open.
+    void loginItemIsReadEachTimeTheSettingsOpen()
+    {
+        ScreenHarness harness;
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("autostart"));
+        harness.settingsEnvironment.autostart = std::make_shared<Autostart>(folder, QStringLiteral("/usr/bin/quillomere"));
+        QVERIFY(harness.start());
+        QQuickWindow *settings = harness.open(AppWindows::settingsId);
+        QVERIFY(settings);
+        QVERIFY(!harness.item(settings, QStringLiteral("launchAtLoginSwitch"))->property("checked").toBool());
+        settings->close();
+        QTRY_VERIFY(!settings->isVisible());
+
+        Autostart elsewhere(folder, QStringLiteral("/usr/bin/quillomere"));
+        QVERIFY(elsewhere.setEnabled(true));
+        settings = harness.open(AppWindows::settingsId);
+        QVERIFY(settings);
+        QTRY_VERIFY(harness.item(settings, QStringLiteral("launchAtLoginSwitch"))->property("checked").toBool());
+        settings->close();
+        QTRY_VERIFY(!settings->isVisible());
+
+        QVERIFY(elsewhere.setEnabled(false));
+        settings = harness.open(AppWindows::settingsId);
+        QVERIFY(settings);
+        QTRY_VERIFY(!harness.item(settings, QStringLiteral("launchAtLoginSwitch"))->property("checked").toBool());
+        QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
+    }
+
     void exportMenuListsEveryDataset()
     {
         ScreenHarness harness;

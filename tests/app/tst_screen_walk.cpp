@@ -62,6 +62,12 @@ private slots:
         QVERIFY(harness.waitForItem(main, QStringLiteral("ideasScreen")));
         QTRY_VERIFY(collectionRow->property("selected").toBool());
         QVERIFY(!ScreenHarness::item(main, QStringLiteral("sectionRow-1"))->property("selected").toBool());
+        // The ideas screen has no bell; capture, watchlist and portfolio do.
+        QTRY_VERIFY(!ScreenHarness::item(main, QStringLiteral("activityButton"))->isVisible());
+        for (const auto key : {Qt::Key_1, Qt::Key_4}) {
+            QTest::keyClick(main, key, Qt::ControlModifier);
+            QTRY_VERIFY(ScreenHarness::item(main, QStringLiteral("activityButton"))->isVisible());
+        }
 
         // The bell carries the unread dot and opens the feed.
         QTest::keyClick(main, Qt::Key_3, Qt::ControlModifier);

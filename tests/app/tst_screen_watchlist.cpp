@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <QQmlProperty>
+
 #include "CheckEntry.h"
 #include "DomainEvent.h"
 #include "ModelContext.h"
@@ -122,6 +124,21 @@ private slots:
         // The menu's "Stop Watching" asks first; Escape keeps the domain.
         ScreenHarness::click(harness.waitForItem(main, QStringLiteral("detailMenuButton")));
         QTRY_VERIFY(menu(main, QStringLiteral("detailActionsMenu"))->property("opened").toBool());
+        // Each item carries its picture.
+        {
+            QObject *actions = menu(main, QStringLiteral("detailActionsMenu"));
+            QStringList pictures;
+            for (int i = 0; i < actions->property("count").toInt(); ++i) {
+                QQuickItem *entry = nullptr;
+                QMetaObject::invokeMethod(actions, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+                if (entry && !entry->property("text").toString().isEmpty()) {
+                    const QString source = QQmlProperty::read(entry, QStringLiteral("icon.source")).toString();
+                    pictures.append(source.section(u'/', -1).section(u'?', 0, 0));
+                }
+            }
+            QCOMPARE(pictures, QStringList({QStringLiteral("sym-doc.on.doc"), QStringLiteral("sym-safari"),
+                                            QStringLiteral("sym-eye.slash")}));
+        }
         ScreenHarness::click(harness.waitForItem(main, QStringLiteral("detailStopWatchingItem")));
         QTRY_VERIFY(ScreenHarness::isOpen(main, QStringLiteral("stopWatchingConfirmation")));
         QTest::keyClick(main, Qt::Key_Escape);

@@ -5,6 +5,7 @@
 #include "Navigation.h"
 #include "WindowPlacement.h"
 
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
 
@@ -28,7 +29,12 @@ private slots:
         QCOMPARE(main->title(), QStringLiteral("Quillomere"));
         QCOMPARE(main->size(), QSize(1240, 820));
         QCOMPARE(main->geometry().center(), screenArea().center());
-        QCOMPARE(main->minimumSize(), QSize(760, 540));
+        // The minimum is the content's: the menu bar comes on top of its 540.
+        QQuickItem *menuBar = ScreenHarness::item(main, QStringLiteral("menuBar"));
+        QVERIFY(menuBar && menuBar->height() > 0);
+        QCOMPARE(main->minimumSize(), QSize(760, 540 + qRound(menuBar->height())));
+        main->resize(main->minimumSize());
+        QTRY_COMPARE(ScreenHarness::item(main, QStringLiteral("rootView"))->size(), QSizeF(760, 540));
         QVERIFY(!main->icon().isNull());
         QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
     }

@@ -12,7 +12,7 @@ namespace {
 // The desktop symbols the interface names, drawn by the kit.
 QStringList symbols()
 {
-    return {"magnifyingglass", "xmark.circle.fill", "checkmark", "plus", "chevron.down", "ellipsis", "line.3.horizontal.decrease", "line.3.horizontal.decrease.circle.fill", "safari", "menubar.rectangle", "doc.on.doc", "checkmark.circle", "checkmark.circle.fill", "checkmark.seal", "bolt", "bell.badge", "xmark", "tray", "trash", "timer", "square.and.arrow.up", "square.and.arrow.down", "power", "paperplane", "lock", "lightbulb", "hourglass", "clock", "calendar", "binoculars", "circle.lefthalf.filled", "arrow.down.circle", "arrow.down.app", "arrow.clockwise"};
+    return {"magnifyingglass", "xmark.circle.fill", "checkmark", "plus", "chevron.down", "ellipsis", "line.3.horizontal.decrease", "line.3.horizontal.decrease.circle.fill", "safari", "menubar.rectangle", "doc.on.doc", "checkmark.circle", "checkmark.circle.fill", "checkmark.seal", "bolt", "bell.badge", "xmark", "tray", "trash", "timer", "square.and.arrow.up", "square.and.arrow.down", "power", "paperplane", "lock", "lightbulb", "hourglass", "clock", "calendar", "binoculars", "circle.lefthalf.filled", "arrow.down.circle", "arrow.down.app", "arrow.clockwise", "eye.slash"};
 }
 
 } // namespace

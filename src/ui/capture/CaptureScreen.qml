@@ -76,8 +76,15 @@ Item {
                 spacing: root.hasResults ? 12 : 18
 
                 ColumnLayout {
+                    id: hero
                     objectName: "captureHero"
-                    visible: !root.hasResults
+                    // Enters and leaves fading, moving in from above and back up; it keeps its
+                    // place until it has faded out.
+                    readonly property bool shown: !root.hasResults
+                    visible: opacity > 0
+                    opacity: shown ? 1 : 0
+                    transform: Translate { y: hero.shown ? 0 : -16; Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } } }
+                    Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
                     Layout.alignment: Qt.AlignHCenter
                     spacing: 10
                     AppIconMark {
@@ -281,23 +288,29 @@ Item {
                                 onClicked: screenModel.saveResults()
                             }
                         }
-                        Repeater {
-                            model: root.capture.results
-                            DomainResultRow {
-                                required property int index
-                                required property var lookup
-                                required domain
-                                required availability
-                                required message
-                                required expiresAt
-                                objectName: "resultRow-" + index
-                                Layout.fillWidth: true
-                                domainIndex: root.domainIndex
-                                onSaveIdeaRequested: d => AppState.operations.saveIdea(d, "", [], [], [lookup])
-                                onWatchRequested: d => AppState.operations.watch(d)
-                                onAddToPortfolioRequested: d => AppState.operations.addToPortfolio(d, lookup)
-                                onCopyRequested: d => AppState.operations.copy(d)
-                                onOpenInBrowserRequested: d => AppState.operations.openInBrowser(d)
+                        // The rows, 8 apart.
+                        ColumnLayout {
+                            objectName: "resultRows"
+                            Layout.fillWidth: true
+                            spacing: 8
+                            Repeater {
+                                model: root.capture.results
+                                DomainResultRow {
+                                    required property int index
+                                    required property var lookup
+                                    required domain
+                                    required availability
+                                    required message
+                                    required expiresAt
+                                    objectName: "resultRow-" + index
+                                    Layout.fillWidth: true
+                                    domainIndex: root.domainIndex
+                                    onSaveIdeaRequested: d => AppState.operations.saveIdea(d, "", [], [], [lookup])
+                                    onWatchRequested: d => AppState.operations.watch(d)
+                                    onAddToPortfolioRequested: d => AppState.operations.addToPortfolio(d, lookup)
+                                    onCopyRequested: d => AppState.operations.copy(d)
+                                    onOpenInBrowserRequested: d => AppState.operations.openInBrowser(d)
+                                }
                             }
                         }
                     }

@@ -127,6 +127,8 @@ Window {
                     objectName: "quickCaptureChips"
                     visible: window.model.preview.count > 0
                     Layout.fillWidth: true
+                    // No wider than the chips: the gap before the key cap stays.
+                    Layout.maximumWidth: contentWidth
                     implicitHeight: 22
                     orientation: ListView.Horizontal
                     spacing: 5
@@ -147,8 +149,14 @@ Window {
                         ToolTip.text: window.model.chipToolTip(domain, availability)
                     }
                 }
+                Item {
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 8
+                }
                 RowLayout {
+                    objectName: "quickCaptureEscHint"
                     spacing: 5
+                    Layout.minimumWidth: implicitWidth
                     Kbd { key: "esc" }
                     Text {
                         text: qsTr("to close")

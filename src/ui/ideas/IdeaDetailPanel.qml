@@ -118,14 +118,23 @@ Item {
             }
 
             InsetTextField {
+                id: notesField
                 objectName: "ideaNotes"
                 Layout.fillWidth: true
                 title: qsTr("Notes")
                 showsTitle: false
                 multiline: true
                 prompt: qsTr("Add a note…")
-                text: root.idea ? root.idea.notes : ""
-                onTextChanged: detail.setNotes(text)
+                // Only what the user typed goes into the idea: the text of a newly selected idea
+                // arrives here before the model may have moved on to that idea.
+                onTextChanged: if (root.idea && text !== root.idea.notes) detail.setNotes(text)
+            }
+            // The field writes what is typed into its own text, which would end a plain binding
+            // at the first keystroke: this one follows the selected idea for as long as it lives.
+            Binding {
+                target: notesField
+                property: "text"
+                value: root.idea ? root.idea.notes : ""
             }
 
             ColumnLayout {
@@ -171,7 +180,9 @@ Item {
                             implicitWidth: chipRow.implicitWidth + 18
                             implicitHeight: chipRow.implicitHeight + 8
                             radius: height / 2
-                            color: Kit.withOpacity(Theme.tertiaryText, 0.25)
+                            // The quaternary label colour (a tenth of black, or of white in the
+                            // dark) at 0.6.
+                            color: Theme.dark ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(0, 0, 0, 0.06)
 
                             Row {
                                 id: chipRow

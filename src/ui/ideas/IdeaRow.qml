@@ -198,7 +198,7 @@ Item {
 
             contentItem: Symbol {
                 name: root.favorite ? "star.fill" : "star"
-                size: 13
+                size: 12
                 color: root.favorite ? Theme.appGold
                                      : Kit.withOpacity(Theme.secondaryText, root.hovering ? 0.7 : 0.35)
             }

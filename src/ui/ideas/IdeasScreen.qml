@@ -366,19 +366,47 @@ Item {
         width: ideas.panelWidth
         x: root.width - width
 
-        // One panel per selected idea: selecting another idea makes a fresh one.
-        Repeater {
-            model: root.selectedIdea ? [root.selectedIdea] : []
+        // One panel per selected idea: selecting another idea makes a fresh one. A panel comes
+        // in from the trailing edge and goes out to it; one on its way out takes no input, and
+        // lies after the new one, so that whoever looks the panel up finds the one that stays.
+        property Item current: null
+        readonly property var shownIdea: root.selectedIdea
 
-            delegate: Item {
+        function showSelected() {
+            if (current && current.modelData === shownIdea)
+                return
+            const leaving = current
+            current = shownIdea ? holderComponent.createObject(panelSlot, { modelData: shownIdea }) : null
+            if (leaving) {
+                if (current)
+                    leaving.stackAfter(current)
+                leaving.leave()
+            }
+        }
+
+        onShownIdeaChanged: showSelected()
+        Component.onCompleted: showSelected()
+
+        Component {
+            id: holderComponent
+
+            Item {
                 id: holder
                 required property var modelData
+                property bool leaving: false
                 width: panelSlot.width
                 height: panelSlot.height
+                enabled: !leaving
+
+                function leave() {
+                    leaving = true
+                    enter.stop()
+                    exit.start()
+                }
 
                 Rectangle {
                     anchors.fill: parent
-                    visible: !root.panelBeside
+                    visible: !root.panelBeside || holder.leaving
                     color: Theme.floatingSurface
                 }
                 Rectangle {
@@ -387,7 +415,7 @@ Item {
                     color: Theme.hairline
                 }
                 IdeaDetailPanel {
-                    objectName: "ideaPanel"
+                    objectName: holder.leaving ? "" : "ideaPanel"
                     anchors.fill: parent
                     anchors.leftMargin: 1
                     idea: holder.modelData
@@ -395,10 +423,23 @@ Item {
 
                 // In from the trailing edge.
                 NumberAnimation on x {
+                    id: enter
                     from: panelSlot.width
                     to: 0
                     duration: 250
                     easing.type: Easing.OutCubic
+                }
+                // Out to it.
+                SequentialAnimation {
+                    id: exit
+                    NumberAnimation {
+                        target: holder
+                        property: "x"
+                        to: panelSlot.width
+                        duration: 220
+                        easing.type: Easing.InCubic
+                    }
+                    ScriptAction { script: holder.destroy() }
                 }
             }
         }

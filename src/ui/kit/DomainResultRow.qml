@@ -103,19 +103,38 @@ Item {
             height: root.compact ? 16 : 20
             anchors.verticalCenter: parent.verticalCenter
 
+            // Between the spinner and an icon each enters and leaves by scaling about its centre
+            // with a fade; a row that appears shows its glyph at once.
             Icon {
+                readonly property bool shown: root.look.glyph !== ""
+                // The last icon shown stays while it leaves.
+                readonly property string glyphNow: root.look.glyph
+                property string held: glyphNow
+                onGlyphNowChanged: if (glyphNow !== "") held = glyphNow
                 anchors.centerIn: parent
-                visible: root.look.glyph !== ""
-                icon: root.look.glyph
+                visible: opacity > 0
+                opacity: shown ? 1 : 0
+                scale: shown ? 1 : 0.00001
+                icon: held
                 size: root.compact ? 16 : 20
                 color: root.look.glyphColor === "appOrange" ? Theme.appOrange
                                                             : (Theme.tones[root.look.glyphColor] || Theme.toneNeutral).text
+                Behavior on opacity { enabled: glyph.settled; NumberAnimation { duration: 200 } }
+                Behavior on scale { enabled: glyph.settled; NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
             }
             Spinner {
+                readonly property bool shown: root.look.glyph === ""
                 anchors.centerIn: parent
-                visible: root.look.glyph === ""
+                visible: opacity > 0
+                opacity: shown ? 1 : 0
+                scale: shown ? 1 : 0.00001
                 size: 14
+                Behavior on opacity { enabled: glyph.settled; NumberAnimation { duration: 200 } }
+                Behavior on scale { enabled: glyph.settled; NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
             }
+            // Set once the row is made, so that the first glyph is not animated in.
+            property bool settled: false
+            Component.onCompleted: settled = true
         }
 
         Column {
@@ -155,18 +174,21 @@ Item {
                 Fact {
                     visible: root.look.expiryText !== ""
                     iconKey: "calendar"
+                    room: texts.width - x
                     text: root.look.expiryText
                     tint: Theme.secondaryText
                 }
                 Fact {
                     visible: root.look.showsWatching
                     iconKey: "watch"
+                    room: texts.width - x
                     text: qsTr("Watching")
                     tint: Kit.withOpacity(Theme.toneAccent.text, 0.6)
                 }
                 Fact {
                     visible: root.look.showsPortfolio
                     iconKey: "portfolio"
+                    room: texts.width - x
                     text: qsTr("In portfolio")
                     tint: Kit.withOpacity(Theme.portfolioTint, 0.6)
                 }
@@ -266,9 +288,12 @@ Item {
     }
 
     component Fact: Row {
+        id: fact
         property string iconKey
         property alias text: factText.text
         property color tint
+        // The room left for this fact on the line: its text is cut there, with an ellipsis.
+        property real room: Number.POSITIVE_INFINITY
         spacing: 4
 
         Icon {
@@ -280,6 +305,8 @@ Item {
         Text {
             id: factText
             anchors.verticalCenter: parent.verticalCenter
+            width: Math.max(0, Math.min(implicitWidth, fact.room - 11 - fact.spacing))
+            elide: Text.ElideRight
             textFormat: Text.PlainText
             maximumLineCount: 1
             color: parent.tint

@@ -51,6 +51,18 @@ DialogFrame {
             color: Theme.primaryText
             font.pixelSize: 11
         }
+        Text {
+            objectName: "aboutCopyright"
+            Layout.preferredWidth: 292
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 10
+            text: AppState.commands.copyright
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
+            color: Theme.secondaryText
+            font.pixelSize: 10
+        }
         PillButton {
             id: okButton
             Layout.alignment: Qt.AlignHCenter

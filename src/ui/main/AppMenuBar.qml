@@ -83,6 +83,7 @@ MenuBar {
         MenuSeparator {}
         MenuItem {
             text: qsTr("Settings…")
+            shortcutText: "Ctrl+,"
             onTriggered: AppState.navigation.openWindow("settings")
         }
         MenuSeparator {}

@@ -37,6 +37,10 @@ Item {
         onActivated: root.commands.refreshEverything()
     }
     Shortcut {
+        sequence: "Ctrl+,"
+        onActivated: AppState.navigation.openWindow("settings")
+    }
+    Shortcut {
         sequence: "Ctrl+Q"
         onActivated: Qt.quit()
     }

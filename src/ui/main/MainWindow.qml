@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Quillomere.App
 import Quillomere.Kit
 
-// The main window ("main"): the menus over the root view. At least 760 by 540; the window host
+// The main window ("main"): the menus over the root view, whose content is at least 760 by 540; the window host
 // places it (1240 by 820 centred the first time, then where the user left it).
 ApplicationWindow {
     id: window
@@ -12,7 +12,8 @@ ApplicationWindow {
     width: 1240
     height: 820
     minimumWidth: 760
-    minimumHeight: 540
+    // The window's height holds the menu bar too: the content keeps its 540.
+    minimumHeight: 540 + (menuBar ? menuBar.implicitHeight : 0)
     color: Theme.windowBackground
 
     menuBar: AppMenuBar {

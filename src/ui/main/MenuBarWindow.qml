@@ -243,7 +243,8 @@ Window {
                             text: tile.modelData.label
                             textFormat: Text.PlainText
                             color: Theme.secondaryText
-                            font.pixelSize: Theme.fontCaption
+                            // The caption2 size.
+                            font.pixelSize: Theme.fontCaption - 1
                         }
                     }
                 }
@@ -277,7 +278,8 @@ Window {
                 text: section.toUpperCase()
                 textFormat: Text.PlainText
                 color: Theme.secondaryText
-                font.pixelSize: Theme.fontCaption
+                // The caption2 size.
+                font.pixelSize: Theme.fontCaption - 1
                 font.weight: Font.DemiBold
             }
 
@@ -362,6 +364,16 @@ Window {
             }
         }
 
+        // Room for the toast while one shows, so that it covers neither the sections nor the
+        // quiet message.
+        Item {
+            id: toastRoom
+            objectName: "menuBarToastRoom"
+            visible: !!AppState.toasts.toast
+            Layout.fillWidth: true
+            Layout.preferredHeight: 44
+        }
+
         Rectangle {
             Layout.fillWidth: true
             implicitHeight: 1
@@ -400,9 +412,10 @@ Window {
     // A refused capture says why here: the main window, where toasts usually show, is most
     // often closed while the user types in this one.
     ToastHost {
-        anchors.fill: parent
-        // Above the footer, whose commands stay readable.
-        anchors.bottomMargin: 36
+        objectName: "menuBarToastHost"
+        width: window.width
+        // The toast's lower edge on the room's (the host keeps it 28 above its own).
+        height: toastRoom.visible ? content.y + toastRoom.y + toastRoom.height + 28 : window.height - 36
         toast: AppState.toasts.toast
         z: 2
     }

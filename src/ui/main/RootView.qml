@@ -56,6 +56,8 @@ Item {
                 ActivityButton {
                     id: activityButton
                     objectName: "activityButton"
+                    // The capture, watchlist and portfolio screens carry the bell; the ideas screen does not.
+                    visible: root.section !== SidebarSections.SidebarSection.ideas
                     x: 16
                     anchors.verticalCenter: parent.verticalCenter
                 }

@@ -24,6 +24,9 @@ Item {
     implicitWidth: 580
     implicitHeight: 660
 
+    // The view is made each time the window opens: the login item is read afresh then.
+    Component.onCompleted: SettingsModel.refreshLaunchAtLogin()
+
     AppBackground {
         anchors.fill: parent
     }
@@ -79,11 +82,11 @@ Item {
                     }
                 }
                 SettingsRow {
-                    title: qsTr("Show in menu bar")
+                    title: qsTr("Show in the system tray")
                     symbol: "menubar.rectangle"
                     SettingsSwitch {
                         objectName: "showInMenuBarSwitch"
-                        text: qsTr("Show in menu bar")
+                        text: qsTr("Show in the system tray")
                         checked: (root.revision, SettingsModel.showInMenuBar)
                         onToggled: {
                             SettingsModel.showInMenuBar = checked

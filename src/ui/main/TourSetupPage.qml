@@ -62,12 +62,12 @@ Item {
                     spacing: 12
 
                     SetupRow {
-                        title: qsTr("Show in menu bar")
+                        title: qsTr("Show in the system tray")
                         symbol: "menubar.rectangle"
                         SettingsSwitch {
                             objectName: "setupShowInMenuBar"
                             small: true
-                            text: qsTr("Show in menu bar")
+                            text: qsTr("Show in the system tray")
                             checked: (page.revision, SettingsModel.showInMenuBar)
                             onToggled: {
                                 SettingsModel.showInMenuBar = checked

@@ -198,19 +198,19 @@ Item {
                                     id: actionsMenu
                                     MenuItem {
                                         text: qsTr("Copy Domain")
-                                        icon.name: "doc.on.doc"
+                                        icon.source: Kit.symbolSource("doc.on.doc", Theme.primaryText)
                                         onTriggered: AppState.operations.copy(page.domain)
                                     }
                                     MenuItem {
                                         text: qsTr("Open in Browser")
-                                        icon.name: "safari"
+                                        icon.source: Kit.symbolSource("safari", Theme.primaryText)
                                         onTriggered: AppState.operations.openInBrowser(page.domain)
                                     }
                                     MenuSeparator {}
                                     MenuItem {
                                         objectName: "removeOwnedItem"
                                         text: qsTr("Remove from Portfolio")
-                                        icon.name: "trash"
+                                        icon.source: Kit.symbolSource("trash", Theme.systemRed)
                                         destructive: true
                                         onTriggered: confirmation.open()
                                     }

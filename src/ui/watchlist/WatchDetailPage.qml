@@ -218,19 +218,19 @@ Item {
 
                                     MenuItem {
                                         text: qsTr("Copy Domain")
-                                        icon.name: "doc.on.doc"
+                                        icon.source: Kit.symbolSource("doc.on.doc", Theme.primaryText)
                                         onTriggered: AppState.operations.copy(page.domain)
                                     }
                                     MenuItem {
                                         text: qsTr("Open in Browser")
-                                        icon.name: "safari"
+                                        icon.source: Kit.symbolSource("safari", Theme.primaryText)
                                         onTriggered: AppState.operations.openInBrowser(page.domain)
                                     }
                                     MenuSeparator {}
                                     MenuItem {
                                         objectName: "detailStopWatchingItem"
                                         text: qsTr("Stop Watching")
-                                        icon.name: "eye.slash"
+                                        icon.source: Kit.symbolSource("eye.slash", Theme.systemRed)
                                         destructive: true
                                         onTriggered: confirmation.open()
                                     }
@@ -456,14 +456,19 @@ Item {
                                 color: Presentation.stage(historyRow.modelData.stage, Theme.dark).tone.text
                             }
                             Text {
+                                Layout.minimumWidth: implicitWidth
                                 text: historyRow.modelData.dateText
                                 textFormat: Text.PlainText
                                 color: Theme.primaryText
                                 font.pixelSize: 12
                             }
                             Item { Layout.fillWidth: true }
+                            // All the room the date leaves, cut only where there is no more.
                             Text {
-                                Layout.maximumWidth: historyRow.width / 2
+                                objectName: "historyOutcome"
+                                Layout.fillWidth: true
+                                Layout.maximumWidth: implicitWidth
+                                horizontalAlignment: Text.AlignRight
                                 text: historyRow.modelData.outcome
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
