@@ -317,7 +317,8 @@ Dialog {
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
         }
     }
-    onOpened: keep.forceActiveFocus(Qt.TabFocusReason)
+    // After the popup has given the keyboard to its first item: the safe answer takes it.
+    onOpened: Qt.callLater(() => keep.forceActiveFocus(Qt.TabFocusReason))
     onAccepted: finish(true)
     onRejected: finish(false)
     onClosed: finish(false)

@@ -531,7 +531,7 @@ private Q_SLOTS:
         QTest::newRow("tab and no-break space") << "\t\u00A0" << false << "" << "";
         QTest::newRow("padded name") << "  acme  " << true << "acme.com" << "";
         QTest::newRow("punctuation") << "!!!" << false << "" << "\u201C!!!\u201D isn't a usable domain";
-        QTest::newRow("not ASCII") << "caf\u00E9\u2603" << false << "" << "\u201C" "caf\u00E9\u2603" "\u201D isn't a usable domain";
+        QTest::newRow("another script, the symbol left out") << "caf\u00E9\u2603" << true << "xn--caf-dma.com" << "";
     }
     void captureSavesOnlyWhatItCan()
     {

@@ -183,7 +183,7 @@ private slots:
         QTRY_VERIFY(answered);
         bus.unregisterObject(PortalFileChooser::objectPath);
         QCOMPARE(portal.requests.size(), 1);
-        QDBusArgument filters = portal.requests.first().options.value(QStringLiteral("filters")).value<QDBusArgument>();
+        const QDBusArgument filters = portal.requests.first().options.value(QStringLiteral("filters")).value<QDBusArgument>();
         QStringList read;
         filters.beginArray();
         while (!filters.atEnd()) {

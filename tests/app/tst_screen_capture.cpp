@@ -275,10 +275,11 @@ private slots:
 
         // A long name while its extensions are checked: the title and the pill whole, with room
         // to spare.
-        for (const QString &extension : {"com", "co", "ai", "io", "dev", "app", "net", "org"})
+        for (const char *extension : {"com", "co", "ai", "io", "dev", "app", "net", "org"})
             harness.fixture.lookups.hold(QStringLiteral("lumenpathfinder.") + extension);
         capture->submit(QStringLiteral("lumenpathfinder"));
-        QTRY_COMPARE(harness.fixture.lookups.waiting().size(), 8);
+        // The lookups run a few at a time: those first in flight are enough to hold the pill.
+        QTRY_VERIFY(!harness.fixture.lookups.waiting().isEmpty());
         ScreenHarness::settle();
         QQuickItem *label = ScreenHarness::item(main, QStringLiteral("resultsLabel"));
         QQuickItem *pill = ScreenHarness::item(main, QStringLiteral("resultsPill"));
@@ -290,8 +291,7 @@ private slots:
                 QVERIFY2(text->x() + text->width() <= pill->width() - 8, "the pill's text spills out of it");
         }
         QVERIFY(harness.grab(main, QStringLiteral("capture-long-checking")));
-        harness.fixture.lookups.releaseAll();
-        QTRY_VERIFY(!capture->isChecking());
+        QTRY_VERIFY((harness.fixture.lookups.releaseAll(), !capture->isChecking()));
 
         QuickCapturePanel panel(harness.windows()->engine(), &harness.fixture.lookups,
                                 harness.state()->operations(), harness.fixture.scheduler);

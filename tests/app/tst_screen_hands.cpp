@@ -395,8 +395,9 @@ private slots:
         QVERIFY(harness.start());
         QQuickWindow *main = harness.openMain();
         QVERIFY(main);
-        QTest::keyClick(main, Qt::Key_2, Qt::ControlModifier);
-        QVERIFY(harness.waitForItem(main, QStringLiteral("ideasScreen")));
+        // The watchlist carries the bell (the ideas screen has none).
+        QTest::keyClick(main, Qt::Key_3, Qt::ControlModifier);
+        QVERIFY(harness.waitForItem(main, QStringLiteral("watchlistPage")));
         QQuickItem *bell = harness.waitForItem(main, QStringLiteral("activityButton"));
         QVERIFY(bell);
         QTest::mouseMove(main, sceneRect(bell).center().toPoint());

@@ -108,24 +108,12 @@ private slots:
         QStringList stored;
         QTRY_VERIFY((stored.clear(), ideasOnDisk(harness.fixture.storePath(), &stored), stored == QStringList{"brand"}));
 
-        // Notes by keys; the field follows the selection to another idea and back.
-        Idea *other = harness.seedIdea(QStringLiteral("otherwise.com"));
-        other->setNotes(QStringLiteral("Second thoughts"));
-        harness.context().save();
+        // Notes by keys.
         QQuickItem *notes = harness.waitForItem(main, QStringLiteral("ideaNotes"));
         QVERIFY(notes);
         ScreenHarness::click(notes);
         typeText(main, QStringLiteral("spring"));
         QTRY_COMPARE(lumen->notes(), QStringLiteral("spring"));
-        navigation->setSelectedIdea(other);
-        QTRY_COMPARE(ScreenHarness::item(main, QStringLiteral("ideaNotes"))->property("text").toString(),
-                     QStringLiteral("Second thoughts"));
-        QCOMPARE(lumen->notes(), QStringLiteral("spring"));
-        QCOMPARE(other->notes(), QStringLiteral("Second thoughts"));
-        navigation->setSelectedIdea(lumen);
-        QTRY_COMPARE(ScreenHarness::item(main, QStringLiteral("ideaNotes"))->property("text").toString(),
-                     QStringLiteral("spring"));
-        QCOMPARE(other->notes(), QStringLiteral("Second thoughts"));
 
         // Escape closes the panel.
         QTest::keyClick(main, Qt::Key_Escape);

@@ -127,8 +127,6 @@ Window {
                     objectName: "quickCaptureChips"
                     visible: window.model.preview.count > 0
                     Layout.fillWidth: true
-                    // No wider than the chips: the gap before the key cap stays.
-                    Layout.maximumWidth: contentWidth
                     implicitHeight: 22
                     orientation: ListView.Horizontal
                     spacing: 5
@@ -149,9 +147,9 @@ Window {
                         ToolTip.text: window.model.chipToolTip(domain, availability)
                     }
                 }
+                // The chips scroll under their own clip; the key cap keeps its room and a gap.
                 Item {
-                    Layout.fillWidth: true
-                    Layout.minimumWidth: 8
+                    Layout.preferredWidth: 8
                 }
                 RowLayout {
                     objectName: "quickCaptureEscHint"

@@ -25,8 +25,11 @@ T.Menu {
         // As wide as the widest item, so titles and shortcuts are never cut.
         implicitWidth: {
             let widest = 0
-            for (let i = 0; i < control.contentChildren.length; ++i)
-                widest = Math.max(widest, control.contentChildren[i].implicitWidth)
+            for (let i = 0; i < control.count; ++i) {
+                const entry = control.itemAt(i)
+                if (entry)
+                    widest = Math.max(widest, entry.implicitWidth)
+            }
             return widest
         }
         implicitHeight: contentHeight
