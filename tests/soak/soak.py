@@ -27,6 +27,7 @@ import sys
 import time
 
 # Lines of the application's output that fail the run.
+# The guard's reports of refused connections are expected: the user is offline.
 QML_WARNING = re.compile(r"(\.qml:\d+|^QML |TypeError|ReferenceError|Binding loop|Cannot assign|"
                          r"Unable to assign|is not a type|non-existent property)")
 SANITIZER = re.compile(r"(ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:|"
@@ -67,8 +68,10 @@ class Soak:
             # No session bus: notifications and the desktop's appearance fall back quietly.
             "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(home, "no-bus"),
             "QT_QPA_PLATFORM": "xcb",
-            # No network: every connection beyond loopback is refused.
+            # No network: every connection and name lookup beyond loopback is refused, as on a
+            # machine without one, and the application carries on.
             "LD_PRELOAD": self.options.guard,
+            "QUILLOMERE_NETGUARD_NO_EXIT": "1",
         })
         env.pop("SESSION_MANAGER", None)
         self.env = env

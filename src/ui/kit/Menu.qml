@@ -24,12 +24,10 @@ T.Menu {
     contentItem: ListView {
         // As wide as the widest item, so titles and shortcuts are never cut.
         implicitWidth: {
-            let widest = 0
-            for (let i = 0; i < control.count; ++i) {
-                const entry = control.itemAt(i)
-                if (entry)
-                    widest = Math.max(widest, entry.implicitWidth)
-            }
+            // Read again whenever items come or go: those of a sub-menu arrive after it is made.
+            let widest = control.count > 0 ? 0 : 0
+            for (let i = 0; i < control.contentChildren.length; ++i)
+                widest = Math.max(widest, control.contentChildren[i].implicitWidth)
             return widest
         }
         implicitHeight: contentHeight

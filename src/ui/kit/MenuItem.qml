@@ -43,12 +43,13 @@ T.MenuItem {
             id: picture
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
-            visible: control.icon.source.toString() !== ""
-            width: visible ? control.icon.width : 0
-            height: visible ? control.icon.height : 0
-            source: control.icon.source
+            // The item may be on its way out while its menu rebuilds: then it has no control.
+            visible: !!control && control.icon.source.toString() !== ""
+            width: visible && control ? control.icon.width : 0
+            height: visible && control ? control.icon.height : 0
+            source: visible && control ? control.icon.source : ""
             sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
-            opacity: control.enabled ? 1 : 0.4
+            opacity: !control || control.enabled ? 1 : 0.4
         }
         Text {
             id: title
