@@ -46,7 +46,8 @@ def xdo(*args, check=False):
 class Soak:
     def __init__(self, options):
         self.options = options
-        self.seed = int(os.environ.get("SOAK_SEED", str(random.SystemRandom().randrange(1, 10**6))))
+        seed = os.environ.get("SOAK_SEED") or os.environ.get("SOAK_DEFAULT_SEED")
+        self.seed = int(seed) if seed else random.SystemRandom().randrange(1, 10**6)
         self.steps = int(os.environ.get("SOAK_STEPS", os.environ.get("SOAK_DEFAULT_STEPS", "150")))
         self.rng = random.Random(self.seed)
         self.log_path = os.path.join(options.home, "app.log")

@@ -378,7 +378,7 @@ Item {
             const leaving = current
             current = shownIdea ? holderComponent.createObject(panelSlot, { modelData: shownIdea }) : null
             if (leaving) {
-                if (current)
+                if (current && leaving.parent === current.parent)
                     leaving.stackAfter(current)
                 leaving.leave()
             }
