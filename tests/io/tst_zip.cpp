@@ -249,7 +249,7 @@ void TestZip::streamedEntriesRoundTrip()
     QByteArray data;
     data.reserve(totalSize + 64);
     for (int i = 0; data.size() < totalSize; ++i)
-        data += "<row r=\"" + QByteArray::number(i) + "\"><c>" + QByteArray::number(i * 7919 % 100003) + "</c></row>";
+        data += "<row r=\"" + QByteArray::number(i) + "\"><c>" + QByteArray::number(qint64(i) * 7919 % 100003) + "</c></row>";
     data.truncate(totalSize);
     ZipWriter writer(deflated ? ZipWriter::Method::deflated : ZipWriter::Method::stored);
     qsizetype at = 0;
