@@ -122,7 +122,9 @@ Item {
                         value: page.model.unreadable ? "\u2014" : Number(page.model.attentionCount).toLocaleString(Qt.locale(), 'f', 0)
                         caption: page.model.attentionCaption
                         icon: "exclamationmark.triangle"
-                        tone: page.model.attentionCount > 0 ? Theme.toneOrange : Theme.toneGreen
+                        // An unread list is neither fine nor in need: no green, no orange.
+                        tone: page.model.unreadable ? Theme.toneNeutral
+                              : page.model.attentionCount > 0 ? Theme.toneOrange : Theme.toneGreen
                         highlightsCaption: true
                     }
                 }
