@@ -17,18 +17,8 @@ mkdir -p "$FINDINGS"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
-# The leak suppressions name functions, so stacks must be symbolised: point the sanitizers at
-# llvm-symbolizer, unversioned or as Debian names it beside clang 14.
-if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ]; then
-  ASAN_SYMBOLIZER_PATH=$(command -v llvm-symbolizer || command -v llvm-symbolizer-14 || true)
-  [ -n "$ASAN_SYMBOLIZER_PATH" ] || { echo "no llvm-symbolizer: run ./scripts/setup.sh" >&2; exit 1; }
-fi
-export ASAN_SYMBOLIZER_PATH
-export LSAN_SYMBOLIZER_PATH="$ASAN_SYMBOLIZER_PATH"
-export UBSAN_SYMBOLIZER_PATH="$ASAN_SYMBOLIZER_PATH"
+. "$ROOT/scripts/sanitizer-env.sh"
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
-export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$ROOT/tests/sanitizers/ubsan.supp"
 
 # The seeds of each target: its own samples, and the test fixtures of its format.
 seeds() {

@@ -1,22 +1,27 @@
 // Throughput and memory of the XLSX and CSV code against peers, on realistic domain data, each
 // figure printed beside its goal ("OVER TARGET" where it is missed).
 //
-//   bench_formats [--rows N] [--big FILE]
+//   bench_formats [--rows N] [--big FILE] [--only csv|big] [--keep DIR]
 //
+// With --only, just the CSV figures (3.) or the large workbook's (4.); with --keep, the files
+// written are left in DIR (for a profiler) instead of a temporary folder.
 // 1. Writes N rows (default 100,000) of 12 columns as an XLSX workbook with our writer and, in
 //    the same run, with libxlsxwriter (default and constant-memory modes); reads the workbook
 //    back with our reader.
 // 2. Writes an export of the three lists, N rows each, as one workbook and reads it back with
 //    the app's reader and its default limits, as the import would.
-// 3. Writes and reads the same rows as CSV, and has Python's csv module do the same.
+// 3. Writes and reads the same rows as CSV, and has Python's csv module do the same. The write is
+//    the export's (CSVWriter::utf8, what ListTransfer::exportBytes gives a CSV file).
 // 4. Reads a DEFLATE-compressed workbook of about 25 MiB made by python3-xlsxwriter
 //    (make_big_xlsx.py; made once into the working folder when --big is not given) with our
 //    reader, and with python3-openpyxl in read-only mode, best of the same number of runs.
-// Each read runs in a fresh process; its peak memory is measured above what that process held
-// before the read.
+// Each read is the import's (ImportParser::readBytes: the file's rows as the import sheet gets
+// them, empty cells left out) and runs in a fresh process; its peak memory is measured above what
+// that process held before the read.
 
-#include "CSVReader.h"
+#include "BenchSupport.h"
 #include "CSVWriter.h"
+#include "ImportParser.h"
 #include "XLSXReader.h"
 #include "XLSXWriter.h"
 #include "XmlScanner.h"
@@ -117,20 +122,6 @@ QByteArray load(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A field of /proc/self/status in KB: VmRSS now, VmHWM the peak of this process image (unlike
-// getrusage, which after fork and exec still reports the parent's peak).
-qint64 statusKb(const QByteArray &field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
 struct ReadRun
 {
     qint64 rows = -1; // -1: refused
@@ -146,27 +137,19 @@ enum class ReadKind { Xlsx, Csv };
 int readChild(ReadKind kind, const QString &path)
 {
     ReadRun run;
-    const qint64 before = statusKb("VmRSS");
+    const qint64 before = BenchSupport::statusKb("VmRSS:");
     QElapsedTimer timer;
     timer.start();
     const QByteArray bytes = load(path);
-    Table csvRows;
-    std::optional<IoResult<SparseTable>> sheetRows;
-    if (kind == ReadKind::Csv) {
-        csvRows = CSVReader::rows(QString::fromUtf8(bytes));
-        run.rows = csvRows.size();
-        for (const QStringList &row : std::as_const(csvRows))
-            run.cells += row.size();
-    } else {
-        sheetRows = XLSXReader::firstSheetRows(bytes);
-        if (*sheetRows) {
-            run.rows = sheetRows->value().size();
-            for (const SparseRow &row : sheetRows->value())
-                run.cells += row.cells().size();
-        }
+    // The import's own reading: the rows as the import sheet gets them.
+    const ImportParser::ReadResult read =
+        ImportParser::readBytes(bytes, kind == ReadKind::Csv ? QStringLiteral("in.csv") : QStringLiteral("in.xlsx"));
+    if (read.ok()) {
+        run.rows = read.table.rowCount();
+        run.cells = read.table.rows().cellCount();
     }
     run.seconds = timer.nsecsElapsed() / 1e9;
-    run.peakGrowthKb = statusKb("VmHWM") - before;
+    run.peakGrowthKb = BenchSupport::statusKb("VmHWM:") - before;
     std::printf("%lld %lld %.6f %lld\n", run.rows, run.cells, run.seconds, run.peakGrowthKb);
     return 0;
 }
@@ -366,30 +349,9 @@ void goal(const char *what, double figure, double target, bool atLeast, const ch
                 met ? "" : "  OVER TARGET");
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// Sections 1 and 2: XLSX writes and reads of our own workbooks.
+void xlsxSections(const Table &rows, int rowCount, const QDir &scratch)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() == 4 && args[1] == u"--read-child") {
-        const ReadKind kind = args[2] == u"csv" ? ReadKind::Csv : ReadKind::Xlsx;
-        return readChild(kind, args[3]);
-    }
-    int rowCount = 100000;
-    QString big;
-    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == u"--rows")
-            rowCount = args[i + 1].toInt();
-        else if (args[i] == u"--big")
-            big = args[i + 1];
-    }
-
-    QTemporaryDir scratch;
-    const Table rows = domainRows(rowCount);
-    std::printf("%d rows x %d columns of portfolio data (best of %d runs)\n\n", rowCount, int(header().size()),
-                repetitions);
-
     std::printf("XLSX write\n");
     const QString ours = scratch.filePath(QStringLiteral("ours.xlsx"));
     const double oursWrite = bestSeconds([&] { save(ours, *XLSXWriter::write({Sheet{"Portfolio", rows}})); });
@@ -451,13 +413,17 @@ int main(int argc, char **argv)
             }
         }
     }
+}
 
+// Section 3: CSV against Python's csv module.
+void csvSection(const Table &rows, int rowCount, const QDir &scratch)
+{
     std::printf("\nCSV\n");
     const QString csv = scratch.filePath(QStringLiteral("ours.csv"));
     const double csvWrite = bestSeconds([&] { save(csv, CSVWriter::utf8(rows)); });
-    line("ours: write", rowCount, csvWrite, mib(QFileInfo(csv).size()));
+    line("ours: write (the export's CSVWriter::utf8)", rowCount, csvWrite, mib(QFileInfo(csv).size()));
     const ReadRun csvRead = bestRead(ReadKind::Csv, csv);
-    line("ours: read", csvRead.rows, csvRead.seconds, QStringLiteral("peak +%1").arg(mib(csvRead.peakGrowthKb * 1024)));
+    line("ours: read (the import's readBytes)", csvRead.rows, csvRead.seconds, QStringLiteral("peak +%1").arg(mib(csvRead.peakGrowthKb * 1024)));
     if (const auto peer = csvWithPython(csv, scratch.filePath(QStringLiteral("python.csv")))) {
         line("python3 csv: read", rowCount + 1, peer->first);
         line("python3 csv: write", rowCount + 1, peer->second);
@@ -466,7 +432,11 @@ int main(int argc, char **argv)
     } else {
         std::printf("  python3 csv: not available\n");
     }
+}
 
+// Section 4: the large workbook against openpyxl.
+int bigSection(QString big)
+{
     std::printf("\nXLSX read of a python3-xlsxwriter workbook (shared strings, DEFLATE)\n");
     big = bigWorkbook(big);
     if (big.isEmpty()) {
@@ -516,4 +486,45 @@ int main(int argc, char **argv)
         std::printf("  python3-openpyxl: not available\n");
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args[1] == u"--read-child") {
+        const ReadKind kind = args[2] == u"csv" ? ReadKind::Csv : ReadKind::Xlsx;
+        return readChild(kind, args[3]);
+    }
+    int rowCount = 100000;
+    QString big;
+    QString only;
+    QString keep;
+    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == u"--rows")
+            rowCount = args[i + 1].toInt();
+        else if (args[i] == u"--big")
+            big = args[i + 1];
+        else if (args[i] == u"--only")
+            only = args[i + 1];
+        else if (args[i] == u"--keep")
+            keep = args[i + 1];
+    }
+    if (only == u"big")
+        return bigSection(big);
+
+    QTemporaryDir temporary;
+    const QDir scratch(keep.isEmpty() ? temporary.path() : keep);
+    const Table rows = domainRows(rowCount);
+    std::printf("%d rows x %d columns of portfolio data (best of %d runs)\n\n", rowCount, int(header().size()),
+                repetitions);
+    if (only == u"csv") {
+        csvSection(rows, rowCount, scratch);
+        return 0;
+    }
+    xlsxSections(rows, rowCount, scratch);
+    csvSection(rows, rowCount, scratch);
+    return bigSection(big);
 }

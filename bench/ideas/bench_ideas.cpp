@@ -1,6 +1,6 @@
 // Ideas benchmark: a store of 10,000 ideas, each with 8 stored lookups (3 of them available), a
 // third of them in one of 20 collections, a fifth tagged. Measures how long the ideas list takes
-// from the store to its first rows, how long each change of filter, sort, tag and search takes to
+// from the store to its first rows (the rows a window shows read included), how long each change of filter, sort, tag and search takes to
 // give the new rows, and how long one saved idea takes to reach the list again. Goals: each
 // under 50 ms.
 //
@@ -16,7 +16,7 @@
 #include "BenchSupport.h"
 #include "BenchApp.h"
 #include "Idea.h"
-#include "IdeasListModel.h"
+#include "ideas/IdeasListModel.h"
 #include "ModelContext.h"
 #include "Project.h"
 #include "QmlPlugins.h"
@@ -28,6 +28,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <cstdio>
 
@@ -42,6 +43,7 @@ constexpr int projectCount = 20;
 constexpr double changeGoalMs = 50;
 constexpr double frameGoalMs = 16.7;
 constexpr int frames = 600;
+constexpr int firstScreenRows = 60;
 
 void seed(ModelContext &context)
 {
@@ -93,8 +95,18 @@ int main(int argc, char *argv[])
     timer.restart();
     auto model = std::make_unique<IdeasListModel>(state);
     const double deriveMs = ms(timer);
+    // What the first screen of rows reads from the model: every role of the rows a tall window
+    // shows at once, some of which are worked out only when asked.
+    timer.restart();
+    const QList<int> roles = model->roleNames().keys();
+    for (int row = 0; row < std::min(model->rowCount(), firstScreenRows); ++row) {
+        for (const int role : roles)
+            model->data(model->index(row), role);
+    }
+    const double screenMs = ms(timer);
     report("list model: fetched ideas to rows", deriveMs, changeGoalMs);
-    report("first load: store to rows", fetchMs + deriveMs, changeGoalMs);
+    std::printf("%-44s %8.1f ms  (%d rows, every role)\n", "first screen of rows read", screenMs, firstScreenRows);
+    report("first load: store to rows on screen", fetchMs + deriveMs + screenMs, changeGoalMs);
     std::printf("rows: %d\n", model->rowCount());
 
     using Filter = IdeasListModel::IdeaFilter;
@@ -102,6 +114,11 @@ int main(int argc, char *argv[])
     const auto measure = [](const char *what, const std::function<void(int)> &change) {
         BenchSupport::reportMedian(what, change, changeGoalMs);
     };
+    // The first filter that looks at every idea's status reads every idea's stored lookups.
+    timer.restart();
+    model->setFilter(Filter::available);
+    report("first change to the available filter", ms(timer), changeGoalMs);
+    model->setFilter(Filter::active);
     measure("filter change (median)", [&](int i) {
         model->setFilter(i % 2 ? Filter::available : Filter::active);
     });

@@ -19,7 +19,7 @@
 #include "BenchSupport.h"
 #include "ModelContext.h"
 #include "OwnedDomain.h"
-#include "PortfolioModel.h"
+#include "portfolio/PortfolioModel.h"
 #include "QmlPlugins.h"
 #include "Settings.h"
 

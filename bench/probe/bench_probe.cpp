@@ -10,6 +10,7 @@
 // TLS handshake included) can be taken out of the figures; what remains is the client's: the
 // main thread plus the HTTP threads Qt starts for each probe's managers.
 
+#include "BenchSupport.h"
 #include "FakeHttpServer.h"
 #include "FaviconLoader.h"
 #include "TestCertificates.h"
@@ -48,27 +49,6 @@ double threadCpuMs()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
-}
-
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.simplified().split(' ').value(1).toLongLong();
-    }
-    return -1;
-}
-
-// Starts a new peak: the kernel's high-water mark of resident memory is set back to the
-// current resident size.
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
 }
 
 // The fakes, on their own thread.
@@ -204,8 +184,8 @@ int main(int argc, char **argv)
 
     std::printf("bench_probe: %d probes, %d at a time, %d ms server latency, EC P-256 certificates\n\n",
                 probes, width, latency);
-    const qint64 rssStart = statusKb("VmRSS:");
-    resetPeak();
+    const qint64 rssStart = BenchSupport::statusKb("VmRSS:");
+    BenchSupport::resetPeak();
 
     Figures full, noTls, handshakes;
     int valid = 0;
@@ -227,7 +207,7 @@ int main(int argc, char **argv)
             });
         });
         report("probe: https + http->https (2 handshakes)", full, probes);
-        probePeakGrowth = statusKb("VmHWM:") - rssStart;
+        probePeakGrowth = BenchSupport::statusKb("VmHWM:") - rssStart;
     }
 
     // 2. The same probe without TLS: HTTPS refused, HTTP answering.
@@ -323,8 +303,8 @@ int main(int argc, char **argv)
         };
         FaviconLoader loader(iconOptions);
 
-        const qint64 rssBefore = statusKb("VmRSS:");
-        resetPeak();
+        const qint64 rssBefore = BenchSupport::statusKb("VmRSS:");
+        BenchSupport::resetPeak();
         int found = 0;
         const Figures endless = measure(servers, [&]() -> QCoro::Task<> {
             // Every host at once, as a long list of tiles would ask.
@@ -336,7 +316,7 @@ int main(int argc, char **argv)
                     ++found;
             }
         });
-        const qint64 peakGrowth = statusKb("VmHWM:") - rssBefore;
+        const qint64 peakGrowth = BenchSupport::statusKb("VmHWM:") - rssBefore;
         report(name, endless, hosts);
         std::printf("  icons found: %d of %d (every candidate refused at 1 MiB); peak resident growth %.1f MB\n",
                     found, hosts, peakGrowth / 1024.0);
@@ -345,6 +325,6 @@ int main(int argc, char **argv)
         iconRun("icons: endless bodies, 60 hosts on 1 fake", 60, 1);
     if (parts.contains('5'))
         iconRun("icons: endless bodies, 20 hosts, 20 fakes", 20, 20);
-    std::printf("resident now: %.1f MB (start %.1f MB)\n", statusKb("VmRSS:") / 1024.0, rssStart / 1024.0);
+    std::printf("resident now: %.1f MB (start %.1f MB)\n", BenchSupport::statusKb("VmRSS:") / 1024.0, rssStart / 1024.0);
     return 0;
 }

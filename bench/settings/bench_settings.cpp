@@ -5,8 +5,8 @@
 
 #include "AppState.h"
 #include "AppWindows.h"
-#include "OnboardingModel.h"
-#include "SettingsModel.h"
+#include "main/OnboardingModel.h"
+#include "main/SettingsModel.h"
 #include "TempSettings.h"
 
 #include <QElapsedTimer>

@@ -10,6 +10,7 @@
 //     builds the store when the file does not exist yet, then measures in fresh child
 //     processes, so the building leaves no trace in memory.
 
+#include "BenchSupport.h"
 #include "DomainEvent.h"
 #include "Idea.h"
 #include "ModelContext.h"
@@ -41,18 +42,6 @@ const QDateTime base(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
 double ms(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
-}
-
-long statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
 }
 
 bool build(const QString &path)
@@ -111,7 +100,7 @@ const char *verdict(double measured, double goal)
 
 int measure(const QString &path, bool cold)
 {
-    const long rssBefore = statusKiB("VmRSS:");
+    const long rssBefore = BenchSupport::statusKb("VmRSS:");
     QElapsedTimer timer;
     timer.start();
     QString error;
@@ -134,7 +123,7 @@ int measure(const QString &path, bool cold)
     const double ideasRowsMs = ms(timer);
     int primaryAvailable = 0;
     for (const Idea *idea : ideas)
-        primaryAvailable += idea->primaryLookup().availability == Availability::available ? 1 : 0;
+        primaryAvailable += idea->primaryAvailability() == Availability::available ? 1 : 0;
     const double ideasMs = ms(timer);
 
     timer.restart();
@@ -190,9 +179,9 @@ int measure(const QString &path, bool cold)
     const QList<DomainEvent *> detail = context->fetch<DomainEvent>(timeline);
     const double timelineMs = ms(timer);
 
-    const long rssLists = statusKiB("VmRSS:");
-    const long anonLists = statusKiB("RssAnon:");
-    const long fileLists = statusKiB("RssFile:") + statusKiB("RssShmem:");
+    const long rssLists = BenchSupport::statusKb("VmRSS:");
+    const long anonLists = BenchSupport::statusKb("RssAnon:");
+    const long fileLists = BenchSupport::statusKb("RssFile:") + BenchSupport::statusKb("RssShmem:");
 
     // The ideas list's availability column and its sort: the count is asked for at every
     // comparison, as a sort on the model's role does.
@@ -246,7 +235,7 @@ int measure(const QString &path, bool cold)
     timer.restart();
     const QList<DomainEvent *> allEvents = context->fetch<DomainEvent>({});
     const double allEventsMs = ms(timer);
-    const long rssAllEvents = statusKiB("VmRSS:");
+    const long rssAllEvents = BenchSupport::statusKb("VmRSS:");
 
     const double k = scale;
     const double lists = ideasMs + watchedMs + ownedMs + feedMs;
@@ -278,7 +267,7 @@ int measure(const QString &path, bool cold)
                 rssLists / 1024.0, 200 * k, verdict(rssLists / 1024.0, 200 * k));
     std::printf("   of which heap %.1f MB, file-backed (mapped store and libraries) %.1f MB\n", anonLists / 1024.0, fileLists / 1024.0);
     std::printf("extra: fetching all %lld events    %8.1f ms, resident then %.1f MB, of which heap %.1f MB\n",
-                qlonglong(allEvents.size()), allEventsMs, rssAllEvents / 1024.0, statusKiB("RssAnon:") / 1024.0);
+                qlonglong(allEvents.size()), allEventsMs, rssAllEvents / 1024.0, BenchSupport::statusKb("RssAnon:") / 1024.0);
     std::fflush(stdout);
     return 0;
 }

@@ -4,7 +4,7 @@
 #include "AppWindows.h"
 #include "BenchSupport.h"
 #include "ModelContext.h"
-#include "Navigation.h"
+#include "common/Navigation.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -95,12 +95,23 @@ bool measureScrolling(QQuickWindow *window, QQuickItem *flickable, int frames, d
 {
     std::printf("renderer: %d\n", int(window->rendererInterface()->graphicsApi()));
     QList<double> gaps;
+    // The part of each frame from the start of its rendering to its swap: what is left of the gap
+    // is the GUI thread's share (the step, polish, delegates made, the scene synchronised).
+    QList<double> renders;
     QElapsedTimer frame;
+    QElapsedTimer render;
     QEventLoop loop;
     int count = 0;
+    const QMetaObject::Connection rendering = QObject::connect(window, &QQuickWindow::beforeRendering, window, [&] {
+        render.start();
+    }, Qt::DirectConnection);
     const QMetaObject::Connection swaps = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        if (count > 0)
+        if (count > 0) {
             gaps.append(ms(frame));
+            if (render.isValid())
+                renders.append(ms(render));
+        }
+        render.invalidate();
         frame.restart();
         if (++count > frames) {
             QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
@@ -120,13 +131,15 @@ bool measureScrolling(QQuickWindow *window, QQuickItem *flickable, int frames, d
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     loop.exec();
     QObject::disconnect(swaps);
+    QObject::disconnect(rendering);
     if (gaps.isEmpty()) {
         std::fprintf(stderr, "no frames\n");
         return false;
     }
     const auto over = std::count_if(gaps.cbegin(), gaps.cend(), [](double gap) { return gap > 20; });
-    std::printf("frames: %lld, p50 %.1f ms, p95 %.1f ms, over 20 ms: %.1f %%\n", qint64(gaps.size()),
-                percentile(gaps, 0.5), percentile(gaps, 0.95), 100.0 * double(over) / double(gaps.size()));
+    std::printf("frames: %lld, p50 %.1f ms, p95 %.1f ms, over 20 ms: %.1f %%; rendering p50 %.1f ms, p95 %.1f ms\n",
+                qint64(gaps.size()), percentile(gaps, 0.5), percentile(gaps, 0.95),
+                100.0 * double(over) / double(gaps.size()), percentile(renders, 0.5), percentile(renders, 0.95));
     report("scrolling: 95th percentile frame", percentile(gaps, 0.95), goalMs);
     return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SidebarSection.h"
+#include "common/SidebarSection.h"
 
 #include <QString>
 
@@ -49,7 +49,8 @@ void reportMedian(const char *what, const std::function<void(int)> &change, doub
 
 // Scrolls `flickable` down by `step` on every frame of `window` for `frames` frames, then prints
 // the frame times (the gaps between swaps, which hold the whole cost of a frame: Xvfb has no
-// vsync) and reports their 95th percentile against `goalMs`. False when no frame came.
+// vsync) with the share of their rendering, and reports their 95th percentile against `goalMs`.
+// False when no frame came.
 bool measureScrolling(QQuickWindow *window, QQuickItem *flickable, int frames, double goalMs, double step = 37);
 
 } // namespace BenchSupport

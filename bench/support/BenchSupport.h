@@ -19,6 +19,13 @@ namespace BenchSupport {
 inline const QDateTime base{QDate(2025, 1, 1), QTime(0, 0), Qt::UTC};
 
 double ms(const QElapsedTimer &timer);
+// A field of /proc/self/status in KB, named with its colon ("VmRSS:" now, "VmHWM:" the peak of
+// this process image, unlike getrusage, which after fork and exec still reports the parent's
+// peak); -1 when the field is missing.
+qint64 statusKb(const char *field);
+// Starts a new peak: the kernel's high-water mark of resident memory is set back to the current
+// resident size.
+void resetPeak();
 double median(QList<double> values);
 // The value at fraction p of the sorted values (0.95: the 95th percentile).
 double percentile(QList<double> values, double p);

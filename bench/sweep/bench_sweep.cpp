@@ -24,6 +24,7 @@
 //
 // Usage: bench_sweep [--items N] [--mode memory|loopback|both|idle|offline] [--ideas M] [--store FILE] [--minutes T]
 
+#include "BenchSupport.h"
 #include "DomainEvent.h"
 #include "DomainLookupService.h"
 #include "FixedClock.h"
@@ -349,18 +350,6 @@ bool runIdle(int items, int ideas)
     return true;
 }
 
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
 bool runOffline(const QString &seeded, double minutes)
 {
     QTemporaryDir dir;
@@ -416,7 +405,7 @@ bool runOffline(const QString &seeded, double minutes)
     feed.limit = 200;
     const QList<DomainEvent *> feedPage = context->fetch<DomainEvent>(feed);
 
-    const long start = residentKiB();
+    const long start = BenchSupport::statusKb("VmRSS:");
     std::printf("\n[offline] %lld ideas, %lld watched, %lld owned; every check refused\n", qlonglong(ideas.size()),
                 qlonglong(watched.size()), qlonglong(owned.size()));
     std::printf("  resident with the lists: %.1f MB\n", start / 1024.0);
@@ -434,7 +423,7 @@ bool runOffline(const QString &seeded, double minutes)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
         ++sweeps;
-        const long now = residentKiB();
+        const long now = BenchSupport::statusKb("VmRSS:");
         if (afterFirst < 0)
             afterFirst = now;
         lowest = std::min(lowest, now);
@@ -443,7 +432,7 @@ bool runOffline(const QString &seeded, double minutes)
                     now / 1024.0, context->fetchCount<DomainEvent>());
         std::fflush(stdout);
     }
-    const long end = residentKiB();
+    const long end = BenchSupport::statusKb("VmRSS:");
     std::printf("  after %d sweeps in %.1f min: resident %.1f MB (%.1f MB more than with the lists; "
                 "%.1f MB more than after the first sweep)\n",
                 sweeps, wall.elapsed() / 60000.0, end / 1024.0, (end - start) / 1024.0, (end - afterFirst) / 1024.0);

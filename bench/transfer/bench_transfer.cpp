@@ -5,15 +5,17 @@
 // - a hostile workbook: 400,000 rows using one 1 MB shared string, read and parsed;
 // - how soon a read in progress returns once cancelled;
 // - peak memory above the baseline: the XLSX writer at 1,000,000 rows, the import of a CSV of
-//   1,000,000 rows, and reading back a 1,000,000-row export of the three lists.
+//   1,000,000 rows, of a CSV of 2,100,000 names and of a workbook of portfolio rows, and reading
+//   back a 1,000,000-row export of the three lists.
 // Goals: preview < 3 s, re-classifying < 0.5 s, commit < 1 s, hostile workbook < 5 s,
 // cancel < 100 ms, writer peak <= 150 MB, import peak <= 10x the file + 100 MB, read-back peak
 // <= 1 GiB.
 
+#include "BenchSupport.h"
 #include "AppState.h"
 #include "CSVWriter.h"
 #include "ImportParser.h"
-#include "ListTransfer.h"
+#include "transfer/ListTransfer.h"
 #include "ModelContext.h"
 #include "XLSXReader.h"
 #include "XLSXWriter.h"
@@ -72,21 +74,9 @@ void preview(const char *what, const QString &path)
         return;
     }
     const bool domains = ImportParser::looksLikeDomains(read.table);
-    const QList<ImportRow> rows = ImportParser::parse(read.table, QStringLiteral("com"));
+    const ImportRows rows = ImportParser::parse(read.table, QStringLiteral("com"));
     std::printf("%-5s preview: %8.0f ms (read %.0f ms), %lld rows, %s, %.1f MiB file\n", what, ms(timer), readMs,
                 qlonglong(rows.size()), domains ? "watchlist" : "ideas", double(QFile(path).size()) / (1 << 20));
-}
-
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field)) + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
 }
 
 // Runs `prepare` then `work` in a child process and prints how far the peak resident memory rose
@@ -99,15 +89,12 @@ void peakOf(const char *what, const std::function<void()> &prepare, const std::f
     if (pid == 0) {
         prepare();
         malloc_trim(0);
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (clear.open(QIODevice::WriteOnly))
-            clear.write("5"); // the peak starts again from here
-        clear.close();
-        const qint64 before = statusKb("VmRSS:");
+        BenchSupport::resetPeak();
+        const qint64 before = BenchSupport::statusKb("VmRSS:");
         QElapsedTimer timer;
         timer.start();
         const QString note = work();
-        const double peakMiB = double(statusKb("VmHWM:") - before) / 1024;
+        const double peakMiB = double(BenchSupport::statusKb("VmHWM:") - before) / 1024;
         const double goalMiB = goal();
         std::printf("%-44s peak +%7.1f MiB (goal <= %.0f MiB)%s  %.0f ms  %s\n", what, peakMiB, goalMiB,
                     peakMiB <= goalMiB ? "" : "  OVER GOAL", ms(timer), qPrintable(note));
@@ -213,10 +200,35 @@ int main(int argc, char *argv[])
                },
                [&] {
                    const ImportParser::ReadResult read = ImportParser::readBytes(csv, QStringLiteral("x.csv"));
-                   const QList<ImportRow> rows = ImportParser::parse(read.table, QStringLiteral("com"));
+                   const ImportRows rows = ImportParser::parse(read.table, QStringLiteral("com"));
                    return QStringLiteral("%1 rows of a %2 MiB file").arg(rows.size()).arg(csv.size() >> 20);
                },
                [&] { return double(csv.size() * 10 >> 20) + 100; });
+        peakOf("import of a CSV of 2,100,000 names",
+               [&] {
+                   Table rows{{"Domain"}};
+                   for (int i = 0; i < 2100000; ++i)
+                       rows.append({QStringLiteral("n%1.io").arg(i)});
+                   csv = CSVWriter::utf8(rows);
+               },
+               [&] {
+                   const ImportParser::ReadResult read = ImportParser::readBytes(csv, QStringLiteral("x.csv"));
+                   const ImportRows rows = ImportParser::parse(read.table, QStringLiteral("com"));
+                   return QStringLiteral("%1 rows of a %2 MiB file").arg(rows.size()).arg(csv.size() >> 20);
+               },
+               [&] { return double(csv.size() * 10 >> 20) + 100; });
+        QByteArray portfolio;
+        peakOf("import of a workbook of portfolio rows",
+               [&] {
+                   portfolio = XLSXWriter::write({Sheet{QStringLiteral("Portfolio"), portfolioTable(ImportParser::maxFileSize)}})
+                                       .value_or(QByteArray());
+               },
+               [&] {
+                   const ImportParser::ReadResult read = ImportParser::readBytes(portfolio, QStringLiteral("x.xlsx"));
+                   const ImportRows rows = ImportParser::parse(read.table, QStringLiteral("com"));
+                   return QStringLiteral("%1 rows of a %2 MiB file").arg(rows.size()).arg(portfolio.size() >> 20);
+               },
+               [&] { return double(portfolio.size() * 10 >> 20) + 100; });
         QByteArray workbook;
         peakOf("read back a 1,000,000-row export of three lists",
                [&] {
@@ -228,9 +240,10 @@ int main(int argc, char *argv[])
                                       .value_or(QByteArray());
                },
                [&] {
-                   const auto read = XLSXReader::firstSheetRows(workbook);
-                   return read ? QStringLiteral("%1 rows of a %2 MiB workbook").arg(read.value().size()).arg(workbook.size() >> 20)
-                               : QStringLiteral("refused: ") + fileReadErrorDescription(read.error());
+                   // As the import reads it back.
+                   const ImportParser::ReadResult read = ImportParser::readBytes(workbook, QStringLiteral("export.xlsx"));
+                   return read.ok() ? QStringLiteral("%1 rows of a %2 MiB workbook").arg(read.table.rowCount()).arg(workbook.size() >> 20)
+                                    : QStringLiteral("refused: ") + read.failure->description();
                },
                [] { return 1024.0; });
     }
@@ -265,7 +278,7 @@ int main(int argc, char *argv[])
             table.append({QStringLiteral("domain-%1.com").arg(i)});
         QElapsedTimer timer;
         timer.start();
-        QList<ImportRow> rows = ImportParser::parse(ImportTable(table), QStringLiteral("com"));
+        ImportRows rows = ImportParser::parse(ImportTable(table), QStringLiteral("com"));
         const double parseMs = ms(timer);
         QSet<QString> existing;
         for (int i = 0; i < 500000; i += 3)
@@ -286,7 +299,7 @@ int main(int argc, char *argv[])
         Table table{{"Domain", "Registrar", "Renewal Date", "Renewal Cost", "Tags", "Notes"}};
         for (int i = 0; i < 10000; ++i)
             table.append(portfolioRow(i));
-        QList<ImportRow> rows = ImportParser::parse(ImportTable(table), QStringLiteral("com"));
+        ImportRows rows = ImportParser::parse(ImportTable(table), QStringLiteral("com"));
         ListTransfer::classify(rows, ExportDataset::portfolio, {});
         QElapsedTimer timer;
         timer.start();

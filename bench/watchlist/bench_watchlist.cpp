@@ -9,7 +9,7 @@
 
 #include "ModelContext.h"
 #include "WatchedDomain.h"
-#include "WatchlistModel.h"
+#include "watchlist/WatchlistModel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DataTransfer.h"
-#include "SidebarSection.h"
+#include "transfer/DataTransfer.h"
+#include "common/SidebarSection.h"
 #include "Updater.h"
 
 #include <QObject>

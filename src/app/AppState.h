@@ -1,16 +1,16 @@
 #pragma once
 
-#include "ActivityModel.h"
+#include "main/ActivityModel.h"
 #include "AppCommands.h"
-#include "CaptureModel.h"
+#include "capture/CaptureModel.h"
 #include "Desktop.h"
-#include "EntryOperations.h"
+#include "common/EntryOperations.h"
 #include "ModelContext.h"
 #include "Monitor.h"
-#include "Navigation.h"
-#include "Scheduler.h"
-#include "SidebarModel.h"
-#include "Toasts.h"
+#include "common/Navigation.h"
+#include "common/Scheduler.h"
+#include "main/SidebarModel.h"
+#include "common/Toasts.h"
 
 #include <QObject>
 #include <QPointer>

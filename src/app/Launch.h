@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+class QQuickWindow;
+
 // What a launch does before the application state exists.
 namespace Launch {
 
@@ -40,5 +42,14 @@ private:
     std::chrono::milliseconds m_grace;
     int m_status = 0;
 };
+
+// For the launch benchmark: with QUILLOMERE_LAUNCH_REPORT set in the environment, each step of
+// the launch is printed to standard error as "launch: <step> <ns>", the time on the monotonic
+// clock, so a parent that read that clock before starting the process learns how long each took.
+// Without the variable nothing is printed.
+void reportStep(const char *step);
+// Reports the first frame `window` shows, and the first one that shows the sidebar's rows and the
+// current section's screen (with rows, when its list has any).
+void reportFirstFrames(QQuickWindow *window);
 
 } // namespace Launch

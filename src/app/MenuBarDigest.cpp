@@ -3,14 +3,15 @@
 #include "AppState.h"
 #include "Clock.h"
 #include "Desktop.h"
-#include "EntryOperations.h"
+#include "common/EntryOperations.h"
 #include "Idea.h"
 #include "Monitor.h"
-#include "Navigation.h"
+#include "common/Navigation.h"
 #include "OwnedDomain.h"
-#include "PortfolioPresentation.h"
+#include "portfolio/PortfolioPresentation.h"
+#include "common/Presentation.h"
 #include "Settings.h"
-#include "TimeText.h"
+#include "common/TimeText.h"
 #include "WatchedDomain.h"
 
 #include <QTimer>
@@ -227,8 +228,10 @@ void MenuBarDigest::reload()
         if (becomingDomains.size() > sectionRowLimit)
             continue;
         const std::optional<int> days = daysFrom(day, item->estimatedAvailableAt());
-        next.append(Row{idKey(QStringLiteral("becoming:"), item->id()), becomingSection, stageIcon(item->stageRaw()),
-                        stageColorName(item->stageRaw()), item->domain(), becomingTrailing(days), item->domain(),
+        // The row takes the stage's tile look; only the names are kept, so the appearance does not matter.
+        const StagePresentation look = Presentation::stage(item->stageRaw(), false);
+        next.append(Row{idKey(QStringLiteral("becoming:"), item->id()), becomingSection, look.tileIcon,
+                        look.tileColorName, item->domain(), becomingTrailing(days), item->domain(),
                         Target::watchlist});
     }
     QList<MenuBarExpiration> expirationEntries;
@@ -343,32 +346,6 @@ QString MenuBarDigest::becomingTrailing(std::optional<int> days)
     if (!days || *days < 1)
         return QStringLiteral("Any day");
     return QLatin1Char('~') + QLocale().toString(*days) + QLatin1Char('d');
-}
-
-QString MenuBarDigest::stageIcon(const QString &stageRaw)
-{
-    if (stageRaw == QLatin1String("active"))
-        return QStringLiteral("registered");
-    if (stageRaw == QLatin1String("expired"))
-        return QStringLiteral("hourglass");
-    if (stageRaw == QLatin1String("redemption"))
-        return QStringLiteral("timer");
-    if (stageRaw == QLatin1String("pendingDelete"))
-        return QStringLiteral("target");
-    return QStringLiteral("clock");
-}
-
-QString MenuBarDigest::stageColorName(const QString &stageRaw)
-{
-    if (stageRaw == QLatin1String("active"))
-        return QStringLiteral("systemOrange");
-    if (stageRaw == QLatin1String("expired"))
-        return QStringLiteral("appGold");
-    if (stageRaw == QLatin1String("redemption"))
-        return QStringLiteral("systemPink");
-    if (stageRaw == QLatin1String("pendingDelete"))
-        return QStringLiteral("systemPurple");
-    return QStringLiteral("systemGray");
 }
 
 QString MenuBarDigest::ideaRowTitle(int count)

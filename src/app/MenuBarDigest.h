@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LiveListModel.h"
-#include "SidebarSection.h"
+#include "common/LiveListModel.h"
+#include "common/SidebarSection.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -167,9 +167,6 @@ public:
     static QString expirationTrailing(int days);
     // "Any day" without a day count or below 1, else "~12d".
     static QString becomingTrailing(std::optional<int> days);
-    // The icon key and colour of a becoming-available row by the stored stage text.
-    static QString stageIcon(const QString &stageRaw);
-    static QString stageColorName(const QString &stageRaw);
     // "1 idea domain", "3 idea domains"
     static QString ideaRowTitle(int count);
     // Spaces and tabs trimmed, line breaks kept.

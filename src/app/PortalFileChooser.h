@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileTransfer.h"
+#include "transfer/FileTransfer.h"
 
 #include <QDBusConnection>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "QuickCapturePanel.h"
 
-#include "QuickCaptureModel.h"
+#include "capture/QuickCaptureModel.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 #include "TrayController.h"
 
 #include "AppState.h"
-#include "EntryOperations.h"
-#include "Navigation.h"
+#include "common/EntryOperations.h"
+#include "common/Navigation.h"
 #include "Settings.h"
 
 #include <QAction>

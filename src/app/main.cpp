@@ -4,19 +4,19 @@
 #include "DBusNotifier.h"
 #include "DomainLookupService.h"
 #include "ExtensionPickerModel.h"
-#include "FileTransfer.h"
+#include "transfer/FileTransfer.h"
 #include "GlobalHotKey.h"
 #include "KitPalette.h"
 #include "Launch.h"
 #include "MenuBarWindow.h"
 #include "ModelContext.h"
 #include "Monitor.h"
-#include "Navigation.h"
+#include "common/Navigation.h"
 #include "PortalFileChooser.h"
 #include "QmlPlugins.h"
 #include "QuickCapturePanel.h"
 #include "ServiceMonitorServices.h"
-#include "SettingsModel.h"
+#include "main/SettingsModel.h"
 #include "SingleInstance.h"
 #include "StoreProblemNotice.h"
 #include "SystemAppearance.h"
@@ -32,6 +32,7 @@
 
 int main(int argc, char *argv[])
 {
+    Launch::reportStep("main");
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quillomere"));
     QApplication::setApplicationName(QStringLiteral("Quillomere"));
@@ -84,7 +85,9 @@ int main(int argc, char *argv[])
     // Destroyed right after the state (store closed, checks cancelled): from there the process
     // ends within a second, whatever network work is still winding down.
     Launch::ExitDeadline exitDeadline;
+    Launch::reportStep("state");
     std::unique_ptr<AppState> state = AppState::start(environment, &fatalError);
+    Launch::reportStep("state-ready");
     if (!state) {
         exitDeadline.setStatus(1);
         std::fprintf(stderr, "%s\n", qPrintable(fatalError));
@@ -150,7 +153,10 @@ int main(int argc, char *argv[])
     settingsEnvironment.hotKey = [&delegate] { return delegate.hotKey(); };
     SettingsModel settingsModel(settingsEnvironment);
 
+    Launch::reportStep("windows");
     windows->openLaunchWindows();
+    Launch::reportFirstFrames(windows->window(QStringLiteral("main")));
+    Launch::reportStep("windows-open");
     // A damaged or read-only store is told once the first window is on screen.
     StoreProblemNotice storeProblems(context, windows->window(QStringLiteral("main")));
     const int status = app.exec();

@@ -55,16 +55,20 @@ bool needsQuotes(const QString &cell)
     return false;
 }
 
-// Appends the cell as UTF-8, each double quote doubled when `quoted`. Well-formed text is
-// encoded here; a cell holding a lone surrogate goes through Qt's encoder, so the bytes always
-// equal text().toUtf8().
-void appendUtf8(QByteArray &out, QStringView cell, bool quoted)
+// The most bytes a cell of `units` UTF-16 units takes as UTF-8, each double quote doubled: three
+// per unit (a character of the basic plane; a quote doubled is two, a surrogate pair four for
+// two units).
+constexpr qsizetype maxBytesPerUnit = 3;
+
+// Writes the cell as UTF-8 at `p`, each double quote doubled when `quoted`, and returns the end.
+// Room for maxBytesPerUnit bytes a unit is there. Well-formed text is encoded here; a cell
+// holding a lone surrogate goes through Qt's encoder, so the bytes always equal
+// text().toUtf8().
+char *writeUtf8(char *p, QStringView cell, bool quoted)
 {
-    const qsizetype start = out.size();
-    out.resize(start + cell.size() * 6);
-    char *p = out.data() + start;
     const char16_t *s = cell.utf16();
     const qsizetype n = cell.size();
+    char *const start = p;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = s[i];
         if (c < 0x80) {
@@ -76,14 +80,14 @@ void appendUtf8(QByteArray &out, QStringView cell, bool quoted)
             *p++ = char(0x80 | (c & 0x3F));
         } else if (QChar::isSurrogate(c)) {
             if (!QChar::isHighSurrogate(c) || i + 1 == n || !QChar::isLowSurrogate(s[i + 1])) {
-                out.resize(start);
+                p = start;
                 const QByteArray encoded = cell.toUtf8();
                 for (const char b : encoded) {
                     if (quoted && b == '"')
-                        out.append('"');
-                    out.append(b);
+                        *p++ = '"';
+                    *p++ = b;
                 }
-                return;
+                return p;
             }
             const char32_t u = QChar::surrogateToUcs4(c, s[++i]);
             *p++ = char(0xF0 | (u >> 18));
@@ -96,7 +100,47 @@ void appendUtf8(QByteArray &out, QStringView cell, bool quoted)
             *p++ = char(0x80 | (c & 0x3F));
         }
     }
-    out.resize(p - out.constData());
+    return p;
+}
+
+// Plain cells, by far the most, are ASCII with nothing to quote: they are copied in one pass that
+// also looks for what would need quotes. A cell that turns out to need them is written again,
+// quoted; one with other characters is finished by the general encoder.
+char *writeCell(char *p, QStringView cell)
+{
+    char *const start = p;
+    const bool guard = needsFormulaGuard(cell);
+    const auto quotedCell = [&] {
+        p = start;
+        *p++ = '"';
+        if (guard)
+            *p++ = '\'';
+        p = writeUtf8(p, cell, true);
+        *p++ = '"';
+        return p;
+    };
+    if (guard)
+        *p++ = '\'';
+    const char16_t *s = cell.utf16();
+    const qsizetype n = cell.size();
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c >= 0x80)
+            break;
+        if (c == u',' || c == u'"' || c == u'\n' || c == u'\r')
+            return quotedCell();
+        *p++ = char(c);
+    }
+    if (i == n)
+        return p;
+    const QStringView rest = cell.sliced(i);
+    for (const QChar c : rest) {
+        const char16_t u = c.unicode();
+        if (u == u',' || u == u'"' || u == u'\n' || u == u'\r')
+            return quotedCell();
+    }
+    return writeUtf8(p, rest, false);
 }
 
 } // namespace
@@ -109,29 +153,38 @@ QByteArray CSVWriter::utf8(const Table &table)
         for (const QString &cell : row)
             estimate += cell.size() + 2;
     }
-    QByteArray out;
-    // Room for mostly ASCII text; growth beyond it is geometric.
-    out.reserve(estimate + estimate / 4);
+    // Written through a pointer into a buffer sized up front, for mostly ASCII text, and grown
+    // geometrically past that; trimmed to what was written at the end.
+    QByteArray out(estimate + estimate / 4, Qt::Uninitialized);
+    adviseHugePages(out.constData(), out.size());
+    char *p = out.data();
+    char *end = p + out.size();
+    auto room = [&](qsizetype needed) {
+        if (end - p >= needed)
+            return;
+        const qsizetype used = p - out.constData();
+        out.resize(std::max(out.size() * 3 / 2, used + needed));
+        p = out.data() + used;
+        end = out.data() + out.size();
+    };
     for (const QStringList &row : table) {
         for (qsizetype i = 0; i < row.size(); ++i) {
-            if (i > 0)
-                out.append(',');
             const QString &cell = row[i];
-            const bool quoted = needsQuotes(cell);
-            if (quoted)
-                out.append('"');
-            if (needsFormulaGuard(cell))
-                out.append('\'');
-            if (out.capacity() < out.size() + cell.size() * 6 + 8)
-                out.reserve(std::max(out.capacity() * 3 / 2, out.size() + cell.size() * 6 + 8));
-            appendUtf8(out, cell, quoted);
-            if (quoted)
-                out.append('"');
+            // A comma, two quotes and a guard, then the text.
+            room(4 + cell.size() * maxBytesPerUnit);
+            if (i > 0)
+                *p++ = ',';
+            p = writeCell(p, cell);
         }
-        out.append("\r\n", 2);
+        room(2);
+        *p++ = '\r';
+        *p++ = '\n';
     }
-    if (table.isEmpty())
-        out.append("\r\n", 2);
+    if (table.isEmpty()) {
+        *p++ = '\r';
+        *p++ = '\n';
+    }
+    out.truncate(p - out.constData());
     return out;
 }
 

@@ -38,21 +38,29 @@ QString ImportRow::detailsText() const
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 
-ImportTable::ImportTable(Table rows) : m_rows(std::move(rows)) { }
-
-ImportTable::ImportTable(SparseTable rows, bool uses1904Dates)
-    : m_sparseRows(std::move(rows)), m_sparse(true), m_uses1904(uses1904Dates)
+ImportTable::ImportTable(const Table &rows) : m_rows(std::make_shared<TextTable>([&rows] {
+    TextTable table;
+    for (const QStringList &row : rows) {
+        for (qsizetype column = 0; column < row.size(); ++column)
+            table.addCell(int(column), row.at(column));
+        table.endRow();
+    }
+    table.squeeze();
+    return table;
+}()))
 {
 }
 
-QString ImportTable::text(qsizetype row, int column) const
+ImportTable::ImportTable(TextTable rows, bool uses1904Dates)
+    : m_rows(std::make_shared<TextTable>(std::move(rows))), m_uses1904(uses1904Dates)
+{
+}
+
+QStringView ImportTable::view(qsizetype row, int column) const
 {
     if (row < 0 || row >= rowCount() || column < 0)
         return {};
-    if (m_sparse)
-        return m_sparseRows.at(row).text(column);
-    const QStringList &cells = m_rows.at(row);
-    return column < cells.size() ? cells.at(column) : QString();
+    return m_rows->text(row, column);
 }
 
 QList<std::pair<int, QString>> ImportTable::cells(qsizetype row) const
@@ -60,17 +68,15 @@ QList<std::pair<int, QString>> ImportTable::cells(qsizetype row) const
     QList<std::pair<int, QString>> result;
     if (row < 0 || row >= rowCount())
         return result;
-    if (m_sparse) {
-        for (const SheetCell &cell : m_sparseRows.at(row).cells())
-            result.append({cell.column, cell.text});
-        return result;
-    }
-    const QStringList &cells = m_rows.at(row);
-    for (int column = 0; column < cells.size(); ++column) {
-        if (!cells.at(column).isEmpty())
-            result.append({column, cells.at(column)});
-    }
+    for (const TextTable::Cell &cell : m_rows->cells(row))
+        result.append({int(cell.column), m_rows->text(cell).toString()});
     return result;
+}
+
+const TextTable &ImportTable::rows() const
+{
+    static const TextTable none;
+    return m_rows ? *m_rows : none;
 }
 
 namespace ImportParser {
@@ -187,7 +193,8 @@ std::optional<QString> decodeText(const QByteArray &bytes, const ReadCancel *can
         constexpr qsizetype piece = 1 << 20;
         bool invalid = false;
         QString out;
-        out.reserve(encoding == QStringConverter::Utf8 ? data.size() : data.size() / 2);
+        out.reserve((encoding == QStringConverter::Utf8 ? data.size() : data.size() / 2) + 16);
+        adviseHugePages(out.constData(), out.capacity() * qsizetype(sizeof(QChar)));
         for (qsizetype at = 0; at < data.size();) {
             if (ReadCancel::isSet(cancel))
                 return QString();
@@ -207,8 +214,13 @@ std::optional<QString> decodeText(const QByteArray &bytes, const ReadCancel *can
                         end -= 2;
                 }
             }
+            // Decoded straight into the text, not into a piece that is then copied.
             QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-            out.append(decoder.decode(data.sliced(at, end - at)));
+            const QByteArrayView bytes = data.sliced(at, end - at);
+            const qsizetype used = out.size();
+            out.resize(used + decoder.requiredSpace(bytes.size()));
+            QChar *written = decoder.appendToBuffer(out.data() + used, bytes);
+            out.resize(written - out.constData());
             invalid = invalid || decoder.hasError();
             at = end;
         }
@@ -267,7 +279,11 @@ std::optional<QString> decodeText(const QByteArray &bytes, const ReadCancel *can
     return text;
 }
 
-ReadResult readBytes(const QByteArray &bytes, const QString &fileName, const ReadCancel *cancel)
+namespace {
+
+// Reads the file's bytes; a delimited text lets go of them once decoded, so the raw file and the
+// table are never held together.
+ReadResult readOwnedBytes(QByteArray bytes, const QString &fileName, const ReadCancel *cancel)
 {
     const auto fail = [](FileReadError error) { return ReadResult{{}, FileReadFailure{error, {}}}; };
 
@@ -278,7 +294,7 @@ ReadResult readBytes(const QByteArray &bytes, const QString &fileName, const Rea
     const QString extension = QFileInfo(fileName).suffix().toLower();
     const bool zipped = bytes.startsWith("PK\x03\x04") || bytes.startsWith("PK\x05\x06");
     if (zipped || extension == u"xlsx") {
-        auto sheet = XLSXReader::firstSheet(bytes, cancel);
+        auto sheet = XLSXReader::firstSheetTable(bytes, cancel);
         if (!sheet)
             return fail(sheet.error());
         return ReadResult{ImportTable(std::move(sheet.value().rows), sheet.value().uses1904Dates), std::nullopt};
@@ -287,28 +303,36 @@ ReadResult readBytes(const QByteArray &bytes, const QString &fileName, const Rea
         return fail(FileReadError::UnsupportedFormat);
 
     std::optional<QString> text = decodeText(bytes, cancel);
+    bytes = QByteArray();
     if (ReadCancel::isSet(cancel))
         return fail(FileReadError::Cancelled);
     if (!text)
         return fail(FileReadError::CorruptFile);
     // Spreadsheet programs may name the delimiter on a first line of its own ("sep=;"); the
     // header that follows shows it as well.
+    // The expression is matched against the first characters only: a match has at most seven,
+    // and matching the whole text would have the engine check all of it first.
     static const QRegularExpression separatorLine(QStringLiteral("^sep=.?(\r\n|\r|\n|$)"));
-    if (const auto match = separatorLine.match(*text); match.hasMatch())
-        text->remove(0, match.capturedLength());
+    qsizetype from = 0;
+    const QStringView head = QStringView(*text).first(std::min<qsizetype>(text->size(), 8));
+    if (const auto match = separatorLine.match(head); match.hasMatch())
+        from = match.capturedLength();
     if (ReadCancel::isSet(cancel))
         return fail(FileReadError::Cancelled);
-    Table rows = CSVReader::rows(*text, cancel);
-    text.reset(); // the rows are what is kept
+    std::optional<TextTable> rows = CSVReader::table(std::move(*text), CSVReader::GuardHandling::drop, cancel, from);
+    text.reset();
     if (ReadCancel::isSet(cancel))
         return fail(FileReadError::Cancelled);
-    for (QStringList &row : rows) {
-        for (QString &cell : row) {
-            if (CSVReader::hasFormulaGuard(cell))
-                cell.remove(0, 1);
-        }
-    }
-    return ReadResult{ImportTable(std::move(rows)), std::nullopt};
+    if (!rows)
+        return fail(FileReadError::TooLarge);
+    return ReadResult{ImportTable(std::move(*rows), false), std::nullopt};
+}
+
+} // namespace
+
+ReadResult readBytes(const QByteArray &bytes, const QString &fileName, const ReadCancel *cancel)
+{
+    return readOwnedBytes(bytes, fileName, cancel);
 }
 
 ReadResult read(const QString &path, const ReadCancel *cancel)
@@ -327,12 +351,13 @@ ReadResult read(const QString &path, const ReadCancel *cancel)
     if (!file.open(QIODevice::ReadOnly))
         return fail(FileReadError::ReadFailed, file.errorString());
     // The size asked before may be stale or unknown: one byte past the limit tells.
-    const QByteArray bytes = file.read(maxFileSize + 1);
+    QByteArray bytes = file.read(maxFileSize + 1);
     if (file.error() != QFileDevice::NoError)
         return fail(FileReadError::ReadFailed, file.errorString());
     if (bytes.size() > maxFileSize)
         return fail(FileReadError::TooLarge);
-    return readBytes(bytes, info.fileName(), cancel);
+    file.close();
+    return readOwnedBytes(std::move(bytes), info.fileName(), cancel);
 }
 
 // ---------------------------------------------------------------------------------- parsing
@@ -515,14 +540,23 @@ namespace {
 // look-up.
 constexpr qsizetype longCell = 64;
 
+// The cell cut to what the import keeps of it, as keptText() does, and trimmed.
+QStringView keptView(QStringView cell)
+{
+    if (cell.size() > maxCellText) {
+        cell.truncate(maxCellText);
+        if (cell.back().isHighSurrogate())
+            cell.chop(1);
+    }
+    return cell.trimmed();
+}
+
 // Takes over what an earlier row made of the same cell text in a column of this kind.
 void copyField(ImportRow &to, const ImportRow &from, Column kind)
 {
     switch (kind) {
     case Column::name:
         to.raw = from.raw;
-        to.domainKey = from.domainKey;
-        to.ideaKey = from.ideaKey;
         break;
     case Column::notes:
         to.notes = from.notes;
@@ -557,161 +591,332 @@ void copyField(ImportRow &to, const ImportRow &from, Column kind)
     }
 }
 
+// Sets the row's field of this kind from the cell, kept and trimmed.
+void fillField(ImportRow &row, Column kind, const QString &cell, bool uses1904)
+{
+    switch (kind) {
+    case Column::name:
+        row.raw = cell;
+        break;
+    case Column::notes:
+        row.notes = cell;
+        break;
+    case Column::tags:
+        for (qsizetype start = 0; start <= cell.size();) {
+            qsizetype stop = start;
+            while (stop < cell.size() && cell[stop] != u';' && cell[stop] != u',')
+                ++stop;
+            const QStringView piece = QStringView(cell).sliced(start, stop - start);
+            start = stop + 1;
+            qsizetype begin = 0;
+            qsizetype end = piece.size();
+            while (begin < end && (piece[begin] == u' ' || piece[begin] == u'\t'))
+                ++begin;
+            while (end > begin && (piece[end - 1] == u' ' || piece[end - 1] == u'\t'))
+                --end;
+            if (end > begin)
+                row.tags.append(piece.sliced(begin, end - begin).toString().toLower());
+        }
+        break;
+    case Column::extensions:
+        row.extensions = DomainName::parseExtensionList(cell);
+        break;
+    case Column::registrar:
+        row.registrar = cell;
+        break;
+    case Column::cost:
+        row.renewalCost = parseCost(cell);
+        break;
+    case Column::renewal:
+        row.renewalDate = parseDate(cell, uses1904);
+        break;
+    case Column::registered:
+        row.registeredAt = parseDate(cell, uses1904);
+        break;
+    case Column::favorite:
+        row.favorite = isYesWord(cell);
+        break;
+    case Column::archived:
+        row.archived = isYesWord(cell);
+        break;
+    case Column::autoRenew:
+        if (!cell.isEmpty())
+            row.autoRenew = isYesWord(cell);
+        break;
+    }
+}
+
+quint64 longKey(qsizetype mapped, quint32 offset)
+{
+    return quint64(mapped) << 32 | offset;
+}
+
 } // namespace
 
-QList<ImportRow> parse(const ImportTable &table, const QString &firstExtension, const ReadCancel *cancel)
+// Builds and classifies the compact rows; ImportRows keeps its layout to itself and to this.
+class ImportRowsBuilder
 {
-    QList<ImportRow> rows;
+public:
+    static ImportRows parse(const ImportTable &table, const QString &firstExtension, const ReadCancel *cancel);
+    static void classify(ImportRows &rows, KeyKind keys, const QString &targetName, const QSet<QString> &existingKeys);
+};
+
+ImportRows ImportRowsBuilder::parse(const ImportTable &table, const QString &firstExtension, const ReadCancel *cancel)
+{
+    ImportRows rows;
     if (table.isEmpty())
         return rows;
+    rows.m_table = table;
+    const TextTable &cells = table.rows();
 
     // Column kind -> position; of two columns of one kind the one further right wins.
-    QList<std::pair<Column, int>> mapped;
     {
         QHash<Column, int> byKind;
-        for (const auto &[column, text] : table.cells(0)) {
-            const auto it = headerSynonyms().constFind(normalisedHeader(text));
+        for (const TextTable::Cell &cell : cells.cells(0)) {
+            const auto it = headerSynonyms().constFind(normalisedHeader(cells.text(cell).toString()));
             if (it != headerSynonyms().constEnd())
-                byKind.insert(*it, column);
+                byKind.insert(*it, int(cell.column));
         }
         for (auto it = byKind.cbegin(); it != byKind.cend(); ++it)
-            mapped.append({it.key(), it.value()});
+            rows.m_mapped.append({int(it.key()), it.value()});
     }
-    qsizetype first = 1;
-    const bool hasName = std::any_of(mapped.cbegin(), mapped.cend(),
-                                     [](const auto &entry) { return entry.first == Column::name; });
-    if (!hasName) {
+    rows.m_first = 1;
+    const auto name = std::find_if(rows.m_mapped.cbegin(), rows.m_mapped.cend(),
+                                   [](const auto &entry) { return entry.first == int(Column::name); });
+    if (name == rows.m_mapped.cend()) {
         // No recognised header: names with optional notes, the first line included.
-        mapped = {{Column::name, 0}, {Column::notes, 1}};
-        first = 0;
+        rows.m_mapped = {{int(Column::name), 0}, {int(Column::notes), 1}};
+        rows.m_first = 0;
+    }
+    for (const auto &[kind, position] : std::as_const(rows.m_mapped)) {
+        if (kind == int(Column::name))
+            rows.m_namePosition = position;
     }
 
-    const bool uses1904 = table.uses1904Dates();
-    rows.reserve(table.rowCount() - first);
-    // Per mapped column: the long cell texts met so far (by their data, which the table keeps
-    // alive) and the row that worked each out. A workbook may give one huge shared string to
-    // every row; its text is then read once, not once per row.
-    QList<QHash<const QChar *, qsizetype>> longSeen(mapped.size());
-    for (qsizetype r = first; r < table.rowCount(); ++r) {
+    // Per mapped column: the long cell texts met so far (by their place in the table's arena) and
+    // the row that first had each. A workbook may give one huge shared string to every row; its
+    // text is then read once, not once per row.
+    QHash<quint64, qsizetype> longSeen;
+    const auto keyText = [&rows](const QString &key, quint32 &offset, quint32 &length) {
+        offset = quint32(rows.m_keys.size());
+        length = quint32(key.size());
+        rows.m_keys.append(key);
+    };
+    QList<ImportRows::Entry> &entries = rows.m_entries;
+    entries.reserve(cells.rowCount() - rows.m_first);
+    for (qsizetype r = rows.m_first; r < cells.rowCount(); ++r) {
         if (ReadCancel::isSet(cancel))
-            return rows;
-        ImportRow row;
-        row.id = int(r - first);
+            break;
+        ImportRows::Entry entry;
         bool nameCopied = false;
-        for (qsizetype m = 0; m < mapped.size(); ++m) {
-            const auto [kind, position] = mapped.at(m);
-            const QString source = table.text(r, position);
-            if (source.size() > longCell) {
-                QHash<const QChar *, qsizetype> &seen = longSeen[m];
-                if (const auto earlier = seen.constFind(source.constData()); earlier != seen.cend()) {
-                    copyField(row, rows.at(*earlier), kind);
-                    nameCopied = nameCopied || kind == Column::name;
-                    continue;
+        const std::span<const TextTable::Cell> rowCells = cells.cells(r);
+        for (qsizetype m = 0; m < rows.m_mapped.size(); ++m) {
+            const int position = rows.m_mapped.at(m).second;
+            const auto cell = std::lower_bound(rowCells.begin(), rowCells.end(), quint32(position),
+                                               [](const TextTable::Cell &c, quint32 p) { return c.column < p; });
+            if (cell == rowCells.end() || cell->column != quint32(position) || cell->length <= longCell)
+                continue;
+            const auto seen = longSeen.constFind(longKey(m, cell->offset));
+            if (seen != longSeen.cend()) {
+                rows.m_sharedLong.insert(longKey(m, cell->offset));
+                if (position == rows.m_namePosition) {
+                    entry = entries.at(*seen);
+                    nameCopied = true;
                 }
-                seen.insert(source.constData(), rows.size());
-            }
-            const QString cell = keptText(source).trimmed();
-            switch (kind) {
-            case Column::name:
-                row.raw = cell;
-                break;
-            case Column::notes:
-                row.notes = cell;
-                break;
-            case Column::tags:
-                for (qsizetype start = 0; start <= cell.size();) {
-                    qsizetype stop = start;
-                    while (stop < cell.size() && cell[stop] != u';' && cell[stop] != u',')
-                        ++stop;
-                    const QStringView piece = QStringView(cell).sliced(start, stop - start);
-                    start = stop + 1;
-                    qsizetype begin = 0;
-                    qsizetype end = piece.size();
-                    while (begin < end && (piece[begin] == u' ' || piece[begin] == u'\t'))
-                        ++begin;
-                    while (end > begin && (piece[end - 1] == u' ' || piece[end - 1] == u'\t'))
-                        --end;
-                    if (end > begin)
-                        row.tags.append(piece.sliced(begin, end - begin).toString().toLower());
-                }
-                break;
-            case Column::extensions:
-                row.extensions = DomainName::parseExtensionList(cell);
-                break;
-            case Column::registrar:
-                row.registrar = cell;
-                break;
-            case Column::cost:
-                row.renewalCost = parseCost(cell);
-                break;
-            case Column::renewal:
-                row.renewalDate = parseDate(cell, uses1904);
-                break;
-            case Column::registered:
-                row.registeredAt = parseDate(cell, uses1904);
-                break;
-            case Column::favorite:
-                row.favorite = isYesWord(cell);
-                break;
-            case Column::archived:
-                row.archived = isYesWord(cell);
-                break;
-            case Column::autoRenew:
-                if (!cell.isEmpty())
-                    row.autoRenew = isYesWord(cell);
-                break;
+            } else {
+                longSeen.insert(longKey(m, cell->offset), entries.size());
             }
         }
-        if (!row.raw.isEmpty() && !nameCopied) {
-            row.domainKey = domainKey(row.raw).value_or(QString());
-            row.ideaKey = ideaKey(row.raw, firstExtension).value_or(QString());
-            // Most names are their own key: equal texts share one copy, which keeps a large
-            // import's rows small.
-            if (row.domainKey == row.raw)
-                row.domainKey = row.raw;
-            if (row.ideaKey == row.domainKey)
-                row.ideaKey = row.domainKey;
+        if (!nameCopied) {
+            const QStringView raw = keptView(cells.text(r, rows.m_namePosition));
+            if (!raw.isEmpty()) {
+                entry.flags |= ImportRows::hasName;
+                const QString rawText = raw.toString();
+                const QString domain = domainKey(rawText).value_or(QString());
+                const QString idea = ideaKey(rawText, firstExtension).value_or(QString());
+                // Most names are their own key: those cost no text of their own.
+                if (domain == raw)
+                    entry.flags |= ImportRows::domainIsName;
+                else if (!domain.isEmpty()) {
+                    entry.flags |= ImportRows::domainInKeys;
+                    keyText(domain, entry.domainOffset, entry.domainLength);
+                }
+                if (idea == raw)
+                    entry.flags |= ImportRows::ideaIsName;
+                else if (idea == domain && !idea.isEmpty())
+                    entry.flags |= ImportRows::ideaIsDomain;
+                else if (!idea.isEmpty()) {
+                    entry.flags |= ImportRows::ideaInKeys;
+                    keyText(idea, entry.ideaOffset, entry.ideaLength);
+                }
+            }
         }
-        rows.append(std::move(row));
+        entry.flags &= ~(ImportRows::domainRepeated | ImportRows::ideaRepeated);
+        entries.append(entry);
     }
+    rows.m_keys.squeeze();
 
     // Which rows repeat an earlier key is the same for every target list, so it is found once
     // here, and a change of target only asks the list.
     QSet<QStringView> domains;
     QSet<QStringView> ideas;
-    domains.reserve(rows.size());
-    ideas.reserve(rows.size());
-    for (ImportRow &row : rows) {
-        row.domainKeyRepeated = !row.domainKey.isEmpty() && !insertNew(domains, row.domainKey);
-        row.ideaKeyRepeated = !row.ideaKey.isEmpty() && !insertNew(ideas, row.ideaKey);
+    domains.reserve(entries.size());
+    ideas.reserve(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QStringView domain = rows.domainKey(i);
+        const QStringView idea = rows.ideaKey(i);
+        ImportRows::Entry &entry = entries[i];
+        if (!domain.isEmpty() && !insertNew(domains, domain))
+            entry.flags |= ImportRows::domainRepeated;
+        if (!idea.isEmpty() && !insertNew(ideas, idea))
+            entry.flags |= ImportRows::ideaRepeated;
     }
     return rows;
 }
 
-void classify(QList<ImportRow> &rows, KeyKind keys, const QString &targetName, const QSet<QString> &existingKeys)
+void ImportRowsBuilder::classify(ImportRows &rows, KeyKind keys, const QString &targetName, const QSet<QString> &existingKeys)
 {
     const bool ideas = keys == KeyKind::idea;
-    const QString already = QStringLiteral("Already in ") + targetName;
-    const QString repeated = QStringLiteral("Repeated in file");
-    const QString noDomain = ideas ? QStringLiteral("Can't form a domain from this name")
-                                   : QStringLiteral("Not a valid domain");
-    for (ImportRow &row : rows) {
-        if (row.raw.isEmpty()) {
-            row.value.clear();
-            row.status = {ImportRow::Status::invalid, QStringLiteral("Missing name")};
+    rows.m_classification = ImportRows::Classification{
+        ideas, QStringLiteral("Already in ") + targetName,
+        ideas ? QStringLiteral("Can't form a domain from this name") : QStringLiteral("Not a valid domain")};
+    for (qsizetype i = 0; i < rows.m_entries.size(); ++i) {
+        ImportRows::Entry &entry = rows.m_entries[i];
+        if (!(entry.flags & ImportRows::hasName)) {
+            entry.reason = ImportRows::Reason::missingName;
             continue;
         }
-        const QString &key = ideas ? row.ideaKey : row.domainKey;
-        row.value = key;
+        const QStringView key = ideas ? rows.ideaKey(i) : rows.domainKey(i);
         if (key.isEmpty())
-            row.status = {ImportRow::Status::invalid, noDomain};
-        else if (existingKeys.contains(key))
-            row.status = {ImportRow::Status::duplicate, already};
-        else if (ideas ? row.ideaKeyRepeated : row.domainKeyRepeated)
-            row.status = {ImportRow::Status::duplicate, repeated};
+            entry.reason = ImportRows::Reason::noDomain;
+        else if (existingKeys.contains(QString::fromRawData(key.data(), key.size())))
+            entry.reason = ImportRows::Reason::already;
+        else if (entry.flags & (ideas ? ImportRows::ideaRepeated : ImportRows::domainRepeated))
+            entry.reason = ImportRows::Reason::repeated;
         else
-            row.status = {};
+            entry.reason = ImportRows::Reason::none;
     }
 }
 
+ImportRows parse(const ImportTable &table, const QString &firstExtension, const ReadCancel *cancel)
+{
+    return ImportRowsBuilder::parse(table, firstExtension, cancel);
+}
+
+void classify(ImportRows &rows, KeyKind keys, const QString &targetName, const QSet<QString> &existingKeys)
+{
+    ImportRowsBuilder::classify(rows, keys, targetName, existingKeys);
+}
+
 } // namespace ImportParser
+
+// ------------------------------------------------------------------------------------ rows
+
+using namespace ImportParser;
+
+QStringView ImportRows::nameView(qsizetype index) const
+{
+    return keptView(m_table.view(m_first + index, m_namePosition));
+}
+
+QStringView ImportRows::domainKey(qsizetype index) const
+{
+    const Entry &entry = m_entries.at(index);
+    if (entry.flags & domainIsName)
+        return nameView(index);
+    if (entry.flags & domainInKeys)
+        return QStringView(m_keys).sliced(entry.domainOffset, entry.domainLength);
+    return {};
+}
+
+QStringView ImportRows::ideaKey(qsizetype index) const
+{
+    const Entry &entry = m_entries.at(index);
+    if (entry.flags & ideaIsName)
+        return nameView(index);
+    if (entry.flags & ideaIsDomain)
+        return domainKey(index);
+    if (entry.flags & ideaInKeys)
+        return QStringView(m_keys).sliced(entry.ideaOffset, entry.ideaLength);
+    return {};
+}
+
+ImportRow::Status ImportRows::status(qsizetype index) const
+{
+    if (!m_classification)
+        return {};
+    switch (m_entries.at(index).reason) {
+    case Reason::none:
+        return {};
+    case Reason::missingName:
+        return {ImportRow::Status::invalid, QStringLiteral("Missing name")};
+    case Reason::noDomain:
+        return {ImportRow::Status::invalid, m_classification->noDomain};
+    case Reason::already:
+        return {ImportRow::Status::duplicate, m_classification->already};
+    case Reason::repeated:
+        return {ImportRow::Status::duplicate, QStringLiteral("Repeated in file")};
+    }
+    return {};
+}
+
+QString ImportRows::value(qsizetype index) const
+{
+    if (!m_classification || !(m_entries.at(index).flags & hasName))
+        return {};
+    return (m_classification->ideas ? ideaKey(index) : domainKey(index)).toString();
+}
+
+QString ImportRows::raw(qsizetype index) const
+{
+    return nameView(index).toString();
+}
+
+ImportRow ImportRows::at(qsizetype index) const
+{
+    ImportRow row;
+    row.id = int(index);
+    const qsizetype r = m_first + index;
+    const TextTable &cells = m_table.rows();
+    const bool uses1904 = m_table.uses1904Dates();
+    const std::span<const TextTable::Cell> rowCells = cells.cells(r);
+    for (qsizetype m = 0; m < m_mapped.size(); ++m) {
+        const auto kind = Column(m_mapped.at(m).first);
+        const auto position = quint32(m_mapped.at(m).second);
+        const auto cell = std::lower_bound(rowCells.begin(), rowCells.end(), position,
+                                           [](const TextTable::Cell &c, quint32 p) { return c.column < p; });
+        if (cell == rowCells.end() || cell->column != position) {
+            fillField(row, kind, QString(), uses1904);
+            continue;
+        }
+        const QStringView source = cells.text(*cell);
+        if (source.size() > longCell && m_sharedLong.contains(longKey(m, cell->offset))) {
+            auto cached = m_longCache.find(longKey(m, cell->offset));
+            if (cached == m_longCache.end()) {
+                ImportRow made;
+                fillField(made, kind, keptView(source).toString(), uses1904);
+                cached = m_longCache.insert(longKey(m, cell->offset), made);
+            }
+            copyField(row, *cached, kind);
+            continue;
+        }
+        fillField(row, kind, keptView(source).toString(), uses1904);
+    }
+    const Entry &entry = m_entries.at(index);
+    if (entry.flags & domainIsName)
+        row.domainKey = row.raw;
+    else
+        row.domainKey = domainKey(index).toString();
+    if (entry.flags & ideaIsName)
+        row.ideaKey = row.raw;
+    else if (entry.flags & ideaIsDomain)
+        row.ideaKey = row.domainKey;
+    else
+        row.ideaKey = ideaKey(index).toString();
+    row.domainKeyRepeated = entry.flags & domainRepeated;
+    row.ideaKeyRepeated = entry.flags & ideaRepeated;
+    if (m_classification && (entry.flags & hasName))
+        row.value = m_classification->ideas ? row.ideaKey : row.domainKey;
+    row.status = status(index);
+    return row;
+}

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <iterator>
+#include <memory>
 #include <optional>
 
 // One data row of an import as the preview shows it and the commit uses it.
@@ -56,28 +58,131 @@ struct ImportRow
     QString detailsText() const;
 };
 
-// The rows of a file as the import reads them: a delimited text's rows, or a worksheet's sparse
-// rows with the workbook's day count.
+// The rows of a file as the import reads them, held compactly (see TextTable), with the
+// workbook's day count. Copies share the rows.
 class ImportTable
 {
 public:
     ImportTable() = default;
-    explicit ImportTable(Table rows);
-    ImportTable(SparseTable rows, bool uses1904Dates);
+    explicit ImportTable(const Table &rows);
+    ImportTable(TextTable rows, bool uses1904Dates);
 
-    qsizetype rowCount() const { return m_sparse ? m_sparseRows.size() : m_rows.size(); }
+    qsizetype rowCount() const { return m_rows ? m_rows->rowCount() : 0; }
     bool isEmpty() const { return rowCount() == 0; }
     // The cell's text; empty past the row's end.
-    QString text(qsizetype row, int column) const;
+    QString text(qsizetype row, int column) const { return view(row, column).toString(); }
+    QStringView view(qsizetype row, int column) const;
     // The row's non-empty cells as (column, text), by ascending column.
     QList<std::pair<int, QString>> cells(qsizetype row) const;
     bool uses1904Dates() const { return m_uses1904; }
+    // The rows themselves; an empty table when there are none.
+    const TextTable &rows() const;
 
 private:
-    Table m_rows;
-    SparseTable m_sparseRows;
-    bool m_sparse = false;
+    std::shared_ptr<const TextTable> m_rows;
     bool m_uses1904 = false;
+};
+
+namespace ImportParser {
+class ImportRowsBuilder;
+}
+
+// The data rows of an import as ImportParser::parse() gives them, compactly: the file's table
+// and, per row, only what the whole list needs at once (its keys, whether an earlier row has the
+// same key, its status for the target list). A row's other fields are worked out from its cells
+// when the row is asked for, so a file of millions of rows costs little more than its text.
+// Copies share their data until one is classified again. One thread at a time: asking for rows
+// fills a cache of the long texts that many rows share.
+class ImportRows
+{
+public:
+    qsizetype size() const { return m_entries.size(); }
+    bool isEmpty() const { return m_entries.isEmpty(); }
+    void clear() { *this = ImportRows(); }
+
+    // The row at `index`, every field filled in.
+    ImportRow at(qsizetype index) const;
+    ImportRow operator[](qsizetype index) const { return at(index); }
+    ImportRow first() const { return at(0); }
+    ImportRow last() const { return at(size() - 1); }
+
+    // What at() would give for these fields, at less cost.
+    ImportRow::Status status(qsizetype index) const;
+    QString value(qsizetype index) const;
+    QString raw(qsizetype index) const;
+
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = ImportRow;
+        using difference_type = qsizetype;
+        using pointer = void;
+        using reference = ImportRow;
+
+        const_iterator(const ImportRows *rows, qsizetype index) : m_rows(rows), m_index(index) { }
+        ImportRow operator*() const { return m_rows->at(m_index); }
+        const_iterator &operator++()
+        {
+            ++m_index;
+            return *this;
+        }
+        bool operator==(const const_iterator &other) const { return m_index == other.m_index; }
+
+    private:
+        const ImportRows *m_rows;
+        qsizetype m_index;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+private:
+    friend class ImportParser::ImportRowsBuilder;
+
+    enum Flag : quint8 {
+        hasName = 1,         // the trimmed name cell is not empty
+        domainIsName = 2,    // the domain key is the trimmed name cell itself
+        domainInKeys = 4,    // the domain key is in m_keys
+        ideaIsName = 8,
+        ideaIsDomain = 16,
+        ideaInKeys = 32,
+        domainRepeated = 64,
+        ideaRepeated = 128,
+    };
+    enum class Reason : quint8 { none, missingName, noDomain, already, repeated };
+    struct Entry
+    {
+        quint32 domainOffset = 0;
+        quint32 domainLength = 0;
+        quint32 ideaOffset = 0;
+        quint32 ideaLength = 0;
+        quint8 flags = 0;
+        Reason reason = Reason::none;
+    };
+    // What classify() last set: which key a row's value is, and the reasons' texts.
+    struct Classification
+    {
+        bool ideas = false;
+        QString already;
+        QString noDomain;
+    };
+
+    QStringView nameView(qsizetype index) const;
+    QStringView domainKey(qsizetype index) const;
+    QStringView ideaKey(qsizetype index) const;
+    void classify(bool ideas, const QString &targetName, const QSet<QString> &existingKeys);
+
+    ImportTable m_table;
+    QList<std::pair<int, int>> m_mapped; // (ImportParser::Column, position) of the recognised columns
+    qsizetype m_first = 0;               // the table's row of the first data row
+    int m_namePosition = -1;
+    QString m_keys;                      // the keys that are not their row's name cell
+    QList<Entry> m_entries;
+    std::optional<Classification> m_classification;
+    // The long cell texts (by mapped column and arena offset) that more than one row uses, and
+    // what was made of each: a huge shared string is worked out, and held, once.
+    QSet<quint64> m_sharedLong;
+    mutable QHash<quint64, ImportRow> m_longCache;
 };
 
 // Reading a file picked for import, recognising its columns, and classifying its rows against a
@@ -125,14 +230,14 @@ bool looksLikeDomains(const ImportTable &table);
 // share (a workbook's shared string) is worked out once. Stops early, with the rows so far, once
 // `cancel` is set.
 inline constexpr qsizetype maxCellText = 10000;
-QList<ImportRow> parse(const ImportTable &table, const QString &firstExtension, const ReadCancel *cancel = nullptr);
+ImportRows parse(const ImportTable &table, const QString &firstExtension, const ReadCancel *cancel = nullptr);
 
 // Sets value and status of every row for a target list, the ideas (`ideaKey`) or a list of
 // domains (`domainKey`), named `targetName`: "Missing name", "Not a valid domain", "Can't form a
 // domain from this name", "Already in <targetName>" (a key in `existingKeys`), then "Repeated in
 // file" for every row after the first with the same key.
 enum class KeyKind { domain, idea };
-void classify(QList<ImportRow> &rows, KeyKind keys, const QString &targetName, const QSet<QString> &existingKeys);
+void classify(ImportRows &rows, KeyKind keys, const QString &targetName, const QSet<QString> &existingKeys);
 
 // The domain a text names, for the watchlist and the portfolio: a scheme, "www.", a path and
 // letter case are dropped, and an internationalised name becomes its ASCII form.

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -18,23 +20,50 @@ constexpr int maxColumns = 16384; // A to XFD
 constexpr qsizetype maxCellBytes = 3 * XLSXReader::maxCellText + 4;
 
 // Collects a cell's UTF-8 text up to what the cell can keep, so a huge text costs its reading
-// but never its copying.
-void appendCapped(QByteArray &value, QByteArrayView piece)
+// but never its copying. One buffer of that size, taken once and reused for every cell.
+class CappedText
 {
-    const qsizetype room = maxCellBytes - value.size();
-    if (room > 0)
-        value.append(piece.first(std::min(room, piece.size())));
+public:
+    CappedText() : m_data(new char[size_t(maxCellBytes)]) { }
+
+    void clear() { m_size = 0; }
+    void append(QByteArrayView piece)
+    {
+        const qsizetype n = std::min(maxCellBytes - m_size, piece.size());
+        if (n > 0) {
+            std::memcpy(m_data.get() + m_size, piece.data(), size_t(n));
+            m_size += n;
+        }
+    }
+    QByteArrayView view() const { return QByteArrayView(m_data.get(), m_size); }
+
+private:
+    std::unique_ptr<char[]> m_data;
+    qsizetype m_size = 0;
+};
+
+// Whether a tag's local name is `literal`. Asked for every tag: compared inline, not by a call.
+template<size_t N>
+bool named(QByteArrayView name, const char (&literal)[N])
+{
+    return name.size() == qsizetype(N - 1) && std::memcmp(name.data(), literal, N - 1) == 0;
 }
 
-// The text cut to what a cell keeps, never between the two halves of a surrogate pair.
-QString cutText(QString text)
+// Whether every byte is ASCII, eight at a time.
+bool isAscii(QByteArrayView utf8)
 {
-    if (text.size() > XLSXReader::maxCellText) {
-        text.truncate(XLSXReader::maxCellText);
-        if (text.back().isHighSurrogate())
-            text.chop(1);
+    const char *p = utf8.data();
+    const qsizetype n = utf8.size();
+    qsizetype i = 0;
+    quint64 seen = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, p + i, 8);
+        seen |= word;
     }
-    return text;
+    for (; i < n; ++i)
+        seen |= static_cast<unsigned char>(p[i]);
+    return (seen & 0x8080808080808080ULL) == 0;
 }
 
 // Ends a part: the scanner must have reached the document's end, and the entry's data must have
@@ -66,63 +95,151 @@ std::optional<qint64> wholeNumber(QByteArrayView value)
     return negative ? -n : n;
 }
 
+// Appends a cell's UTF-8 text to an arena, cut to what a cell keeps: its place there, or nothing
+// past what an arena holds.
+std::optional<TextTable::Cell> decodeInto(QString &arena, QByteArrayView utf8)
+{
+    const qsizetype at = arena.size();
+    if (at + utf8.size() > qsizetype(std::numeric_limits<quint32>::max()))
+        return std::nullopt;
+    // Most cells are plain ASCII, which is Latin-1 as well: widened without a decoder or a
+    // temporary.
+    if (isAscii(utf8))
+        arena.append(QLatin1StringView(utf8.data(), utf8.size()));
+    else
+        arena.append(QString::fromUtf8(utf8));
+    qsizetype length = arena.size() - at;
+    if (length > XLSXReader::maxCellText) {
+        length = XLSXReader::maxCellText;
+        if (arena.at(at + length - 1).isHighSurrogate())
+            --length;
+        arena.truncate(at + length);
+    }
+    return TextTable::Cell{0, quint32(at), quint32(length)};
+}
+
+std::optional<TextTable::Cell> decodeInto(TextTable &table, QByteArrayView utf8)
+{
+    return decodeInto(table.arena(), utf8);
+}
+
 // Short cell texts repeat a lot in a sheet (dates, amounts, yes and no), so each distinct one is
-// decoded once and shared: a large sheet then costs far less memory. The table is bounded; past
-// its bound new texts are decoded each time.
+// decoded once and its text shared: a large sheet then costs far less memory. The table starts
+// small and doubles as it fills, so the few hundred or thousand texts of a usual sheet stay in a
+// table that fits the processor's cache (a probe that misses it costs more than the decoding
+// saves); it is bounded, and past its bound new texts are decoded each time.
 class ShortTexts
 {
 public:
-    QString text(QByteArrayView utf8)
+    std::optional<TextTable::Cell> text(TextTable &table, QByteArrayView utf8)
     {
         if (utf8.size() > maxKey)
-            return QString::fromUtf8(utf8);
-        if (!m_slots)
-            m_slots.reset(static_cast<Slot *>(std::calloc(slotCount, sizeof(Slot))));
-        if (!m_slots)
-            return QString::fromUtf8(utf8);
-        quint32 hash = 2166136261u;
-        for (const char c : utf8)
-            hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-        hash ^= hash >> 15; // spreads the last bytes into the low bits that pick the slot
-        hash *= 0x2c1b3c6du;
-        hash ^= hash >> 12;
-        for (quint32 i = hash & (slotCount - 1);; i = (i + 1) & (slotCount - 1)) {
-            Slot &slot = m_slots.get()[i];
+            return decodeInto(table, utf8);
+        Slot key{};
+        if (!utf8.isEmpty())
+            std::memcpy(key.key, utf8.data(), size_t(utf8.size()));
+        key.size = quint8(utf8.size());
+        if (m_slots.empty())
+            m_slots.resize(size_t(1) << minBits);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = slotOf(key);; i = (i + 1) & mask) {
+            Slot &slot = m_slots[i];
             if (slot.value == 0) {
-                QString text = QString::fromUtf8(utf8);
-                if (m_values.size() < maxValues) {
-                    std::memcpy(slot.key, utf8.data(), size_t(utf8.size()));
-                    slot.size = quint8(utf8.size());
-                    m_values.append(text);
-                    slot.value = qint32(m_values.size());
+                const std::optional<TextTable::Cell> text = decodeInto(table, utf8);
+                if (text && m_values.size() < maxValues) {
+                    key.value = qint32(m_values.size() + 1);
+                    slot = key;
+                    m_values.push_back(*text);
+                    if (m_values.size() * 2 > m_slots.size() && m_slots.size() < (size_t(1) << maxBits))
+                        grow();
                 }
                 return text;
             }
-            if (slot.size == utf8.size() && std::memcmp(slot.key, utf8.data(), size_t(utf8.size())) == 0)
-                return m_values.at(slot.value - 1);
+            if (slot.key[0] == key.key[0] && slot.key[1] == key.key[1] && slot.size == key.size)
+                return m_values[size_t(slot.value - 1)];
         }
     }
 
 private:
     static constexpr qsizetype maxKey = 16;
-    static constexpr quint32 slotCount = 1 << 17;
-    static constexpr qsizetype maxValues = slotCount / 2;
+    static constexpr int minBits = 10;
+    static constexpr int maxBits = 17;
+    static constexpr size_t maxValues = (size_t(1) << maxBits) / 2;
 
-    // All zero when free, so a fresh table needs no initialising and only used slots are touched.
+    // The key's bytes in two words, zero past its size.
     struct Slot
     {
-        char key[maxKey];
+        quint64 key[2];
         qint32 value; // 1 + the index in m_values; 0 when free
         quint8 size;
     };
 
-    struct Free
+    size_t slotOf(const Slot &slot) const
     {
-        void operator()(Slot *table) const { std::free(table); }
-    };
-    std::unique_ptr<Slot, Free> m_slots;
-    QStringList m_values;
+        quint64 h = (slot.key[0] ^ slot.size) * 0x9E3779B97F4A7C15ULL;
+        h ^= slot.key[1] * 0xC2B2AE3D27D4EB4FULL;
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ULL;
+        return size_t(h >> 32) & (m_slots.size() - 1);
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot &slot : old) {
+            if (slot.value == 0)
+                continue;
+            size_t i = slotOf(slot);
+            while (m_slots[i].value != 0)
+                i = (i + 1) & mask;
+            m_slots[i] = slot;
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    std::vector<TextTable::Cell> m_values;
 };
+
+char32_t codeOf(QChar c)
+{
+    return c.unicode();
+}
+
+char32_t codeOf(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
+template<typename Text>
+std::optional<int> columnIndexOf(Text reference)
+{
+    qsizetype letters = 0;
+    int n = 0;
+    while (letters < reference.size()) {
+        const char32_t c = codeOf(reference[letters]);
+        int value;
+        if (c >= U'A' && c <= U'Z')
+            value = int(c - U'A') + 1;
+        else if (c >= U'a' && c <= U'z')
+            value = int(c - U'a') + 1;
+        else
+            break;
+        // Three letters reach past XFD already, so n never comes near int's range.
+        if (++letters > 3)
+            return std::nullopt;
+        n = n * 26 + value;
+    }
+    if (letters == 0 || letters == reference.size() || n > maxColumns)
+        return std::nullopt;
+    for (qsizetype i = letters; i < reference.size(); ++i) {
+        const char32_t c = codeOf(reference[i]);
+        if (c < U'0' || c > U'9')
+            return std::nullopt;
+    }
+    return n - 1;
+}
 
 // Compares texts the way a file browser orders names: runs of digits by their value, other
 // characters without regard to letter case.
@@ -164,15 +281,21 @@ bool naturalLess(QStringView a, QStringView b)
     return a < b;
 }
 
+// The strings of a shared-strings part, one after another in one arena: no allocation per string.
+struct SharedStrings
+{
+    QString text;
+    std::vector<TextTable::Cell> strings; // offset and length in `text`
+};
+
 // The strings of the shared-strings part, each cut to what a cell keeps, or nothing when it is
 // damaged, keeps more than a sheet may, or `stop` or `cancel` is set.
-std::optional<QStringList> parseSharedStrings(ZipEntryStream &stream, const std::atomic<bool> &stop,
-                                              const ReadCancel *cancel)
+std::optional<SharedStrings> parseSharedStrings(ZipEntryStream &stream, const std::atomic<bool> &stop,
+                                                const ReadCancel *cancel)
 {
     XmlScanner xml(&stream);
-    QStringList strings;
-    qint64 characters = 0;
-    QByteArray current; // reused; each string is decoded once, at its end
+    SharedStrings shared;
+    CappedText current; // reused; each string is decoded once, at its end
     bool inText = false;
     XmlScanner::Token token;
     while ((token = xml.next()) != XmlScanner::Token::EndDocument) {
@@ -181,24 +304,26 @@ std::optional<QStringList> parseSharedStrings(ZipEntryStream &stream, const std:
         switch (token) {
         case XmlScanner::Token::StartElement: {
             const QByteArrayView name = xml.localName();
-            if (name == "si")
-                current.resize(0);
-            else if (name == "t")
+            if (named(name, "si"))
+                current.clear();
+            else if (named(name, "t"))
                 inText = true;
             break;
         }
         case XmlScanner::Token::Text:
             if (inText)
-                appendCapped(current, xml.text());
+                current.append(xml.text());
             break;
         case XmlScanner::Token::EndElement: {
             const QByteArrayView name = xml.localName();
-            if (name == "t")
+            if (named(name, "t"))
                 inText = false;
-            else if (name == "si") {
-                strings.append(cutText(QString::fromUtf8(current)));
-                characters += strings.constLast().size();
-                if (strings.size() > XLSXReader::maxCells || characters > XLSXReader::maxCharacters)
+            else if (named(name, "si")) {
+                const std::optional<TextTable::Cell> text = decodeInto(shared.text, current.view());
+                if (!text)
+                    return std::nullopt;
+                shared.strings.push_back(*text);
+                if (qint64(shared.strings.size()) > XLSXReader::maxCells || shared.text.size() > XLSXReader::maxCharacters)
                     return std::nullopt;
             }
             break;
@@ -210,25 +335,28 @@ std::optional<QStringList> parseSharedStrings(ZipEntryStream &stream, const std:
     }
     if (!parsedCompletely(token, stream))
         return std::nullopt;
-    return strings;
+    return shared;
 }
 
 } // namespace
 
-// Reads a worksheet part into rows. Memory is the main cost of a large sheet, so the current row
-// and cell value are built in buffers that are reused, and each row is stored at its exact size.
-// Shared-string cells keep their index until `resolveShared`, so the shared strings can be read
-// at the same time as the sheet.
+// Reads a worksheet part into a TextTable. Memory is the main cost of a large sheet, so texts are
+// decoded straight into the table's arena, short repeated ones once, and a row's cells wait in a
+// buffer that is reused. Shared-string cells keep their index until `resolveShared`, so the
+// shared strings can be read at the same time as the sheet.
 class SheetParser
 {
 public:
     SheetParser(bool hasSharedStrings, const ReadCancel *cancel) : m_hasShared(hasSharedStrings), m_cancel(cancel) { }
 
-    std::optional<SparseTable> parse(ZipEntryStream &stream);
+    std::optional<TextTable> parse(ZipEntryStream &stream);
 
-    // Replaces the index texts of shared-string cells by their strings, then leaves out cells and
-    // rows that are left without text.
-    void resolveShared(SparseTable &rows, const QStringList &shared) const;
+    // Points shared-string cells at their strings, then leaves out cells and rows that are left
+    // without text. False when the arena would pass what it holds.
+    bool resolveShared(TextTable &rows, SharedStrings shared) const;
+
+    // The rows as lists of strings. A long text that several cells share stays one string.
+    static SparseTable sparse(const TextTable &rows);
 
 private:
     enum class CellType { Other, Shared, Boolean };
@@ -236,16 +364,17 @@ private:
     struct PendingCell
     {
         int column;
-        qint32 sharedIndex; // -1: not a shared-string cell with an index
-        QString text;       // null while it is the plain decimal text of sharedIndex
+        qint32 sharedIndex;   // -1: not a shared-string cell with an index
+        TextTable::Cell text; // length 0 and `indexOnly` while it is the plain decimal text of sharedIndex
+        bool indexOnly;
     };
 
-    // A shared-string cell of a stored row, by row and cell index, and the string it refers to.
+    // A shared-string cell, by its position among the table's cells, and the string it refers to.
     struct SharedCell
     {
-        qint32 row;
-        qint32 cell;
+        qsizetype cell;
         qint32 index;
+        bool indexOnly; // its own text is the plain decimal index, not yet in the arena
     };
 
     bool startCell(XmlScanner &xml);
@@ -257,22 +386,20 @@ private:
     const ReadCancel *m_cancel;
     qint64 m_keptCells = 0;
     qint64 m_keptCharacters = 0;
-    SparseTable m_rows;
-    QList<SharedCell> m_sharedCells;
-    QList<PendingCell> m_pending; // the current row's cells in document order
+    TextTable m_rows;
+    std::vector<SharedCell> m_sharedCells;
+    std::vector<PendingCell> m_pending; // the current row's cells in document order
     bool m_pendingInOrder = true;
     bool m_inRow = false;
     int m_lastColumn = -1; // the previous cell's column in the current row
     int m_cellColumn = 0;
     CellType m_cellType = CellType::Other;
-    QByteArray m_value; // UTF-8, decoded when the cell ends
+    CappedText m_value; // UTF-8, decoded when the cell ends
     bool m_capturing = false;
     ShortTexts m_texts;
-    const QString m_true = QStringLiteral("TRUE");
-    const QString m_false = QStringLiteral("FALSE");
 };
 
-std::optional<SparseTable> SheetParser::parse(ZipEntryStream &stream)
+std::optional<TextTable> SheetParser::parse(ZipEntryStream &stream)
 {
     XmlScanner xml(&stream);
     XmlScanner::Token token;
@@ -282,13 +409,13 @@ std::optional<SparseTable> SheetParser::parse(ZipEntryStream &stream)
         switch (token) {
         case XmlScanner::Token::StartElement: {
             const QByteArrayView name = xml.localName();
-            if (name == "c") {
+            if (named(name, "c")) {
                 if (!startCell(xml))
                     return std::nullopt;
-            } else if (name == "v" || name == "t") {
+            } else if (named(name, "v") || named(name, "t")) {
                 m_capturing = true;
-            } else if (name == "row") {
-                m_pending.resize(0);
+            } else if (named(name, "row")) {
+                m_pending.clear();
                 m_pendingInOrder = true;
                 m_inRow = true;
                 m_lastColumn = -1;
@@ -297,16 +424,16 @@ std::optional<SparseTable> SheetParser::parse(ZipEntryStream &stream)
         }
         case XmlScanner::Token::Text:
             if (m_capturing)
-                appendCapped(m_value, xml.text());
+                m_value.append(xml.text());
             break;
         case XmlScanner::Token::EndElement: {
             const QByteArrayView name = xml.localName();
-            if (name == "c") {
+            if (named(name, "c")) {
                 if (!endCell())
                     return std::nullopt;
-            } else if (name == "v" || name == "t") {
+            } else if (named(name, "v") || named(name, "t")) {
                 m_capturing = false;
-            } else if (name == "row") {
+            } else if (named(name, "row")) {
                 if (!endRow())
                     return std::nullopt;
             }
@@ -325,7 +452,7 @@ std::optional<SparseTable> SheetParser::parse(ZipEntryStream &stream)
 bool SheetParser::startCell(XmlScanner &xml)
 {
     if (const auto reference = xml.attribute("r")) {
-        const auto column = columnIndexFromReference(*reference);
+        const auto column = columnIndexOf(*reference);
         if (!column)
             return false;
         m_cellColumn = *column;
@@ -338,7 +465,7 @@ bool SheetParser::startCell(XmlScanner &xml)
     m_lastColumn = m_cellColumn;
     const QByteArrayView type = xml.attribute("t").value_or(QByteArrayView());
     m_cellType = type == "s" ? CellType::Shared : type == "b" ? CellType::Boolean : CellType::Other;
-    m_value.resize(0);
+    m_value.clear();
     return true;
 }
 
@@ -347,40 +474,47 @@ bool SheetParser::endCell()
     m_capturing = false;
     if (!m_inRow)
         return true;
-    PendingCell cell{m_cellColumn, -1, QString()};
+    PendingCell cell{m_cellColumn, -1, TextTable::Cell{0, 0, 0}, false};
+    std::optional<TextTable::Cell> text = TextTable::Cell{0, 0, 0};
+    const QByteArrayView value = m_value.view();
     switch (m_cellType) {
     case CellType::Shared: {
         // A shared-string cell in a workbook without shared strings: the part that gives the
         // texts is missing, and its index numbers must not pass for data.
-        if (!m_hasShared && !m_value.isEmpty())
+        if (!m_hasShared && !value.isEmpty())
             return false;
-        const auto index = wholeNumber(m_value);
+        const auto index = wholeNumber(value);
         if (index && *index >= 0 && *index <= std::numeric_limits<qint32>::max()) {
             cell.sharedIndex = qint32(*index);
             // Most index texts are plain numbers; those are rebuilt only if the index has no string.
-            const char first = m_value.front();
-            if (first < '0' || first > '9' || (m_value.size() > 1 && first == '0'))
-                cell.text = m_texts.text(m_value);
+            const char first = value.front();
+            if (first < '0' || first > '9' || (value.size() > 1 && first == '0'))
+                text = m_texts.text(m_rows, value);
+            else
+                cell.indexOnly = true;
         } else {
-            cell.text = m_texts.text(m_value);
+            text = m_texts.text(m_rows, value);
         }
         break;
     }
     case CellType::Boolean:
-        cell.text = m_value == "1" ? m_true : m_false;
+        text = m_texts.text(m_rows, named(value, "1") ? QByteArrayView("TRUE") : QByteArrayView("FALSE"));
         break;
     case CellType::Other:
-        cell.text = m_texts.text(m_value);
+        text = m_texts.text(m_rows, value);
         break;
     }
-    if (cell.text.size() > XLSXReader::maxCellText)
-        cell.text = cutText(std::move(cell.text));
-    if (!m_pending.isEmpty() && m_pending.constLast().column >= cell.column)
+    // Texts of cells a row names again are left in the arena; a sheet that does that without end
+    // is refused once the arena holds twice what a sheet may keep.
+    if (!text || m_rows.textSize() > 2 * XLSXReader::maxCharacters)
+        return false;
+    cell.text = *text;
+    if (!m_pending.empty() && m_pending.back().column >= cell.column)
         m_pendingInOrder = false;
-    m_pending.append(std::move(cell));
+    m_pending.push_back(cell);
     // A row has at most maxColumns columns, but may name them again and again; only the last
     // cell of a column is kept, so the row's buffer stays small.
-    if (m_pending.size() >= 4 * maxColumns)
+    if (m_pending.size() >= 4 * size_t(maxColumns))
         compactPending();
     return true;
 }
@@ -393,11 +527,11 @@ void SheetParser::compactPending()
         return;
     std::stable_sort(m_pending.begin(), m_pending.end(),
                      [](const PendingCell &a, const PendingCell &b) { return a.column < b.column; });
-    qsizetype kept = 0;
-    for (qsizetype i = 0; i < m_pending.size(); ++i) {
+    size_t kept = 0;
+    for (size_t i = 0; i < m_pending.size(); ++i) {
         if (i + 1 < m_pending.size() && m_pending[i + 1].column == m_pending[i].column)
             continue;
-        m_pending[kept++] = std::move(m_pending[i]);
+        m_pending[kept++] = m_pending[i];
     }
     m_pending.resize(kept);
     m_pendingInOrder = true;
@@ -406,101 +540,87 @@ void SheetParser::compactPending()
 bool SheetParser::endRow()
 {
     m_inRow = false;
-    if (m_pending.isEmpty())
+    if (m_pending.empty())
         return true;
     compactPending();
     // A shared-string cell counts as text until its string is known.
-    auto hasText = [](const PendingCell &cell) { return cell.sharedIndex >= 0 || !cell.text.isEmpty(); };
+    auto hasText = [](const PendingCell &cell) { return cell.sharedIndex >= 0 || cell.text.length > 0; };
     const qsizetype textCells = std::count_if(m_pending.cbegin(), m_pending.cend(), hasText);
     if (textCells == 0)
         return true;
     // Positions are kept in 32 bits; no sheet part the reader accepts comes near that many rows.
-    if (m_rows.size() >= std::numeric_limits<qint32>::max())
+    if (m_rows.rowCount() >= std::numeric_limits<qint32>::max())
         return false;
     m_keptCells += textCells;
     if (m_keptCells > XLSXReader::maxCells)
         return false;
 
-    SparseRow row;
-    row.m_columnCount = m_pending.constLast().column + 1;
-    row.m_cells.reserve(textCells);
-    for (PendingCell &cell : m_pending) {
+    for (const PendingCell &cell : m_pending) {
         if (!hasText(cell))
             continue;
         if (cell.sharedIndex >= 0)
-            m_sharedCells.append(SharedCell{qint32(m_rows.size()), qint32(row.m_cells.size()), cell.sharedIndex});
-        m_keptCharacters += cell.text.size();
-        row.m_cells.append(SheetCell{cell.column, std::move(cell.text)});
+            m_sharedCells.push_back(SharedCell{m_rows.cellCount(), cell.sharedIndex, cell.indexOnly});
+        m_keptCharacters += cell.text.length;
+        m_rows.addCell(cell.column, cell.text);
     }
-    m_rows.append(std::move(row));
+    m_rows.endRow(m_pending.back().column + 1);
     return m_keptCharacters <= XLSXReader::maxCharacters;
 }
 
-void SheetParser::resolveShared(SparseTable &rows, const QStringList &shared) const
+bool SheetParser::resolveShared(TextTable &rows, SharedStrings shared) const
 {
+    // The strings join the table's arena in one piece, each once however many cells use it.
+    const std::optional<quint32> joined = rows.joinArena(std::move(shared.text));
+    if (!joined)
+        return false;
+    const quint32 base = *joined;
+    const auto count = qint64(shared.strings.size());
     bool emptied = false;
     for (const SharedCell &at : m_sharedCells) {
-        QString &text = rows[at.row].m_cells[at.cell].text;
-        if (at.index < shared.size()) {
-            text = shared.at(at.index);
-            emptied = emptied || text.isEmpty();
-        } else if (text.isNull()) {
-            text = QString::number(at.index);
+        TextTable::Cell &cell = rows.cellAt(at.cell);
+        if (at.index < count) {
+            const TextTable::Cell &text = shared.strings[size_t(at.index)];
+            cell.offset = base + text.offset;
+            cell.length = text.length;
+            emptied = emptied || text.length == 0;
+        } else if (at.indexOnly) {
+            const auto added = rows.addText(QString::number(at.index));
+            if (!added)
+                return false;
+            cell.offset = added->offset;
+            cell.length = added->length;
         }
     }
-    if (!emptied)
-        return;
-    qsizetype keptRows = 0;
-    for (SparseRow &row : rows) {
-        row.m_cells.removeIf([](const SheetCell &cell) { return cell.text.isEmpty(); });
-        if (!row.m_cells.isEmpty())
-            rows[keptRows++] = std::move(row);
-    }
-    rows.resize(keptRows);
+    if (emptied)
+        rows.removeEmptyCells();
+    return true;
 }
 
-namespace {
-
-char32_t codeOf(QChar c)
+SparseTable SheetParser::sparse(const TextTable &rows)
 {
-    return c.unicode();
-}
-
-char32_t codeOf(char c)
-{
-    return static_cast<unsigned char>(c);
-}
-
-template<typename Text>
-std::optional<int> columnIndexOf(Text reference)
-{
-    qsizetype letters = 0;
-    int n = 0;
-    while (letters < reference.size()) {
-        const char32_t c = codeOf(reference[letters]);
-        int value;
-        if (c >= U'A' && c <= U'Z')
-            value = int(c - U'A') + 1;
-        else if (c >= U'a' && c <= U'z')
-            value = int(c - U'a') + 1;
-        else
-            break;
-        // Three letters reach past XFD already, so n never comes near int's range.
-        if (++letters > 3)
-            return std::nullopt;
-        n = n * 26 + value;
+    SparseTable table;
+    table.reserve(rows.rowCount());
+    QHash<quint32, QString> longTexts;
+    for (qsizetype r = 0; r < rows.rowCount(); ++r) {
+        SparseRow row;
+        const std::span<const TextTable::Cell> cells = rows.cells(r);
+        row.m_columnCount = rows.columnCount(r);
+        row.m_cells.reserve(qsizetype(cells.size()));
+        for (const TextTable::Cell &cell : cells) {
+            if (cell.length <= 64) {
+                row.m_cells.append(SheetCell{int(cell.column), rows.text(cell).toString()});
+                continue;
+            }
+            auto it = longTexts.find(cell.offset);
+            if (it == longTexts.end())
+                it = longTexts.insert(cell.offset, rows.text(cell).toString());
+            row.m_cells.append(SheetCell{int(cell.column), *it});
+        }
+        table.append(std::move(row));
     }
-    if (letters == 0 || letters == reference.size() || n > maxColumns)
-        return std::nullopt;
-    for (qsizetype i = letters; i < reference.size(); ++i) {
-        const char32_t c = codeOf(reference[i]);
-        if (c < U'0' || c > U'9')
-            return std::nullopt;
-    }
-    return n - 1;
+    return table;
 }
 
-} // namespace
 
 std::optional<int> columnIndexFromReference(QStringView reference)
 {
@@ -528,7 +648,7 @@ namespace {
 
 const QString workbookPart = QStringLiteral("xl/workbook.xml");
 
-IoResult<SparseTable> readFirstSheet(const ZipReader &zip, const ReadCancel *cancel)
+IoResult<TextTable> readFirstSheet(const ZipReader &zip, const ReadCancel *cancel)
 {
     const QString sheetPart = XLSXReader::firstWorksheetName(zip.names());
     if (sheetPart.isEmpty())
@@ -536,7 +656,7 @@ IoResult<SparseTable> readFirstSheet(const ZipReader &zip, const ReadCancel *can
 
     // The shared strings are read on a second thread while this one reads the sheet.
     const bool hasShared = zip.contains(sharedStringsPart);
-    std::optional<QStringList> shared;
+    std::optional<SharedStrings> shared;
     std::atomic<bool> stop = false;
     std::thread sharedReader;
     if (hasShared) {
@@ -552,7 +672,9 @@ IoResult<SparseTable> readFirstSheet(const ZipReader &zip, const ReadCancel *can
             sharedReader.join();
     };
 
-    auto stream = zip.stream(sheetPart);
+    // The sheet is the larger part and its parsing the longer work: inflating it goes to a thread
+    // of its own.
+    auto stream = zip.stream(sheetPart, ZipReader::Inflate::ahead);
     if (!stream) {
         stop = true;
         finishShared();
@@ -567,8 +689,10 @@ IoResult<SparseTable> readFirstSheet(const ZipReader &zip, const ReadCancel *can
         return FileReadError::Cancelled;
     if (!rows || (hasShared && !shared))
         return FileReadError::CorruptFile;
-    if (shared)
-        parser.resolveShared(*rows, *shared);
+    if (shared && !parser.resolveShared(*rows, std::move(*shared)))
+        return FileReadError::CorruptFile;
+    shared.reset();
+    rows->squeeze();
     return std::move(*rows);
 }
 
@@ -615,11 +739,23 @@ IoResult<SparseTable> XLSXReader::firstSheetRows(const QByteArray &bytes, ZipRea
     auto opened = ZipReader::open(bytes, limits);
     if (!opened)
         return opened.error();
-    return readFirstSheet(opened.value(), cancel);
+    auto rows = readFirstSheet(opened.value(), cancel);
+    if (!rows)
+        return rows.error();
+    return SheetParser::sparse(rows.value());
 }
 
 IoResult<XLSXReader::FirstSheet> XLSXReader::firstSheet(const QByteArray &bytes, ZipReader::Limits limits,
                                                         const ReadCancel *cancel)
+{
+    auto table = firstSheetTable(bytes, limits, cancel);
+    if (!table)
+        return table.error();
+    return FirstSheet{SheetParser::sparse(table.value().rows), table.value().uses1904Dates};
+}
+
+IoResult<XLSXReader::FirstSheetTable> XLSXReader::firstSheetTable(const QByteArray &bytes, ZipReader::Limits limits,
+                                                                  const ReadCancel *cancel)
 {
     auto opened = ZipReader::open(bytes, limits);
     if (!opened)
@@ -627,5 +763,5 @@ IoResult<XLSXReader::FirstSheet> XLSXReader::firstSheet(const QByteArray &bytes,
     auto rows = readFirstSheet(opened.value(), cancel);
     if (!rows)
         return rows.error();
-    return FirstSheet{std::move(rows).value(), uses1904Dates(opened.value())};
+    return FirstSheetTable{std::move(rows).value(), uses1904Dates(opened.value())};
 }

@@ -61,6 +61,19 @@ public:
         return firstSheet(bytes, sheetLimits(), cancel);
     }
 
+    // The same held compactly, as the import keeps it.
+    struct FirstSheetTable
+    {
+        TextTable rows;
+        bool uses1904Dates = false;
+    };
+    static IoResult<FirstSheetTable> firstSheetTable(const QByteArray &bytes, ZipReader::Limits limits,
+                                                     const ReadCancel *cancel = nullptr);
+    static IoResult<FirstSheetTable> firstSheetTable(const QByteArray &bytes, const ReadCancel *cancel = nullptr)
+    {
+        return firstSheetTable(bytes, sheetLimits(), cancel);
+    }
+
     // The worksheet part chosen among `names`: the lowest-numbered "xl/worksheets/sheetN.xml" in
     // the order a file browser shows (sheet2 before sheet10). Empty when there is none.
     static QString firstWorksheetName(const QStringList &names);

@@ -9,14 +9,36 @@ bool isSpace(char c)
     return c == ' ' || c == '\n' || c == '\t' || c == '\r';
 }
 
+// What an ASCII byte may be in a name, looked up rather than tested: names are scanned in every tag.
+enum : unsigned char { nameStartByte = 1, nameByte = 2 };
+struct NameBytes
+{
+    unsigned char kind[256] = {};
+    constexpr NameBytes()
+    {
+        for (int c = 0; c < 128; ++c) {
+            const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+            const bool inside = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
+            kind[c] = (start ? nameStartByte : 0) | (inside ? nameByte : 0);
+        }
+    }
+};
+constexpr NameBytes nameBytes;
+
 bool isAsciiNameStart(unsigned char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+    return nameBytes.kind[c] & nameStartByte;
 }
 
-bool isAsciiNameChar(unsigned char c)
+// Whether two short byte runs are equal; names and attribute names are a few bytes, where a
+// library call costs more than the comparison.
+bool sameBytes(const char *a, const char *b, qsizetype n)
 {
-    return isAsciiNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    for (qsizetype i = 0; i < n; ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
 }
 
 bool isNameStartCodePoint(char32_t c)
@@ -167,12 +189,6 @@ XmlScanner::XmlScanner(QIODevice *device, qint64 chunkSize)
 
 XmlScanner::~XmlScanner() = default;
 
-QByteArrayView XmlScanner::localName() const
-{
-    const qsizetype colon = m_name.lastIndexOf(':');
-    return colon < 0 ? m_name : m_name.sliced(colon + 1);
-}
-
 XmlScanner::Token XmlScanner::fail(const char *reason)
 {
     m_error = reason;
@@ -297,10 +313,15 @@ qsizetype XmlScanner::nameEnd(qsizetype at) const
 {
     const auto *p = reinterpret_cast<const unsigned char *>(m_buffer.get());
     qsizetype i = at;
+    if (i < m_end && p[i] < 0x80) {
+        if (!isAsciiNameStart(p[i]))
+            return i;
+        ++i;
+    }
     while (i < m_end) {
         const unsigned char c = p[i];
         if (c < 0x80) {
-            if (i == at ? !isAsciiNameStart(c) : !isAsciiNameChar(c))
+            if (!(nameBytes.kind[c] & nameByte))
                 return i;
             ++i;
             continue;
@@ -363,7 +384,7 @@ XmlScanner::Step XmlScanner::scanStartTag(Token &token)
         return Step::NeedMore;
     if (nameStop == nameStart)
         return fail("malformed tag"), Step::Failed;
-    m_attributes.clear();
+    m_attributeCount = 0;
     qsizetype i = nameStop;
     for (;;) {
         const qsizetype beforeSpace = i;
@@ -385,8 +406,8 @@ XmlScanner::Step XmlScanner::scanStartTag(Token &token)
             if (empty) {
                 m_pendingEnd = true;
             } else {
-                m_openStarts.push_back(m_openNames.size());
-                m_openNames.append(m_name);
+                m_openStarts.push_back(qsizetype(m_openNames.size()));
+                m_openNames.insert(m_openNames.end(), m_name.data(), m_name.data() + m_name.size());
             }
             m_rootSeen = true;
             m_pos = i + 1;
@@ -446,12 +467,18 @@ XmlScanner::Step XmlScanner::scanStartTag(Token &token)
         }
         attribute.valueSize = i - attribute.valueStart;
         ++i; // the closing quote
-        const QByteArrayView name(buf + attribute.nameStart, attribute.nameSize);
-        for (const Attribute &other : m_attributes) {
-            if (QByteArrayView(buf + other.nameStart, other.nameSize) == name)
+        for (qsizetype k = 0; k < m_attributeCount; ++k) {
+            const Attribute &other = m_attributes[size_t(k)];
+            if (other.nameSize == attribute.nameSize
+                && sameBytes(buf + other.nameStart, buf + attribute.nameStart, attribute.nameSize))
                 return fail("an attribute is given twice"), Step::Failed;
         }
-        m_attributes.push_back(attribute);
+        // The list keeps its length from tag to tag, so a tag's attributes are stored in place.
+        if (size_t(m_attributeCount) == m_attributes.size())
+            m_attributes.push_back(attribute);
+        else
+            m_attributes[size_t(m_attributeCount)] = attribute;
+        ++m_attributeCount;
     }
 }
 
@@ -475,10 +502,11 @@ XmlScanner::Step XmlScanner::scanEndTag(Token &token)
     if (m_openStarts.empty())
         return fail("an end tag without its start"), Step::Failed;
     const qsizetype openStart = m_openStarts.back();
-    if (QByteArrayView(m_openNames).sliced(openStart) != name)
+    if (qsizetype(m_openNames.size()) - openStart != name.size()
+        || !sameBytes(m_openNames.data() + openStart, name.data(), name.size()))
         return fail("an end tag does not match its start"), Step::Failed;
     m_openStarts.pop_back();
-    m_openNames.truncate(openStart);
+    m_openNames.resize(size_t(openStart));
     if (m_openStarts.empty())
         m_rootClosed = true;
     m_name = name;
@@ -776,8 +804,9 @@ XmlScanner::Step XmlScanner::scanReference(qsizetype at, char *out, int &outSize
 std::optional<QByteArrayView> XmlScanner::attribute(QByteArrayView qualifiedName)
 {
     const char *buf = m_buffer.get();
-    for (const Attribute &a : m_attributes) {
-        if (QByteArrayView(buf + a.nameStart, a.nameSize) != qualifiedName)
+    for (qsizetype k = 0; k < m_attributeCount; ++k) {
+        const Attribute &a = m_attributes[size_t(k)];
+        if (a.nameSize != qualifiedName.size() || !sameBytes(buf + a.nameStart, qualifiedName.data(), a.nameSize))
             continue;
         const QByteArrayView raw(buf + a.valueStart, a.valueSize);
         if (a.plain)

@@ -38,8 +38,16 @@ public:
 
     // The qualified name of the current element, as written.
     QByteArrayView name() const { return m_name; }
-    // The name without its namespace prefix: "c" for both "c" and "x:c".
-    QByteArrayView localName() const;
+    // The name without its namespace prefix: "c" for both "c" and "x:c". Names are short, and
+    // this is asked for every tag, so it is a plain loop here rather than a call.
+    QByteArrayView localName() const
+    {
+        for (qsizetype i = m_name.size(); i-- > 0;) {
+            if (m_name.data()[i] == ':')
+                return QByteArrayView(m_name.data() + i + 1, m_name.size() - i - 1);
+        }
+        return m_name;
+    }
     QByteArrayView text() const { return m_text; }
     // The value of the current start tag's attribute with exactly this qualified name, its
     // references decoded and white space normalised; nothing when the tag has no such attribute.
@@ -93,9 +101,10 @@ private:
     Token m_final = Token::Error;
     bool m_done = false;
 
-    QByteArray m_openNames;               // the names of the open elements, one after another
+    std::vector<char> m_openNames;        // the names of the open elements, one after another
     std::vector<qsizetype> m_openStarts;  // where each open element's name starts in m_openNames
-    std::vector<Attribute> m_attributes;
+    std::vector<Attribute> m_attributes;  // the current tag's are the first m_attributeCount
+    qsizetype m_attributeCount = 0;
     QByteArray m_decoded;                 // a decoded attribute value
     char m_scratch[4];                    // a decoded reference, or "\n"
 

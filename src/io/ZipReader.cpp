@@ -5,8 +5,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 using namespace ZipFormat;
 
@@ -124,7 +128,7 @@ QStringList ZipReader::names() const
     return names;
 }
 
-IoResult<std::unique_ptr<ZipEntryStream>> ZipReader::stream(const QString &name) const
+IoResult<std::unique_ptr<ZipEntryStream>> ZipReader::stream(const QString &name, Inflate inflate) const
 {
     const auto found = m_byName.constFind(name);
     if (found == m_byName.cend())
@@ -135,8 +139,12 @@ IoResult<std::unique_ptr<ZipEntryStream>> ZipReader::stream(const QString &name)
     const qint64 cost = deflated ? entry.uncompressedSize : entry.compressedSize;
     if (m_spent->fetch_add(cost) + cost > m_limits.maxTotalSize)
         return FileReadError::CorruptFile;
-    return std::unique_ptr<ZipEntryStream>(new ZipEntryStream(
+    std::unique_ptr<ZipEntryStream> device(new ZipEntryStream(
             m_archive, entry.dataStart, entry.compressedSize, entry.uncompressedSize, deflated));
+    // Without a thread to spare the stream simply inflates as it is read.
+    if (inflate == Inflate::ahead && deflated && entry.uncompressedSize > inflateAheadMinimum)
+        device->startAhead();
+    return device;
 }
 
 IoResult<QByteArray> ZipReader::read(const QString &name) const
@@ -222,20 +230,155 @@ ZipEntryStream::ZipEntryStream(const QByteArray &archive, qint64 dataStart, qint
     QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
-ZipEntryStream::~ZipEntryStream() = default;
+// The blocks a thread inflating ahead fills and the reader empties, in turn.
+struct ZipEntryStream::Ahead
+{
+    static constexpr int blockCount = ZipReader::inflateAheadBlocks;
+    static constexpr qint64 blockSize = ZipReader::inflateAheadBlockSize;
+
+    std::unique_ptr<char[]> data{new char[size_t(blockCount * blockSize)]};
+    std::mutex mutex;
+    std::condition_variable changed;
+    // Under the mutex:
+    qint64 filled[blockCount] = {};
+    int ready = 0;      // blocks filled and not yet emptied
+    bool ended = false; // the thread has stopped: the data ended, or failed, after the ready blocks
+    bool stop = false;  // the thread is asked to stop
+    // The reader's own:
+    int readBlock = 0;
+    qint64 readOffset = 0;
+
+    std::thread thread;
+
+    char *block(int index) { return data.get() + index * blockSize; }
+};
+
+ZipEntryStream::~ZipEntryStream()
+{
+    stopAhead();
+}
+
+bool ZipEntryStream::startAhead()
+{
+    if (!m_deflated || m_failed || m_finished || m_ahead)
+        return false;
+    m_ahead = std::make_unique<Ahead>();
+    try {
+        m_ahead->thread = std::thread([this] { inflateAhead(); });
+    } catch (const std::system_error &) {
+        m_ahead.reset();
+        return false;
+    }
+    return true;
+}
+
+// The thread's loop: fills the next free block, whole unless the data ends, until the data ends
+// or fails or it is asked to stop.
+void ZipEntryStream::inflateAhead()
+{
+    Ahead &ahead = *m_ahead;
+    int writeBlock = 0;
+    for (;;) {
+        {
+            std::unique_lock lock(ahead.mutex);
+            ahead.changed.wait(lock, [&] { return ahead.stop || ahead.ready < Ahead::blockCount; });
+            if (ahead.stop)
+                return;
+        }
+        char *out = ahead.block(writeBlock);
+        qint64 filled = 0;
+        bool ended = false;
+        while (filled < Ahead::blockSize) {
+            const qint64 n = readDeflated(out + filled, Ahead::blockSize - filled);
+            if (n <= 0 || m_finished) {
+                filled += std::max<qint64>(n, 0);
+                ended = true;
+                break;
+            }
+            filled += n;
+        }
+        {
+            const std::lock_guard lock(ahead.mutex);
+            if (filled > 0) {
+                ahead.filled[writeBlock] = filled;
+                ++ahead.ready;
+            }
+            ahead.ended = ended;
+        }
+        ahead.changed.notify_all();
+        if (ended)
+            return;
+        writeBlock = (writeBlock + 1) % Ahead::blockCount;
+    }
+}
+
+qint64 ZipEntryStream::readAhead(char *data, qint64 maxSize)
+{
+    Ahead &ahead = *m_ahead;
+    std::unique_lock lock(ahead.mutex);
+    ahead.changed.wait(lock, [&] { return ahead.ready > 0 || ahead.ended; });
+    if (ahead.ready == 0) {
+        // The thread has stopped, and what it left is final.
+        lock.unlock();
+        stopAhead();
+        return m_failed ? -1 : 0;
+    }
+    const qint64 n = std::min(maxSize, ahead.filled[ahead.readBlock] - ahead.readOffset);
+    // The thread leaves a ready block alone until the reader gives it back.
+    lock.unlock();
+    std::memcpy(data, ahead.block(ahead.readBlock) + ahead.readOffset, size_t(n));
+    m_consumed += n;
+    ahead.readOffset += n;
+    if (ahead.readOffset == ahead.filled[ahead.readBlock]) {
+        ahead.readOffset = 0;
+        ahead.readBlock = (ahead.readBlock + 1) % Ahead::blockCount;
+        lock.lock();
+        --ahead.ready;
+        lock.unlock();
+        ahead.changed.notify_all();
+    }
+    return n;
+}
+
+// Stops and joins the thread. What it inflated and the reader did not take is dropped; the
+// stream then goes on inflating as it is read, from where the thread stopped.
+void ZipEntryStream::stopAhead()
+{
+    if (!m_ahead)
+        return;
+    {
+        const std::lock_guard lock(m_ahead->mutex);
+        m_ahead->stop = true;
+    }
+    m_ahead->changed.notify_all();
+    if (m_ahead->thread.joinable())
+        m_ahead->thread.join();
+    m_ahead.reset();
+}
 
 bool ZipEntryStream::atEnd() const
 {
+    if (m_ahead) {
+        const std::lock_guard lock(m_ahead->mutex);
+        return m_ahead->ended && m_ahead->ready == 0 && QIODevice::bytesAvailable() == 0;
+    }
     return (m_finished || m_failed) && QIODevice::bytesAvailable() == 0;
 }
 
 qint64 ZipEntryStream::bytesAvailable() const
 {
+    if (m_ahead) {
+        const std::lock_guard lock(m_ahead->mutex);
+        const bool drained = m_ahead->ended && m_ahead->ready == 0;
+        return QIODevice::bytesAvailable() + (drained ? 0 : std::max<qint64>(m_size - m_consumed, 0));
+    }
     return QIODevice::bytesAvailable() + (m_finished || m_failed ? 0 : m_size - m_produced);
 }
 
 qint64 ZipEntryStream::readData(char *data, qint64 maxSize)
 {
+    if (m_ahead)
+        return maxSize > 0 ? readAhead(data, maxSize) : 0;
     if (m_failed)
         return -1;
     if (m_finished || maxSize <= 0)
@@ -282,6 +425,7 @@ qint64 ZipEntryStream::readDeflated(char *data, qint64 maxSize)
 
 bool ZipEntryStream::finish()
 {
+    stopAhead();
     char scratch[16384];
     while (!m_finished && !m_failed) {
         if (read(scratch, sizeof scratch) <= 0)

@@ -53,7 +53,16 @@ public:
 
     // A sequential device that decodes the entry as it is read, so a large part can be parsed
     // without being held in memory whole. Call `ZipEntryStream::finish()` after reading.
-    IoResult<std::unique_ptr<class ZipEntryStream>> stream(const QString &name) const;
+    //
+    // With `Inflate::ahead`, a DEFLATE entry of more than `inflateAheadMinimum` bytes is inflated
+    // on a thread of its own, a few blocks ahead of the reader, so inflating and parsing run side
+    // by side; at most `inflateAheadBlocks` blocks wait, and the thread stops when the stream is
+    // finished or destroyed. The data read is the same either way.
+    enum class Inflate { onRead, ahead };
+    static constexpr qint64 inflateAheadBlockSize = 256 * 1024;
+    static constexpr int inflateAheadBlocks = 4;
+    static constexpr qint64 inflateAheadMinimum = inflateAheadBlocks * inflateAheadBlockSize;
+    IoResult<std::unique_ptr<class ZipEntryStream>> stream(const QString &name, Inflate inflate = Inflate::onRead) const;
 
     // Every entry decoded into a map from name to bytes. Entries that fail to decode are absent.
     // Fails with the corrupt-file error as `open` does, or when the total budget is exceeded.
@@ -94,9 +103,9 @@ public:
     ~ZipEntryStream() override;
 
     // The entry's data is damaged: invalid DEFLATE data, a stream that stops before its end,
-    // or one that runs past the announced size.
+    // or one that runs past the announced size. While a stream inflates ahead, ask after finish().
     bool failed() const { return m_failed; }
-    // All data has been read and the stream ended properly.
+    // All data has been read and the stream ended properly; the same holds.
     bool isComplete() const { return m_finished && !m_failed; }
     // Reads and drops what is left, then tells whether the stream ended properly.
     bool finish();
@@ -116,6 +125,10 @@ private:
     qint64 readStored(char *data, qint64 maxSize);
     qint64 readDeflated(char *data, qint64 maxSize);
     void checkEnd();
+    bool startAhead();
+    void inflateAhead();
+    qint64 readAhead(char *data, qint64 maxSize);
+    void stopAhead();
 
     QByteArray m_archive;
     qint64 m_dataStart;
@@ -127,4 +140,9 @@ private:
     bool m_failed = false;
     struct Inflater;
     std::unique_ptr<Inflater> m_inflater;
+    // While a thread inflates ahead, it alone touches the inflater, m_produced, m_finished and
+    // m_failed; the reader takes the blocks it filled.
+    struct Ahead;
+    std::unique_ptr<Ahead> m_ahead;
+    qint64 m_consumed = 0; // bytes the reader has taken, inflating ahead
 };

@@ -81,6 +81,45 @@ std::optional<LifecycleStage> lifecycleStageFromText(const QString &text)
     return enumFromText(stageTexts(), text);
 }
 
+QString lifecycleStageTitle(LifecycleStage stage)
+{
+    switch (stage) {
+    case LifecycleStage::active:
+        return QStringLiteral("Registered");
+    case LifecycleStage::expired:
+        return QStringLiteral("Expired \u00B7 Grace period");
+    case LifecycleStage::redemption:
+        return QStringLiteral("Redemption period");
+    case LifecycleStage::pendingDelete:
+        return QStringLiteral("Pending delete");
+    case LifecycleStage::released:
+        return QStringLiteral("Available");
+    case LifecycleStage::unknown:
+        break;
+    }
+    return QStringLiteral("Unknown");
+}
+
+QString lifecycleStageExplanation(LifecycleStage stage)
+{
+    switch (stage) {
+    case LifecycleStage::active:
+        return QStringLiteral("The domain is registered and in good standing.");
+    case LifecycleStage::expired:
+        return QStringLiteral("The registration has expired, but the current owner can still renew during the "
+                              "registrar's grace period.");
+    case LifecycleStage::redemption:
+        return QStringLiteral("The registrar has deleted the domain. The previous owner can still restore it for a fee.");
+    case LifecycleStage::pendingDelete:
+        return QStringLiteral("The registry will release the domain shortly. It can no longer be restored.");
+    case LifecycleStage::released:
+        return QStringLiteral("The domain is no longer registered and can be registered by anyone.");
+    case LifecycleStage::unknown:
+        break;
+    }
+    return QStringLiteral("The lifecycle stage couldn't be determined.");
+}
+
 DomainLookup DomainLookup::pending(const QString &domain)
 {
     DomainLookup lookup;

@@ -25,6 +25,11 @@ enum class LifecycleStage { active, expired, redemption, pendingDelete, released
 
 QString toText(LifecycleStage stage);
 std::optional<LifecycleStage> lifecycleStageFromText(const QString &text);
+// How a stage is named in texts, events and reminders: "Registered", "Expired · Grace period",
+// "Redemption period", "Pending delete", "Available", "Unknown".
+QString lifecycleStageTitle(LifecycleStage stage);
+// One sentence on what the stage means for whoever wants the domain.
+QString lifecycleStageExplanation(LifecycleStage stage);
 
 // The result of checking one full domain. Stored as a JSON object keyed by the field names,
 // so the names and the encoding are part of the store format.

@@ -197,13 +197,11 @@ QMap<QString, DomainLookup> Idea::lookups() const
 
 void Idea::decodeEncoded() const
 {
-    if (!m_decodedLookups)
-        m_decodedLookups = decodeLookups(m_lookupsData);
     // Every row shows its primary domain and status, and the list filters and sorts by them:
-    // worked out here too, on the same threads.
+    // worked out here, on the context's threads. The records themselves are built only when
+    // asked for (a detail page, a check): a list of ten thousand ideas needs none of them.
     domains();
-    primaryAvailability();
-    availableCount();
+    workOutAvailability();
 }
 
 void Idea::setLookups(const QMap<QString, DomainLookup> &lookups)
@@ -297,37 +295,52 @@ QList<DomainLookup> Idea::otherLookups() const
     return lookupsFor(domains().mid(1));
 }
 
+void Idea::workOutAvailability() const
+{
+    const quint64 settings = Settings::instance()->generation();
+    const QStringList &all = domains();
+    loadEncoded();
+    // The availabilities straight from the bytes when they are in our writer's form; the
+    // decoded records when they are at hand already or the form needs the general reader.
+    std::optional<LookupMapReader::Availabilities> summary;
+    if (!m_decodedLookups && m_lookupsData)
+        summary = LookupMapReader::readAvailabilities(*m_lookupsData);
+    if (!summary && !m_decodedLookups)
+        m_decodedLookups = decodeLookups(m_lookupsData);
+    const auto stored = [&](const QString &domain) -> std::optional<Availability> {
+        if (summary) {
+            for (const LookupMapReader::AvailabilityEntry &entry : std::as_const(*summary)) {
+                if (QLatin1StringView(entry.domain) == domain)
+                    return entry.availability;
+            }
+            return std::nullopt;
+        }
+        const auto it = m_decodedLookups->constFind(domain);
+        return it != m_decodedLookups->constEnd() ? std::optional(it->availability) : std::nullopt;
+    };
+    // Pending lookups never count, so only the stored ones are looked at.
+    int count = 0;
+    for (const QString &domain : all)
+        count += stored(domain) == Availability::available ? 1 : 0;
+    m_availableCount = count;
+    m_availableCountSettings = settings;
+    m_primaryAvailability = stored(all.constFirst()).value_or(Availability::checking);
+    m_primaryAvailabilitySettings = settings;
+}
+
 int Idea::availableCount() const
 {
     const quint64 settings = Settings::instance()->generation();
-    if (m_availableCount >= 0 && m_availableCountSettings == settings)
-        return m_availableCount;
-    // Pending lookups never count, so only the stored ones are looked at.
-    const QStringList &all = domains();
-    const QMap<QString, DomainLookup> stored = lookups();
-    int count = 0;
-    for (const QString &domain : all) {
-        const auto it = stored.constFind(domain);
-        if (it != stored.constEnd() && it->availability == Availability::available)
-            ++count;
-    }
-    m_availableCount = count;
-    m_availableCountSettings = settings;
-    return count;
+    if (m_availableCount < 0 || m_availableCountSettings != settings)
+        workOutAvailability();
+    return m_availableCount;
 }
 
 Availability Idea::primaryAvailability() const
 {
     const quint64 settings = Settings::instance()->generation();
-    if (m_primaryAvailability && m_primaryAvailabilitySettings == settings)
-        return *m_primaryAvailability;
-    const QString &primary = domains().constFirst();
-    loadEncoded();
-    if (!m_decodedLookups)
-        m_decodedLookups = decodeLookups(m_lookupsData);
-    const auto it = m_decodedLookups->constFind(primary);
-    m_primaryAvailability = it != m_decodedLookups->constEnd() ? it->availability : Availability::checking;
-    m_primaryAvailabilitySettings = settings;
+    if (!m_primaryAvailability || m_primaryAvailabilitySettings != settings)
+        workOutAvailability();
     return *m_primaryAvailability;
 }
 
@@ -432,6 +445,12 @@ void Idea::readEncoded(const Statement &row, int first)
     m_decodedLookups.reset();
     m_availableCount = -1;
     m_primaryAvailability.reset();
+}
+
+void Idea::releaseSavedEncoded()
+{
+    m_lookupsData.reset();
+    m_decodedLookups.reset();
 }
 
 void Idea::bindEncoded(Statement &statement, int first) const

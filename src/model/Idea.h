@@ -103,11 +103,14 @@ public:
     void bindRow(Statement &statement, int first) const;
     void readEncoded(const Statement &row, int first);
     void bindEncoded(Statement &statement, int first) const;
-    // Decodes the loaded lookups bytes and works out what the list rows show, filter and sort by
+    // Works out from the loaded lookups bytes what the list rows show, filter and sort by
     // (the domains, the primary availability, the available count). Touches
     // nothing but this object (settings are safe to read anywhere), so a context may run it for
     // many objects on worker threads at once.
     void decodeEncoded() const;
+    // Once saved, the lookups go back to disk until the next reader asks for them; the status
+    // already worked out from them stays.
+    void releaseSavedEncoded();
 
 signals:
     void nameChanged();
@@ -128,6 +131,8 @@ private:
     // The primary domain followed by the other domains.
     const QStringList &domains() const;
     void forgetDerived();
+    // Works out the primary availability and the available count together, from one reading.
+    void workOutAvailability() const;
     QList<DomainLookup> lookupsFor(const QStringList &domains) const;
     // Relationship changes made by the context while loading or nullifying.
     void loadRelations(Project *project, const QList<Project *> &collections);

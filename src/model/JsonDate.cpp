@@ -12,9 +12,14 @@ double JsonDate::toSeconds(const QDateTime &date)
     return double(date.toMSecsSinceEpoch() - referenceMSecsSinceEpoch) / 1000.0;
 }
 
+bool JsonDate::isReadable(double seconds)
+{
+    return std::isfinite(seconds) && std::fabs(seconds) <= maxAbsSeconds;
+}
+
 QDateTime JsonDate::fromSeconds(double seconds)
 {
-    if (!std::isfinite(seconds) || std::fabs(seconds) > maxAbsSeconds)
+    if (!isReadable(seconds))
         return {};
     const qint64 ms = std::llround(seconds * 1000.0);
     return QDateTime::fromMSecsSinceEpoch(ms + referenceMSecsSinceEpoch, Qt::UTC);

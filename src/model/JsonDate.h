@@ -19,6 +19,8 @@ inline constexpr qint64 referenceMSecsSinceEpoch = 978307200000LL; // 2001-01-01
 double toSeconds(const QDateTime &date);
 // An invalid QDateTime when the number is not finite or lies outside the range a date can hold.
 QDateTime fromSeconds(double seconds);
+// Whether fromSeconds gives a valid date for the number, without making the date.
+bool isReadable(double seconds);
 
 QJsonValue toJson(const QDateTime &date);
 // Only a JSON number is a date; anything else gives no value.

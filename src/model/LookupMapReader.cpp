@@ -25,6 +25,28 @@ public:
     // False: not the simple form; the general path decides.
     bool map(QMap<QString, DomainLookup> *out, bool *readable)
     {
+        return map(out, nullptr, readable);
+    }
+
+    // The same walk keeping only each record's availability: the records are checked by the
+    // same rules, so the map is readable (or not) exactly when map() finds it so.
+    bool availabilities(LookupMapReader::Availabilities *out, bool *readable)
+    {
+        collectItems = false;
+        return map(nullptr, out, readable);
+    }
+
+    // False: not the simple form; the general path decides.
+    bool one(std::optional<DomainLookup> *lookup)
+    {
+        skipSpace();
+        return record(lookup, nullptr) && finish();
+    }
+
+private:
+    // Fills `out`, or `summary` when `out` is null.
+    bool map(QMap<QString, DomainLookup> *out, LookupMapReader::Availabilities *summary, bool *readable)
+    {
         skipSpace();
         if (!take('{'))
             return false;
@@ -39,18 +61,32 @@ public:
             if (!take(':'))
                 return false;
             skipSpace();
-            const QString domain = QString::fromLatin1(key);
-            if (out->contains(domain))
-                return false; // a repeated key: the general path knows which one counts
-            std::optional<DomainLookup> lookup;
-            if (!record(&lookup))
-                return false;
-            if (!lookup) {
-                // One unreadable record makes the whole map unreadable; the rest of the text
-                // must still be valid JSON, or the general path reads it as not JSON at all.
-                *readable = false;
-            } else if (*readable) {
-                out->insert(domain, *lookup);
+            if (summary) {
+                for (const LookupMapReader::AvailabilityEntry &entry : std::as_const(*summary)) {
+                    if (entry.domain == key)
+                        return false; // a repeated key: the general path knows which one counts
+                }
+                std::optional<Availability> availability;
+                if (!record(nullptr, &availability))
+                    return false;
+                if (!availability)
+                    *readable = false; // as below
+                else if (*readable)
+                    summary->append({key, *availability});
+            } else {
+                const QString domain = QString::fromLatin1(key);
+                if (out->contains(domain))
+                    return false; // a repeated key: the general path knows which one counts
+                std::optional<DomainLookup> lookup;
+                if (!record(&lookup, nullptr))
+                    return false;
+                if (!lookup) {
+                    // One unreadable record makes the whole map unreadable; the rest of the text
+                    // must still be valid JSON, or the general path reads it as not JSON at all.
+                    *readable = false;
+                } else if (*readable) {
+                    out->insert(domain, std::move(*lookup));
+                }
             }
             skipSpace();
             if (take(','))
@@ -62,14 +98,6 @@ public:
         }
     }
 
-    // False: not the simple form; the general path decides.
-    bool one(std::optional<DomainLookup> *lookup)
-    {
-        skipSpace();
-        return record(lookup) && finish();
-    }
-
-private:
     enum class Kind { null, string, number, array, other };
 
     struct Value
@@ -195,7 +223,8 @@ private:
                 if (p < end && *p == '"') {
                     if (!string(&item))
                         return false;
-                    v->items.append(item);
+                    if (collectItems)
+                        v->items.append(item);
                 } else {
                     return false;
                 }
@@ -218,6 +247,13 @@ private:
         return list;
     }
 
+    static bool readableDate(const Value &v)
+    {
+        double seconds = 0;
+        const auto [rest, error] = std::from_chars(v.text.data(), v.text.data() + v.text.size(), seconds);
+        return error == std::errc() && rest == v.text.data() + v.text.size() && JsonDate::isReadable(seconds);
+    }
+
     static std::optional<QDateTime> date(const Value &v)
     {
         double seconds = 0;
@@ -231,16 +267,19 @@ private:
     }
 
     // One record: the same keys and rules as DomainLookup::fromJson. A record that is well
-    // formed but breaks a rule is read as no lookup.
-    bool record(std::optional<DomainLookup> *lookup)
+    // formed but breaks a rule is read as no lookup. Into `lookup`, or only its availability
+    // into `availabilityOnly` when `lookup` is null.
+    bool record(std::optional<DomainLookup> *lookup, std::optional<Availability> *availabilityOnly)
     {
         if (!take('{'))
             return false;
         enum Field { domain, availability, registrar, createdAt, expiresAt, updatedAt, statuses, nameservers,
                      source, message, checkedAt, fieldCount };
-        static const char *const names[fieldCount] = {"domain", "availability", "registrar", "createdAt",
-                                                      "expiresAt", "updatedAt", "statuses", "nameservers",
-                                                      "source", "message", "checkedAt"};
+        // Views with their lengths worked out here: a comparison then starts with the lengths,
+        // where a view made from a bare pointer would measure the name for every key it meets.
+        static constexpr QByteArrayView names[fieldCount] = {"domain", "availability", "registrar", "createdAt",
+                                                             "expiresAt", "updatedAt", "statuses", "nameservers",
+                                                             "source", "message", "checkedAt"};
         Value values[fieldCount];
         bool seen[fieldCount] = {};
         skipSpace();
@@ -255,7 +294,8 @@ private:
                 skipSpace();
                 int field = -1;
                 for (int f = 0; f < fieldCount; ++f) {
-                    if (key == QByteArrayView(names[f])) {
+                    if (key.size() == names[f].size()
+                        && std::memcmp(key.data(), names[f].data(), size_t(key.size())) == 0) {
                         field = f;
                         break;
                     }
@@ -279,7 +319,10 @@ private:
             }
         }
 
-        lookup->reset();
+        if (lookup)
+            lookup->reset();
+        else
+            availabilityOnly->reset();
         auto present = [&](int f) { return seen[f] && values[f].kind != Kind::null; };
         auto requiredOf = [&](int f, Kind kind) { return present(f) && values[f].kind == kind; };
         auto optionalOk = [&](int f, Kind kind) { return !present(f) || values[f].kind == kind; };
@@ -290,37 +333,67 @@ private:
             || !requiredOf(source, Kind::string) || !optionalOk(message, Kind::string)
             || !requiredOf(checkedAt, Kind::number))
             return true;
-        DomainLookup result;
-        result.domain = QString::fromLatin1(values[domain].text);
-        const std::optional<Availability> state = availabilityFromText(QString::fromLatin1(values[availability].text));
+        const std::optional<Availability> state = availabilityOf(values[availability].text);
         if (!state)
             return true;
+        if (!lookup) {
+            // The same test as date() below, without making the dates nobody reads here.
+            for (const int f : {createdAt, expiresAt, updatedAt, checkedAt}) {
+                if ((f == checkedAt || present(f)) && !readableDate(values[f]))
+                    return true;
+            }
+            *availabilityOnly = state;
+            return true;
+        }
+        std::optional<QDateTime> dates[3];
+        for (const int f : {createdAt, expiresAt, updatedAt}) {
+            if (!present(f))
+                continue;
+            dates[f - createdAt] = date(values[f]);
+            if (!dates[f - createdAt])
+                return true;
+        }
+        const std::optional<QDateTime> checked = date(values[checkedAt]);
+        if (!checked)
+            return true;
+        DomainLookup result;
+        result.domain = QString::fromLatin1(values[domain].text);
         result.availability = *state;
         if (present(registrar))
             result.registrar = QString::fromLatin1(values[registrar].text);
-        for (const auto &[f, target] : {std::pair{createdAt, &result.createdAt}, std::pair{expiresAt, &result.expiresAt},
-                                        std::pair{updatedAt, &result.updatedAt}}) {
-            if (!present(f))
-                continue;
-            *target = date(values[f]);
-            if (!*target)
-                return true;
-        }
+        result.createdAt = dates[0];
+        result.expiresAt = dates[1];
+        result.updatedAt = dates[2];
         result.statuses = strings(values[statuses]);
         result.nameservers = strings(values[nameservers]);
         result.source = QString::fromLatin1(values[source].text);
         if (present(message))
             result.message = QString::fromLatin1(values[message].text);
-        const std::optional<QDateTime> checked = date(values[checkedAt]);
-        if (!checked)
-            return true;
         result.checkedAt = *checked;
         *lookup = std::move(result);
         return true;
     }
 
+    // The texts are few and short: matched as bytes, where a QString for each would cost an
+    // allocation per record.
+    static std::optional<Availability> availabilityOf(QByteArrayView text)
+    {
+        static const QList<std::pair<QByteArray, Availability>> known = [] {
+            QList<std::pair<QByteArray, Availability>> list;
+            for (const Availability a : allAvailabilities())
+                list.append({toText(a).toLatin1(), a});
+            return list;
+        }();
+        for (const auto &[bytes, availability] : known) {
+            if (text == bytes)
+                return availability;
+        }
+        return availabilityFromText(QString::fromLatin1(text));
+    }
+
     const char *p;
     const char *end;
+    bool collectItems = true;
 };
 
 QMap<QString, DomainLookup> generalLookupMap(const QByteArray &json)
@@ -364,6 +437,18 @@ std::optional<DomainLookup> LookupMapReader::readOne(const QByteArray &json)
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     return DomainLookup::fromJson(document.object());
+}
+
+std::optional<LookupMapReader::Availabilities> LookupMapReader::readAvailabilities(QByteArrayView json)
+{
+    Availabilities entries;
+    bool readable = true;
+    Reader reader(json);
+    if (!reader.availabilities(&entries, &readable))
+        return std::nullopt;
+    if (!readable)
+        entries.clear();
+    return entries;
 }
 
 QMap<QString, DomainLookup> LookupMapReader::read(const QByteArray &json)

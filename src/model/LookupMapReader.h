@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <optional>
 
@@ -23,5 +24,18 @@ std::optional<DomainLookup> readOne(const QByteArray &json);
 // (ASCII, no escapes, no repeated keys, strings-only arrays), nothing when the general path
 // has to decide.
 std::optional<QMap<QString, DomainLookup>> readSimple(const QByteArray &json);
+
+// What a list row needs of an idea's map: each domain's availability, without building the
+// records. The domains are views into `json`, valid while it is.
+struct AvailabilityEntry
+{
+    QByteArrayView domain;
+    Availability availability;
+};
+using Availabilities = QVarLengthArray<AvailabilityEntry, 16>;
+
+// The availabilities of the map read() reads, in the simple form only: nothing when the general
+// path has to decide; no entries where read() gives the empty map.
+std::optional<Availabilities> readAvailabilities(QByteArrayView json);
 
 } // namespace LookupMapReader

@@ -113,6 +113,17 @@ constexpr bool hasEncodedColumns = requires(T *object, const Statement &row, Sta
     object->readEncoded(row, 0);
     object->bindEncoded(stmt, 1);
 };
+
+// How many of the encoded columns, from the first, a list's prefetch reads; the rest stay on
+// disk until the object's own loadEncoded(). All of them unless the class names fewer.
+template<typename T>
+constexpr int listEncodedCount()
+{
+    if constexpr (requires { T::listEncodedCount; })
+        return T::listEncodedCount;
+    else
+        return -1;
+}
 } // namespace
 
 // ------------------------------------------------------------------------------ construction
@@ -292,6 +303,22 @@ void ModelContext::remove(PersistentModel *object)
             collection->announceMembership();
     }
     scheduleAutosave();
+}
+
+// Encoded records a list does not keep reading (a watch's long check history, an idea's lookups,
+// of which a list shows the status of the rows on screen) go back to disk once saved: a sweep
+// writes to every item, and keeping each one's record afterwards would grow the application by
+// the size of the whole table.
+void ModelContext::releaseSavedEncoded(PersistentModel *object)
+{
+    if (object->m_deleted || object->m_pendingInsert || object->m_encodedPending)
+        return;
+    dispatch(object, [object](auto *typed) {
+        if constexpr (requires { typed->releaseSavedEncoded(); }) {
+            typed->releaseSavedEncoded();
+            object->m_encodedPending = true;
+        }
+    });
 }
 
 void ModelContext::loadEncoded(PersistentModel *object)
@@ -537,8 +564,11 @@ bool ModelContext::save()
     }
     for (Idea *idea : std::as_const(linked))
         idea->m_collectionsChanged = false;
-    for (PersistentModel *object : std::as_const(m_dirty))
+    for (PersistentModel *object : std::as_const(m_dirty)) {
         object->m_encodedChanged = false;
+        if (!vanished.contains(object))
+            releaseSavedEncoded(object);
+    }
     commitRegistry<Idea>();
     commitRegistry<Project>();
     commitRegistry<WatchedDomain>();
@@ -683,13 +713,14 @@ void ModelContext::prefetchEncoded(const QList<T *> &objects)
     if constexpr (hasEncodedColumns<T>) {
         // Reading: batches of one statement shape in id order, as loadRows does.
         constexpr int batch = 128;
+        constexpr bool partial = listEncodedCount<T>() >= 0;
         static const QString batchSql = [] {
             QStringList marks;
             for (int i = 0; i < batch; ++i)
                 marks.append(QStringLiteral("?"));
             return QStringLiteral("SELECT id, %1 FROM %2 WHERE id IN (%3)")
-                .arg(Sql<T>::names(T::columns().encoded).join(QLatin1String(", ")), T::columns().table,
-                     marks.join(QLatin1Char(',')));
+                .arg(Sql<T>::names(T::columns().encoded.mid(0, listEncodedCount<T>())).join(QLatin1String(", ")),
+                     T::columns().table, marks.join(QLatin1Char(',')));
         }();
         QHash<qint64, T *> pending;
         QList<qint64> ids;
@@ -706,15 +737,21 @@ void ModelContext::prefetchEncoded(const QList<T *> &objects)
                 stmt.bindInt(i + 1, ids.at(qMin(first + i, ids.size() - 1)));
             while (stmt.step() == SQLITE_ROW) {
                 T *object = pending.value(stmt.integer(0));
-                if (object && object->m_encodedPending) {
+                if constexpr (partial) {
+                    // The rest is still to be read: the object stays pending.
+                    if (object && object->m_encodedPending)
+                        object->readListEncoded(stmt, 1);
+                } else if (object && object->m_encodedPending) {
                     object->readEncoded(stmt, 1);
                     object->m_encodedPending = false;
                 }
             }
         }
         // A row deleted meanwhile gave nothing: its fields stay absent, as a single load leaves them.
-        for (T *object : std::as_const(pending))
-            object->m_encodedPending = false;
+        if constexpr (!partial) {
+            for (T *object : std::as_const(pending))
+                object->m_encodedPending = false;
+        }
 
         // Decoding: each object decodes only into itself, so the objects are shared out among
         // threads. The main thread waits; nothing else touches them meanwhile.
@@ -912,6 +949,12 @@ QList<Idea *> ModelContext::legacyIdeasOf(const Project *project)
     }
     sortById(&ideas);
     return ideas;
+}
+
+void ModelContext::prefetchLookups(const QList<Idea *> &ideas)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    prefetchEncoded<Idea>(ideas);
 }
 
 template std::optional<QList<Idea *>> ModelContext::tryFetch<Idea>(const FetchDescriptor &);

@@ -119,6 +119,10 @@ public:
     QList<T *> fetch(const FetchDescriptor &descriptor = {});
     template<typename T>
     int fetchCount(const Predicate &predicate = {});
+    // Reads the list columns of the given ideas that are not in memory yet (their stored
+    // lookups) and decodes what a list row needs of them, as a fetch with prefetchEncoded does,
+    // without fetching anything else or saving first.
+    void prefetchLookups(const QList<Idea *> &ideas);
     // The object with that id, loaded when needed; nullptr when there is none or it was removed.
     template<typename T>
     T *byId(qint64 id);
@@ -148,6 +152,7 @@ private:
 
     void objectChanged(PersistentModel *object);
     void loadEncoded(PersistentModel *object);
+    void releaseSavedEncoded(PersistentModel *object);
     void scheduleAutosave();
     template<typename T>
     Registry<T> &registry();

@@ -120,6 +120,12 @@ const QList<QStringList> &schemaMigrations()
             QStringLiteral("CREATE INDEX owned_domain_last_checked_at ON owned_domain(last_checked_at)"),
             QStringLiteral("CREATE INDEX idea_archived_last_checked_at ON idea(is_archived, last_checked_at)"),
         },
+        // The ideas still holding a legacy single collection, looked for at every start: in id
+        // order, as every fetch asks, SQLite otherwise walks the whole table, whose rows carry
+        // the encoded lookups, to find none at all.
+        {
+            QStringLiteral("CREATE INDEX idea_legacy_project ON idea(id) WHERE project_id IS NOT NULL"),
+        },
     };
     return migrations;
 }

@@ -38,7 +38,8 @@ void WatchedDomain::setAddedAt(const QDateTime &addedAt)
 
 std::optional<QByteArray> WatchedDomain::lookupData() const
 {
-    loadEncoded();
+    if (!m_lookupRead)
+        loadEncoded();
     return m_lookupData;
 }
 
@@ -135,7 +136,8 @@ std::optional<CheckEntry> lastEntry(const std::optional<QByteArray> &data)
 
 std::optional<DomainLookup> WatchedDomain::lookup() const
 {
-    loadEncoded();
+    if (!m_lookupRead)
+        loadEncoded();
     if (!m_decodedLookup)
         m_decodedLookup = decodeLookup(m_lookupData);
     return *m_decodedLookup;
@@ -293,9 +295,25 @@ void WatchedDomain::bindRow(Statement &statement, int first) const
 
 void WatchedDomain::readEncoded(const Statement &row, int first)
 {
-    m_lookupData = row.blob(first);
+    readListEncoded(row, first);
     m_historyData = row.blob(first + 1);
-    m_decodedLookup.reset();
+    m_latestCheck.reset();
+}
+
+void WatchedDomain::readListEncoded(const Statement &row, int first)
+{
+    std::optional<QByteArray> data = row.blob(first);
+    // Read again after a list read them: the same bytes keep what was decoded from them.
+    if (!m_lookupRead || data != m_lookupData) {
+        m_lookupData = std::move(data);
+        m_decodedLookup.reset();
+    }
+    m_lookupRead = true;
+}
+
+void WatchedDomain::releaseSavedEncoded()
+{
+    m_historyData.reset();
     m_latestCheck.reset();
 }
 

@@ -99,6 +99,12 @@ public:
     void bindRow(Statement &statement, int first) const;
     void readEncoded(const Statement &row, int first);
     void bindEncoded(Statement &statement, int first) const;
+    // A list reads the first of the encoded columns (the lookup) and leaves the history, a
+    // hundred times its size, on disk until a detail page or a write needs it.
+    static constexpr int listEncodedCount = 1;
+    void readListEncoded(const Statement &row, int first);
+    // Once saved, the history goes back to disk until the next reader asks for it.
+    void releaseSavedEncoded();
     // Decodes the loaded encoded records into the values a list row reads (the lookup). Touches nothing but this object, so a context may run it for many objects
     // on worker threads at once.
     void decodeEncoded() const;
@@ -134,5 +140,7 @@ private:
     std::optional<QByteArray> m_historyData;
     // Decoded from the bytes above and kept until they change: a list reads them for every row.
     mutable std::optional<std::optional<DomainLookup>> m_decodedLookup;
+    // The lookup bytes were read, by a list ahead of the other encoded columns or with them.
+    bool m_lookupRead = false;
     mutable std::optional<std::optional<CheckEntry>> m_latestCheck;
 };

@@ -49,6 +49,14 @@ Monitor::InFlightKey::~InFlightKey()
         m_monitor->releaseKey(m_key);
 }
 
+std::optional<Monitor::DomainCheck> Monitor::openDomainCheck(const QString &domain, qint64 id)
+{
+    auto key = std::make_unique<InFlightKey>(this, domain);
+    if (!key->isHeld())
+        return std::nullopt;
+    return DomainCheck{domain, id, std::move(key), QPointer<Monitor>(this), m_context, m_services, tokenFor(domain)};
+}
+
 Monitor::Monitor(ModelContext *context, std::shared_ptr<MonitorServices> services, Notifier *notifier,
                  QObject *parent)
     : QObject(parent), m_context(context), m_services(std::move(services)), m_notifier(notifier)

@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class OwnedDomain;
 class WatchedDomain;
@@ -150,6 +151,26 @@ private:
         QString m_key;
         bool m_held = false;
     };
+
+    // What a check of one watched or owned domain holds while its requests run: the domain's
+    // in-flight key (given back when the check ends), what it re-checks after each co_await, and
+    // the cancellation token of its requests. The entry is found again by id before anything is
+    // written, as it may have been deleted meanwhile.
+    struct DomainCheck
+    {
+        QString domain;
+        qint64 id = 0;
+        std::unique_ptr<InFlightKey> key;
+        QPointer<Monitor> self;
+        QPointer<ModelContext> context;
+        std::shared_ptr<MonitorServices> services;
+        CancelTokenPtr cancel;
+
+        // The monitor still runs and the store is still there.
+        bool mayWrite() const { return isRunning(self) && context; }
+    };
+    // None when another check already holds the domain.
+    std::optional<DomainCheck> openDomainCheck(const QString &domain, qint64 id);
 
     // Insert-if-absent; false when the key was already taken, or the monitor is going.
     bool takeKey(const QString &key);

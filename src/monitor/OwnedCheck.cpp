@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DayHelpers.h"
 #include "DnsFacts.h"
+#include "NotifiedKeys.h"
 #include "OwnedDomain.h"
 #include "Settings.h"
 
@@ -35,46 +36,29 @@ QStringList lowercased(const QStringList &texts)
     return result;
 }
 
-// Appends the key and reports true when the domain had not been alerted under it yet.
-bool markNotified(OwnedDomain *item, const QString &key)
-{
-    QStringList keys = item->notifiedKeys();
-    if (keys.contains(key))
-        return false;
-    keys.append(key);
-    item->setNotifiedKeys(keys);
-    return true;
-}
-
 } // namespace
 
 QCoro::Task<> Monitor::checkOwned(OwnedDomain *item)
 {
     if (!item)
         co_return;
-    const QString domain = item->domain();
-    const qint64 id = item->id();
-    const InFlightKey key(this, domain);
-    if (!key.isHeld())
+    const std::optional<DomainCheck> check = openDomainCheck(item->domain(), item->id());
+    if (!check)
         co_return;
+    const QString &domain = check->domain;
 
-    QPointer<Monitor> self(this);
-    QPointer<ModelContext> context = m_context;
-    const std::shared_ptr<MonitorServices> services = m_services;
-
-    const CancelTokenPtr cancel = tokenFor(domain);
-    auto lookupTask = services->lookup(domain, true, cancel);
-    auto dnsTask = services->snapshot(domain, cancel);
-    auto inspectTask = services->inspect(domain, cancel);
+    auto lookupTask = check->services->lookup(domain, true, check->cancel);
+    auto dnsTask = check->services->snapshot(domain, check->cancel);
+    auto inspectTask = check->services->inspect(domain, check->cancel);
     const DomainLookup lookup = co_await std::move(lookupTask);
     const DNSSnapshot dns = co_await std::move(dnsTask);
     const MonitorServices::Inspection inspection = co_await std::move(inspectTask);
 
     // The domain may have been deleted while the network work ran: then nothing is written.
-    if (!isRunning(self) || !context)
+    if (!check->mayWrite())
         co_return;
-    if (OwnedDomain *current = context->ownedDomainById(id))
-        self->applyOwnedCheck(current, domain, lookup, dns, inspection);
+    if (OwnedDomain *current = check->context->ownedDomainById(check->id))
+        check->self->applyOwnedCheck(current, domain, lookup, dns, inspection);
 }
 
 void Monitor::applyOwnedCheck(OwnedDomain *item, const QString &domain, const DomainLookup &lookup,

@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "DayHelpers.h"
 #include "DnsFacts.h"
+#include "NotifiedKeys.h"
 #include "Settings.h"
 #include "WatchedDomain.h"
 
@@ -16,23 +17,9 @@ constexpr qint64 renewalSlackSeconds = 86400;
 // How a stage is named in the first-check event and in stage-change titles.
 QString stageLabel(LifecycleStage stage, const DomainLookup &lookup)
 {
-    switch (stage) {
-    case LifecycleStage::active:
-        if (lookup.expiresAt)
-            return QStringLiteral("Registered \u00B7 expires ") + abbreviatedDate(*lookup.expiresAt);
-        return QStringLiteral("Registered");
-    case LifecycleStage::expired:
-        return QStringLiteral("Expired \u00B7 Grace period");
-    case LifecycleStage::redemption:
-        return QStringLiteral("Redemption period");
-    case LifecycleStage::pendingDelete:
-        return QStringLiteral("Pending delete");
-    case LifecycleStage::released:
-        return QStringLiteral("Available");
-    case LifecycleStage::unknown:
-        break;
-    }
-    return QStringLiteral("Unknown");
+    if (stage == LifecycleStage::active && lookup.expiresAt)
+        return lifecycleStageTitle(stage) + QStringLiteral(" \u00B7 expires ") + abbreviatedDate(*lookup.expiresAt);
+    return lifecycleStageTitle(stage);
 }
 
 // How a stage is named in the approaching reminder.
@@ -43,30 +30,17 @@ QString approachingLabel(LifecycleStage stage, const DomainLookup &lookup)
     return stageLabel(stage, lookup);
 }
 
+// Only the stages on the way to release explain themselves in an event.
 QString stageExplanation(LifecycleStage stage)
 {
     switch (stage) {
     case LifecycleStage::expired:
-        return QStringLiteral("The registration has expired, but the current owner can still renew during the "
-                              "registrar's grace period.");
     case LifecycleStage::redemption:
-        return QStringLiteral("The registrar has deleted the domain. The previous owner can still restore it for a fee.");
     case LifecycleStage::pendingDelete:
-        return QStringLiteral("The registry will release the domain shortly. It can no longer be restored.");
+        return lifecycleStageExplanation(stage);
     default:
         return {};
     }
-}
-
-// Appends the key and reports true when the item had not been reminded under it yet.
-bool markNotified(WatchedDomain *item, const QString &key)
-{
-    QStringList keys = item->notifiedKeys();
-    if (keys.contains(key))
-        return false;
-    keys.append(key);
-    item->setNotifiedKeys(keys);
-    return true;
 }
 
 void appendHistory(WatchedDomain *item, const CheckEntry &entry)
@@ -171,27 +145,21 @@ QCoro::Task<> Monitor::checkWatched(WatchedDomain *item)
 {
     if (!item)
         co_return;
-    const QString domain = item->domain();
-    const qint64 id = item->id();
-    const InFlightKey key(this, domain);
-    if (!key.isHeld())
+    const std::optional<DomainCheck> check = openDomainCheck(item->domain(), item->id());
+    if (!check)
         co_return;
+    const QString &domain = check->domain;
 
-    QPointer<Monitor> self(this);
-    QPointer<ModelContext> context = m_context;
-    const std::shared_ptr<MonitorServices> services = m_services;
-
-    const CancelTokenPtr cancel = tokenFor(domain);
-    auto lookupTask = services->lookup(domain, true, cancel);
-    auto dnsTask = services->quickSnapshot(domain, cancel);
+    auto lookupTask = check->services->lookup(domain, true, check->cancel);
+    auto dnsTask = check->services->quickSnapshot(domain, check->cancel);
     const DomainLookup lookup = co_await std::move(lookupTask);
     const DNSSnapshot dns = co_await std::move(dnsTask);
 
     // The item may have been deleted while the requests ran: then nothing is written.
-    if (!isRunning(self) || !context)
+    if (!check->mayWrite())
         co_return;
-    if (WatchedDomain *current = context->watchedDomainById(id))
-        self->applyWatchedCheck(current, domain, lookup, dns);
+    if (WatchedDomain *current = check->context->watchedDomainById(check->id))
+        check->self->applyWatchedCheck(current, domain, lookup, dns);
 }
 
 void Monitor::applyWatchedCheck(WatchedDomain *item, const QString &domain, const DomainLookup &lookup,

@@ -229,7 +229,7 @@ QCoro::Task<DomainLookup> NetworkLookupService::perform(QString domain, CancelTo
     // RDAP, WHOIS and DNS all failed to reach their servers: the network is gone, which is what
     // the user needs to hear rather than the name of the first server that could not be found.
     if (unreachable && answer.status == DNSAnswer::Status::failure)
-        message = LookupText::offline + QStringLiteral(" (") + message + QLatin1Char(')');
+        message = LookupText::offlineMessage(message);
     co_return pipelineOutcome(domain, Availability::error, QString(), message);
 }
 
@@ -241,4 +241,19 @@ QCoro::Task<DNSSnapshot> NetworkLookupService::quickSnapshot(QString domain, Can
 QCoro::Task<DNSSnapshot> NetworkLookupService::snapshot(QString domain, CancelTokenPtr cancel)
 {
     return DNSSnapshotService::snapshot(m_dns, std::move(domain), std::move(cancel));
+}
+
+QString LookupText::offlineMessage(const QString &reason)
+{
+    return offline + QStringLiteral(" (") + reason + QLatin1Char(')');
+}
+
+std::optional<QString> LookupText::offlineReason(const QString &message)
+{
+    if (!message.startsWith(offline))
+        return std::nullopt;
+    QString rest = message.mid(offline.size()).trimmed();
+    if (rest.startsWith(QLatin1Char('(')) && rest.endsWith(QLatin1Char(')')))
+        rest = rest.mid(1, rest.size() - 2).trimmed();
+    return rest;
 }

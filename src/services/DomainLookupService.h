@@ -151,4 +151,9 @@ inline const QString inferredFromDNS = QStringLiteral("Registry unreachable \u20
 inline const QString noRDAPService = QStringLiteral("This extension has no RDAP service");
 // Every source failed to connect: said once in plain words, the first failure's own reason after it.
 inline const QString offline = QStringLiteral("You're offline \u2014 checks resume when the connection is back");
+// The outcome of a check that reached no server: `offline` with the first failure's reason.
+QString offlineMessage(const QString &reason);
+// The reason inside an `offlineMessage` (possibly empty); nothing for any other message. A
+// screen that shows many such rows says `offline` once and each row only its reason.
+std::optional<QString> offlineReason(const QString &message);
 } // namespace LookupText

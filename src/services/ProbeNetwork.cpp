@@ -183,6 +183,11 @@ QUrl defaultSiteAddress(const QString &scheme, const QString &host)
     return QUrl(scheme + QStringLiteral("://") + host);
 }
 
+QString tooManyRedirectsText()
+{
+    return QStringLiteral("Too many redirects.");
+}
+
 QString timeoutText()
 {
     return QStringLiteral("The request timed out.");
@@ -203,27 +208,35 @@ QCoro::Task<Response> followRedirects(QUrl address, Limits limits, HopFunction h
     const auto started = steady_clock::now();
     qint64 bytesRead = 0;
 
+    const auto elapsed = [started] { return duration_cast<milliseconds>(steady_clock::now() - started); };
+
     for (int redirects = 0;; ++redirects) {
-        const auto timeLeft = limits.wholeTimeout - duration_cast<milliseconds>(steady_clock::now() - started);
+        const auto timeLeft = limits.wholeTimeout - elapsed();
         if (timeLeft <= milliseconds(0)) {
             Response response;
             response.timedOut = true;
             response.error = timeoutText();
             response.networkError = QNetworkReply::OperationCanceledError;
             response.bytesRead = bytesRead;
+            response.redirects = redirects;
+            response.elapsed = elapsed();
             co_return response;
         }
 
         Hop hop = co_await hopTo(address, timeLeft);
         bytesRead += hop.response.bytesRead;
         hop.response.bytesRead = bytesRead;
+        hop.response.redirects = redirects;
+        hop.response.elapsed = elapsed();
         if (hop.redirectTo.isEmpty())
             co_return hop.response;
 
         Response failed;
         failed.bytesRead = bytesRead;
+        failed.redirects = redirects;
+        failed.elapsed = elapsed();
         if (redirects >= limits.maxRedirects) {
-            failed.error = QStringLiteral("Too many redirects.");
+            failed.error = tooManyRedirectsText();
             failed.networkError = QNetworkReply::TooManyRedirectsError;
             co_return failed;
         }
@@ -231,6 +244,14 @@ QCoro::Task<Response> followRedirects(QUrl address, Limits limits, HopFunction h
             failed.error = QStringLiteral("A redirect to %1 was refused.").arg(hop.redirectTo.toDisplayString());
             failed.networkError = QNetworkReply::InsecureRedirectError;
             co_return failed;
+        }
+        if (limits.handOver && limits.handOver(hop.redirectTo)) {
+            Response handed;
+            handed.bytesRead = bytesRead;
+            handed.redirects = redirects + 1;
+            handed.handedOver = hop.redirectTo;
+            handed.elapsed = elapsed();
+            co_return handed;
         }
         address = hop.redirectTo;
     }

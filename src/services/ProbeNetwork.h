@@ -44,6 +44,10 @@ struct Limits
     // Whether a redirect to this (absolute) address is followed; a refused one fails the
     // request. Default: any http or https address.
     std::function<bool(const QUrl &)> allowRedirect;
+    // A redirect to an address for which this is true is not followed: the request ends there,
+    // with Response::handedOver set, for a caller that is asking that address already and will
+    // take its answer for this one. Checked after the redirect has been allowed.
+    std::function<bool(const QUrl &)> handOver;
 };
 
 struct Response
@@ -58,6 +62,11 @@ struct Response
     qint64 bytesRead = 0;    // body bytes taken off the reply, kept or not
     QString error;           // the failure's description; empty when a response was received
     QNetworkReply::NetworkError networkError = QNetworkReply::NoError; // as Qt reported it
+    int redirects = 0;       // redirects followed (or handed over) on the way
+    // Set when the last redirect went to an address handed over (Limits::handOver); nothing
+    // else but bytesRead, redirects and elapsed is then set.
+    std::optional<QUrl> handedOver;
+    std::chrono::milliseconds elapsed{0}; // from the start to the end of the whole request
 };
 
 // Sends `request` with `verb` ("HEAD" or "GET") through `manager`, follows redirects and waits
@@ -91,5 +100,7 @@ QCoro::Task<Response> head(QUrl address, HeadOptions options, TlsObserver observ
 
 // The text a request that ran out of time reports.
 QString timeoutText();
+// The text a request reports when its redirects pass Limits::maxRedirects.
+QString tooManyRedirectsText();
 
 } // namespace ProbeNetwork

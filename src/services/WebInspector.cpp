@@ -3,6 +3,7 @@
 #include <QSslConfiguration>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -120,15 +121,69 @@ HTTPInfo WebInspector::httpInfo(const FetchResult &https, const FetchResult &htt
     return info;
 }
 
+namespace {
+
+// One request of a probe, and how it ended beyond what a FetchResult says.
+struct Probe
+{
+    WebInspector::FetchResult result;
+    std::optional<QUrl> handedOver; // see ProbeNetwork::Limits::handOver
+    int redirects = 0;
+    std::chrono::milliseconds elapsed{0};
+};
+
+// The request line and Host header a HEAD request for the address would send: two addresses
+// that give the same ones ask the same server the same question.
+bool sameRequest(const QUrl &a, const QUrl &b)
+{
+    const auto target = [](const QUrl &url) {
+        const QString path = url.path(QUrl::FullyEncoded);
+        return (path.isEmpty() ? QStringLiteral("/") : path)
+            + (url.hasQuery() ? QLatin1Char('?') + url.query(QUrl::FullyEncoded) : QString());
+    };
+    const int defaultPort = a.scheme() == QLatin1String("https") ? 443 : 80;
+    return a.scheme() == b.scheme() && a.host(QUrl::FullyEncoded) == b.host(QUrl::FullyEncoded)
+        && a.port(defaultPort) == b.port(defaultPort) && a.userInfo().isEmpty() && b.userInfo().isEmpty()
+        && target(a) == target(b);
+}
+
+QCoro::Task<Probe> probe(QUrl address, WebInspectorOptions options, CancelTokenPtr cancel,
+                         std::function<bool(const QUrl &)> handOver);
+
+} // namespace
+
 QCoro::Task<WebInspector::Inspection> WebInspector::inspect(QString domain, WebInspectorOptions options,
                                                             CancelTokenPtr cancel)
 {
     // Tasks start at once, so both requests are under way before the first wait.
-    QCoro::Task<FetchResult> secureTask = fetchHTTPS(domain, options, cancel);
-    QCoro::Task<FetchResult> plainTask = fetchHTTP(domain, options, cancel);
-    const FetchResult secure = co_await secureTask;
-    const FetchResult plain = co_await plainTask;
-    co_return Inspection{secure.ssl, httpInfo(secure, plain)};
+    // A plain address that redirects to the very address the HTTPS request asks (the common
+    // http://site/ -> https://site/) is not asked twice: the plain request takes the HTTPS
+    // request's answer for the rest of its way, which saves a TLS handshake per probe. That
+    // answer came over a connection and a trust evaluation of its own, as a second request's would.
+    const QUrl secureAddress = options.siteAddress(QStringLiteral("https"), domain);
+    const QUrl plainAddress = options.siteAddress(QStringLiteral("http"), domain);
+    QCoro::Task<Probe> secureTask = probe(secureAddress, options, cancel, {});
+    QCoro::Task<Probe> plainTask = probe(plainAddress, options, cancel, [secureAddress](const QUrl &target) {
+        return sameRequest(target, secureAddress);
+    });
+    const Probe secure = co_await secureTask;
+    Probe plain = co_await plainTask;
+    if (plain.handedOver) {
+        // What following the redirect would have ended in: the HTTPS request's outcome, within
+        // the plain request's own limits on redirects and on its whole time.
+        FetchResult &result = plain.result;
+        result = FetchResult{};
+        if (plain.redirects + secure.redirects > ProbeNetwork::Limits{}.maxRedirects) {
+            result.error = ProbeNetwork::tooManyRedirectsText();
+        } else if (plain.elapsed + secure.elapsed >= options.resourceTimeout) {
+            result.error = ProbeNetwork::timeoutText();
+        } else {
+            result.statusCode = secure.result.statusCode;
+            result.finalURL = secure.result.finalURL;
+            result.error = secure.result.error;
+        }
+    }
+    co_return Inspection{secure.result.ssl, httpInfo(secure.result, plain.result)};
 }
 
 QCoro::Task<WebInspector::FetchResult> WebInspector::fetchHTTPS(QString domain, WebInspectorOptions options,
@@ -148,17 +203,27 @@ QCoro::Task<WebInspector::FetchResult> WebInspector::fetchHTTP(QString domain, W
 QCoro::Task<WebInspector::FetchResult> WebInspector::fetch(QUrl address, WebInspectorOptions options,
                                                            CancelTokenPtr cancel)
 {
-    FetchResult result;
+    const Probe made = co_await probe(std::move(address), std::move(options), std::move(cancel), {});
+    co_return made.result;
+}
+
+namespace {
+
+QCoro::Task<Probe> probe(QUrl address, WebInspectorOptions options, CancelTokenPtr cancel,
+                         std::function<bool(const QUrl &)> handOver)
+{
+    Probe made;
+    WebInspector::FetchResult &result = made.result;
     if (!address.isValid() || address.isRelative() || address.host().isEmpty()) {
         result.error = QStringLiteral("Not a valid web address: %1").arg(address.toString());
-        co_return result;
+        co_return made;
     }
 
     auto capture = std::make_shared<TrustCapture>();
     capture->anchors = options.caCertificates;
 
     ProbeNetwork::HeadOptions head;
-    head.userAgent = userAgent();
+    head.userAgent = WebInspector::userAgent();
     head.caCertificates = options.caCertificates;
     head.limits.idleTimeout = options.requestTimeout;
     head.limits.wholeTimeout = options.resourceTimeout;
@@ -167,6 +232,7 @@ QCoro::Task<WebInspector::FetchResult> WebInspector::fetch(QUrl address, WebInsp
     head.limits.allowRedirect = [](const QUrl &target) {
         return target.scheme() == QLatin1String("https") || target.scheme() == QLatin1String("http");
     };
+    head.limits.handOver = std::move(handOver);
 
     // Each request, and each address it is redirected to, gets a connection of its own, so no
     // earlier trust decision is reused. An untrusted chain is recorded here and then fails the
@@ -177,24 +243,30 @@ QCoro::Task<WebInspector::FetchResult> WebInspector::fetch(QUrl address, WebInsp
         capture->record(chain, errors);
     };
     const ProbeNetwork::Response response = co_await ProbeNetwork::head(address, head, observer, cancel);
+    made.handedOver = response.handedOver;
+    made.redirects = response.redirects;
+    made.elapsed = response.elapsed;
+    result.ssl = capture->captured;
+    if (response.handedOver)
+        co_return made;
 
     if (response.received) {
         result.statusCode = response.statusCode;
         if (response.finalUrl.isValid())
             result.finalURL = response.finalUrl;
-        result.ssl = capture->captured;
-        co_return result;
+        co_return made;
     }
 
-    result.ssl = capture->captured;
     if (!result.ssl && address.scheme() == QLatin1String("https")
         && response.networkError == QNetworkReply::SslHandshakeFailedError) {
         // The handshake failed before any chain could be judged.
-        SSLInfo made;
-        made.valid = false;
-        made.error = response.error;
-        result.ssl = made;
+        SSLInfo failed;
+        failed.valid = false;
+        failed.error = response.error;
+        result.ssl = failed;
     }
     result.error = response.error;
-    co_return result;
+    co_return made;
 }
+
+} // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Scheduler.h"
+#include "common/Scheduler.h"
 
 #include <QList>
 

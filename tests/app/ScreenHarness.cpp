@@ -117,8 +117,11 @@ bool ScreenHarness::start()
 QQuickWindow *ScreenHarness::open(const QString &id)
 {
     QQuickWindow *window = m_windows->openWindow(id);
-    if (!window || !QTest::qWaitForWindowExposed(window))
+    // A first window on a busy machine can take seconds to be exposed under software GL.
+    if (!window || !QTest::qWaitForWindowExposed(window, 30000)) {
+        qWarning("window %s was not shown", qPrintable(id));
         return nullptr;
+    }
     settle();
     return window;
 }
@@ -258,9 +261,8 @@ bool ScreenHarness::grab(QQuickWindow *window, const QString &name)
     if (!window)
         return false;
     settle();
-    const QImage picture = window->grabWindow();
-    return !picture.isNull()
-        && picture.save(galleryFolder() + QStringLiteral("/%1-%2.png").arg(name, m_appearance));
+    const QImage image = picture(window);
+    return !image.isNull() && savePicture(image, name);
 }
 
 bool ScreenHarness::grab(QQuickItem *item, const QString &name, int margin)
@@ -269,7 +271,7 @@ bool ScreenHarness::grab(QQuickItem *item, const QString &name, int margin)
         return false;
     QQuickWindow *window = item->window();
     settle();
-    const QImage page = window->grabWindow();
+    const QImage page = picture(window);
     if (page.isNull())
         return false;
     const qreal ratio = qreal(page.width()) / window->width();
@@ -278,5 +280,47 @@ bool ScreenHarness::grab(QQuickItem *item, const QString &name, int margin)
     const QRect pixels = QRect(qRound(rect.x() * ratio), qRound(rect.y() * ratio), qRound(rect.width() * ratio),
                                qRound(rect.height() * ratio))
                              .intersected(page.rect());
-    return page.copy(pixels).save(galleryFolder() + QStringLiteral("/%1-%2.png").arg(name, m_appearance));
+    return savePicture(page.copy(pixels), name);
+}
+
+QImage ScreenHarness::picture(QQuickWindow *window)
+{
+    // Rendering for a grab can fail while the machine is short of memory or time (software GL
+    // gives up on a context); a later try succeeds, so a grab tries for a while before it fails.
+    QImage image = window->grabWindow();
+    for (int attempt = 0; image.isNull() && attempt < 20; ++attempt) {
+        settle(500);
+        image = window->grabWindow();
+    }
+    if (image.isNull())
+        qWarning("the window could not be grabbed");
+    return image;
+}
+
+bool ScreenHarness::savePicture(const QImage &image, const QString &name) const
+{
+    const QString path = galleryFolder() + QStringLiteral("/%1-%2.png").arg(name, m_appearance);
+    if (image.save(path))
+        return true;
+    qWarning("could not write %s", qPrintable(path));
+    return false;
+}
+
+QStringList ScreenHarness::cutTexts(QQuickItem *root)
+{
+    QStringList cut;
+    if (!root)
+        return cut;
+    QList<QQuickItem *> items{root};
+    items += root->findChildren<QQuickItem *>();
+    for (QQuickItem *item : std::as_const(items)) {
+        if (!item->isVisible())
+            continue;
+        if (item->inherits("QQuickText") && item->property("truncated").toBool())
+            cut.append(item->property("text").toString());
+        // An edit (a domain, selectable) cannot elide: narrower than its text, it is clipped.
+        else if (item->inherits("QQuickTextEdit") && item->width() + 0.5 < item->implicitWidth())
+            cut.append(item->property("text").toString());
+    }
+    return cut;
 }

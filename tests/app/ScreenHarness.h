@@ -3,7 +3,7 @@
 #include "AppFixture.h"
 #include "AppWindows.h"
 #include "FixedClock.h"
-#include "SettingsModel.h"
+#include "main/SettingsModel.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -70,6 +70,10 @@ public:
     static bool isOpen(QQuickWindow *window, const QString &popupName);
     // Waits until an item with this objectName exists and is visible; null on time-out.
     static QQuickItem *waitForItem(QQuickWindow *window, const QString &objectName, int timeoutMs = 3000);
+    // The texts under `root` (itself included) that are shown cut: visible text items whose
+    // `truncated` is set, and text edits (which cannot elide) narrower than their text. Empty
+    // when every text fits its room.
+    static QStringList cutTexts(QQuickItem *root);
     // A left click in the middle of the item.
     static void click(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton);
     // Lets animations and image loads finish.
@@ -89,6 +93,8 @@ public:
     bool grab(QQuickWindow *window, const QString &name);
     // Saves the part of the window that the item covers, with `margin` around it.
     bool grab(QQuickItem *item, const QString &name, int margin = 0);
+    // The window as drawn now, or a null image when it cannot be drawn (said as a warning).
+    QImage picture(QQuickWindow *window);
 
     FixedClock clock{fixedNow()};
     AppFixture fixture;
@@ -104,6 +110,7 @@ public:
     bool canComeBack = true;
 
 private:
+    bool savePicture(const QImage &image, const QString &name) const;
     void save();
 
     std::unique_ptr<AppWindows> m_windows;

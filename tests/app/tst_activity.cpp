@@ -4,7 +4,7 @@
 #include "Clock.h"
 #include "DomainEvent.h"
 #include "ModelContext.h"
-#include "Presentation.h"
+#include "common/Presentation.h"
 #include "WatchedDomain.h"
 
 #include <QAbstractItemModelTester>

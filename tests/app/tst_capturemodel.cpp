@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "CaptureModel.h"
+#include "capture/CaptureModel.h"
 #include "FakeLookupService.h"
 #include "ManualScheduler.h"
 #include "Settings.h"

@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "AppFixture.h"
-#include "CaptureScreenModel.h"
+#include "capture/CaptureScreenModel.h"
 #include "DomainLookupService.h"
 #include "Idea.h"
 #include "Settings.h"

@@ -2,9 +2,9 @@
 
 #include "AppFixture.h"
 #include "Clock.h"
-#include "IdeaDetailModel.h"
-#include "IdeaSheetModels.h"
-#include "IdeasListModel.h"
+#include "ideas/IdeaDetailModel.h"
+#include "ideas/IdeaSheetModels.h"
+#include "ideas/IdeasListModel.h"
 #include "Idea.h"
 #include "ModelContext.h"
 #include "Project.h"
@@ -144,6 +144,58 @@ private Q_SLOTS:
             const int first = domains(*model).indexOf("charlie.com");
             QVERIFY(model->ideaAt(first)->createdAt() > model->ideaAt(first + 1)->createdAt());
         }
+    }
+
+    // After a restart the stored lookups are still in the store when the list first shows: the
+    // statuses, the available filter and the most-available sort read them all the same.
+    void statusesFromAReopenedStore_data()
+    {
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<int>("sort");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QStringList>("statuses");
+
+        QTest::newRow("all, newest") << int(Filter::active) << int(Sort::newest)
+                                     << QStringList{"echo.com", "delta.com", "bravo.com", "charlie.com", "charlie.com"}
+                                     << QStringList{"available", "registered", "checking", "available", "checking"};
+        QTest::newRow("available") << int(Filter::available) << int(Sort::newest)
+                                   << QStringList{"echo.com", "charlie.com"} << QStringList{"available", "available"};
+        QTest::newRow("most available")
+            << int(Filter::active) << int(Sort::available)
+            << QStringList{"delta.com", "echo.com", "charlie.com", "bravo.com", "charlie.com"}
+            << QStringList{"registered", "available", "available", "checking", "checking"};
+    }
+
+    void statusesFromAReopenedStore()
+    {
+        QFETCH(int, filter);
+        QFETCH(int, sort);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, statuses);
+        seedPipeline();
+        QVERIFY(app->start());
+        // No model tester: it would read every row's status before the filter and sort do.
+        IdeasListModel model(app->state.get());
+        model.setSort(Sort(sort));
+        model.setFilter(Filter(filter));
+        QCOMPARE(domains(model), expected);
+        QStringList shown;
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown.append(model.index(row).data(IdeasListModel::AvailabilityRole).toString());
+        QCOMPARE(shown, statuses);
+    }
+
+    // A status never read (the row was not on screen) is read as the idea is when it shows.
+    void aRowReadsItsStatusWhenShown()
+    {
+        Idea *bravo = idea("bravo.com", 20);
+        QVERIFY(context().save());
+        IdeasListModel model(app->state.get());
+        bravo->setLookups({{"bravo.com", FakeLookupService::answer("bravo.com", Availability::available)}});
+        QVERIFY(context().save());
+        QCOMPARE(model.index(0).data(IdeasListModel::AvailabilityRole).toString(), QStringLiteral("available"));
+        model.setFilter(Filter::available);
+        QCOMPARE(domains(model), QStringList{"bravo.com"});
     }
 
     // A name in another script is found, sorted and lettered by the name shown, and found by
@@ -294,6 +346,8 @@ private Q_SLOTS:
         QVERIFY(context().save());
         auto model = listModel();
         QCOMPARE(domains(*model), (QStringList{"bare.com", "bravo.com", "charlie.com"}));
+        // The row is on screen: its delegate has read its status.
+        QCOMPARE(model->index(1).data(IdeasListModel::AvailabilityRole).toString(), QStringLiteral("checking"));
         QSignalSpy inserted(model.get(), &QAbstractItemModel::rowsInserted);
         QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
 

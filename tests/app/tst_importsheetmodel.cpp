@@ -3,9 +3,9 @@
 #include <QAbstractItemModelTester>
 
 #include "AppFixture.h"
-#include "Navigation.h"
-#include "Toasts.h"
-#include "ImportSheetModel.h"
+#include "common/Navigation.h"
+#include "common/Toasts.h"
+#include "transfer/ImportSheetModel.h"
 #include "ModelContext.h"
 #include "Wait.h"
 #include "WatchedDomain.h"

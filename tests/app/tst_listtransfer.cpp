@@ -2,11 +2,11 @@
 
 #include "AppFixture.h"
 #include "AppCommands.h"
-#include "Navigation.h"
-#include "Toasts.h"
+#include "common/Navigation.h"
+#include "common/Toasts.h"
 #include "CSVReader.h"
-#include "ListTransfer.h"
-#include "FileTransfer.h"
+#include "transfer/ListTransfer.h"
+#include "transfer/FileTransfer.h"
 #include "FixedClock.h"
 #include "Idea.h"
 #include "ImportParser.h"
@@ -231,7 +231,7 @@ private Q_SLOTS:
         const ImportParser::ReadResult read =
             ImportParser::readBytes(bytes, asWorkbook ? QStringLiteral("x.xlsx") : QStringLiteral("x.csv"));
         QVERIFY(read.ok());
-        QList<ImportRow> rows = ImportParser::parse(read.table, firstDefaultExtension());
+        ImportRows rows = ImportParser::parse(read.table, firstDefaultExtension());
         ListTransfer::classify(rows, target, existingKeys(target, context()));
         const CommitResult result = commitImport(rows, target, *app->state);
         QCOMPARE(result.error, QString());
@@ -329,7 +329,7 @@ private Q_SLOTS:
 
     void commitStoresAndChecksInOrder()
     {
-        QList<ImportRow> rows = ImportParser::parse(
+        ImportRows rows = ImportParser::parse(
             ImportTable(Table{{"Domain", "Registrar", "Renewal Date", "Renewal Cost"},
                                             {"one.com", "Gandi", "2026-03-07", "$12.50"},
                                             {"two.com", "", "", "free"},
@@ -353,7 +353,7 @@ private Q_SLOTS:
     {
         QVERIFY(context().store().exec(QStringLiteral(
             "CREATE TRIGGER refuse BEFORE INSERT ON watched_domain BEGIN SELECT RAISE(ABORT, 'disk is full'); END")));
-        QList<ImportRow> rows =
+        ImportRows rows =
             ImportParser::parse(ImportTable(Table{{"Domain"}, {"one.com"}, {"two.com"}}), "com");
         ListTransfer::classify(rows, ExportDataset::watchlist, {});
         const CommitResult result = commitImport(rows, ExportDataset::watchlist, *app->state);

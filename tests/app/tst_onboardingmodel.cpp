@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "AppFixture.h"
-#include "OnboardingModel.h"
+#include "main/OnboardingModel.h"
 
 using Page = OnboardingModel::Page;
 

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "FileTransfer.h"
+#include "transfer/FileTransfer.h"
 #include "PortalFileChooser.h"
 #include "PrivateSessionBus.h"
 
@@ -250,17 +250,6 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
-    PrivateSessionBus bus;
-    switch (bus.start()) {
-    case PrivateSessionBus::Status::Missing:
-        return 77;
-    case PrivateSessionBus::Status::Failed:
-        return 1;
-    case PrivateSessionBus::Status::Started:
-        break;
-    }
-    TestPortalFileChooser test;
-    return QTest::qExec(&test, argc, argv);
+    return runOnPrivateBus<QGuiApplication, TestPortalFileChooser>(argc, argv);
 }
 #include "tst_portalfilechooser.moc"

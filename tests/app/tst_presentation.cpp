@@ -1,11 +1,11 @@
 #include <QtTest>
 
-#include "DomainInput.h"
+#include "common/DomainInput.h"
 #include "FixedClock.h"
-#include "Presentation.h"
+#include "common/Presentation.h"
 #include "TempSettings.h"
 #include "Theme.h"
-#include "TimeText.h"
+#include "common/TimeText.h"
 
 // How stages, event kinds, dates and typed idea texts are turned into what the screens show.
 class TestPresentation : public QObject

@@ -2,8 +2,8 @@
 
 #include "AppFixture.h"
 #include "Idea.h"
-#include "QuickCaptureModel.h"
-#include "Toasts.h"
+#include "capture/QuickCaptureModel.h"
+#include "common/Toasts.h"
 #include "Wait.h"
 
 #include <QAbstractItemModelTester>

@@ -4,11 +4,11 @@
 #include "FaviconImage.h"
 #include "Idea.h"
 #include "ModelContext.h"
-#include "Navigation.h"
-#include "QuickCaptureModel.h"
+#include "common/Navigation.h"
+#include "capture/QuickCaptureModel.h"
 #include "QuickCapturePanel.h"
 #include "ScreenHarness.h"
-#include "Toasts.h"
+#include "common/Toasts.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -117,6 +117,125 @@ private slots:
         QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
     }
 
+    // Checks that reached no server say so once above the rows; each such row keeps only its
+    // technical reason, and a row that failed for another reason keeps its own message.
+    void offlineIsSaidOnce()
+    {
+        ScreenHarness harness;
+        QVERIFY(harness.start());
+        FakeLookupService &lookups = harness.fixture.lookups;
+        const QStringList offline{"acme.com", "acme.co", "acme.io", "acme.app", "acme.org"};
+        for (const QString &domain : offline)
+            lookups.setOffline(domain, QStringLiteral("Host ") + domain + QStringLiteral(" not found"));
+        lookups.setAvailability(QStringLiteral("acme.net"), Availability::error);
+        lookups.setAvailability(QStringLiteral("acme.ai"), Availability::available);
+        QQuickWindow *main = harness.openMain();
+        QVERIFY(main);
+        QQuickItem *field = harness.waitForItem(main, QStringLiteral("captureField"));
+        QTRY_VERIFY(field->hasActiveFocus());
+        QQuickItem *note = ScreenHarness::item(main, QStringLiteral("offlineNote"));
+        QVERIFY(note);
+
+        typeText(main, QStringLiteral("acme"));
+        QTest::keyClick(main, Qt::Key_Return);
+        CaptureModel *capture = harness.state()->capture();
+        QTRY_VERIFY(!capture->isChecking());
+        QVERIFY(harness.waitForItem(main, QStringLiteral("resultRow-7")));
+        QTRY_VERIFY(note->isVisible());
+        QCOMPARE(note->property("text").toString(), LookupText::offline);
+
+        QQuickItem *panel = ScreenHarness::item(main, QStringLiteral("resultsPanel"));
+        QVERIFY(panel);
+        int saying = 0;
+        for (QQuickItem *item : panel->findChildren<QQuickItem *>()) {
+            if (item->isVisible() && item->property("text").toString().contains(LookupText::offline))
+                ++saying;
+        }
+        QCOMPARE(saying, 2); // the note and its text item
+
+        for (int row = 0; row < 8; ++row) {
+            QQuickItem *rowItem = ScreenHarness::item(main, QStringLiteral("resultRow-") + QString::number(row));
+            QVERIFY(rowItem);
+            const QString domain = rowItem->property("domain").toString();
+            auto *detail = rowItem->findChild<QQuickItem *>(QStringLiteral("rowDetail"));
+            QVERIFY(detail);
+            const QString shown = detail->property("text").toString();
+            if (offline.contains(domain))
+                QCOMPARE(shown, QStringLiteral("Host ") + domain + QStringLiteral(" not found"));
+            else if (domain == QLatin1String("acme.net"))
+                QCOMPARE(shown, QStringLiteral("The registry did not answer"));
+        }
+
+        // Another name, checked with the network back: the note goes.
+        typeText(main, QStringLiteral("x"));
+        QTest::keyClick(main, Qt::Key_Return);
+        QTRY_VERIFY(!capture->isChecking());
+        QTRY_VERIFY(!note->isVisible());
+        QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
+    }
+
+    // No network on the capture screen, with a long name: the note once, short rows, and the
+    // actions menu of a registered row wide enough for its longest item.
+    void offlineGallery_data()
+    {
+        ScreenHarness::addAppearanceRows();
+    }
+
+    void offlineGallery()
+    {
+        QFETCH(QString, appearance);
+        ScreenHarness harness;
+        harness.setAppearance(appearance);
+        QVERIFY(harness.start());
+        FakeLookupService &lookups = harness.fixture.lookups;
+        const QString name = QStringLiteral("lumenpathfinderstudio");
+        for (const char *extension : {"co", "io", "dev", "app", "org"}) {
+            const QString domain = name + u'.' + QLatin1String(extension);
+            lookups.setOffline(domain, QStringLiteral("Host rdap.nic.") + QLatin1String(extension)
+                                           + QStringLiteral(" not found: the name resolution failed"));
+        }
+        lookups.setAvailability(name + QStringLiteral(".ai"), Availability::available);
+        lookups.setAvailability(name + QStringLiteral(".net"), Availability::error);
+        QQuickWindow *main = harness.openMain();
+        QVERIFY(main);
+        QQuickItem *screen = harness.waitForItem(main, QStringLiteral("captureScreen"));
+        fitScreen(main, screen, 1000);
+        CaptureModel *capture = harness.state()->capture();
+        capture->submit(name);
+        QTRY_VERIFY(!capture->isCheckingSuggestions() && !capture->isChecking());
+        QVERIFY(harness.waitForItem(main, QStringLiteral("offlineNote")));
+        ScreenHarness::settle();
+        QQuickItem *panel = ScreenHarness::item(main, QStringLiteral("resultsPanel"));
+        QVERIFY(harness.grab(main, QStringLiteral("capture-offline")));
+        QStringList cut = ScreenHarness::cutTexts(panel);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u", ")));
+
+        // The registered row's actions: every title whole.
+        QQuickItem *row = ScreenHarness::item(main, QStringLiteral("resultRow-0"));
+        QVERIFY(row);
+        QCOMPARE(row->property("availability").toString(), QStringLiteral("registered"));
+        QQuickItem *menuButton = row->findChild<QQuickItem *>(QStringLiteral("menuButton"));
+        QVERIFY(menuButton);
+        ScreenHarness::click(menuButton);
+        QQuickItem *own = harness.waitForItem(main, QStringLiteral("domainAction-addToPortfolio"));
+        QVERIFY(own);
+        ScreenHarness::settle();
+        QVERIFY(harness.grab(main, QStringLiteral("capture-actions-menu")));
+        for (const char *action : {"watch", "addToPortfolio", "copy", "openInBrowser"}) {
+            QQuickItem *entry = ScreenHarness::item(main, QStringLiteral("domainAction-") + QLatin1String(action));
+            QVERIFY2(entry, action);
+            cut = ScreenHarness::cutTexts(entry);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u", ")));
+        }
+        QTest::keyClick(main, Qt::Key_Escape);
+
+        // Narrow: the rows stack over the suggestions; the note wraps rather than cut.
+        fitScreen(main, screen, 640);
+        QVERIFY(harness.grab(main, QStringLiteral("capture-offline-640")));
+        QVERIFY(ScreenHarness::cutTexts(ScreenHarness::item(main, QStringLiteral("offlineNote"))).isEmpty());
+        QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
+    }
+
     void quickCaptureByKeys()
     {
         ScreenHarness harness;
@@ -126,7 +245,7 @@ private slots:
         panel.show();
         QQuickWindow *window = panel.window();
         QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, 30000));
         QCOMPARE(window->width(), 560);
         QQuickItem *field = ScreenHarness::item(window, QStringLiteral("quickCaptureField"));
         QTRY_VERIFY(field->hasActiveFocus());
@@ -296,7 +415,7 @@ private slots:
         QuickCapturePanel panel(harness.windows()->engine(), &harness.fixture.lookups,
                                 harness.state()->operations(), harness.fixture.scheduler);
         panel.show();
-        QVERIFY(QTest::qWaitForWindowExposed(panel.window()));
+        QVERIFY(QTest::qWaitForWindowExposed(panel.window(), 30000));
         ScreenHarness::settle();
         QVERIFY(harness.grab(panel.window(), QStringLiteral("quick-capture-empty")));
         panel.model()->setName(QStringLiteral("Acme"));

@@ -1,8 +1,8 @@
 #include <QtTest>
 
-#include "Navigation.h"
+#include "common/Navigation.h"
 #include "ScreenHarness.h"
-#include "Toasts.h"
+#include "common/Toasts.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>

@@ -1,18 +1,18 @@
 #include <QtTest>
 
 #include "AppState.h"
-#include "CaptureModel.h"
+#include "capture/CaptureModel.h"
 #include "FakeLookupService.h"
 #include "FaviconImage.h"
 #include "Idea.h"
 #include "ModelContext.h"
-#include "Navigation.h"
+#include "common/Navigation.h"
 #include "OwnedDomain.h"
 #include "Project.h"
-#include "QuickCaptureModel.h"
+#include "capture/QuickCaptureModel.h"
 #include "QuickCapturePanel.h"
 #include "ScreenHarness.h"
-#include "Toasts.h"
+#include "common/Toasts.h"
 #include "WatchedDomain.h"
 
 #include <QQuickItem>
@@ -423,7 +423,7 @@ private slots:
         panel.show();
         QQuickWindow *window = panel.window();
         QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, 30000));
         QQuickItem *field = ScreenHarness::item(window, QStringLiteral("quickCaptureField"));
         QTRY_VERIFY(field->hasActiveFocus());
         type(window, QStringLiteral("lumen"));

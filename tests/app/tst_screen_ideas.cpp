@@ -3,10 +3,12 @@
 #include "FakeLookupService.h"
 #include "Idea.h"
 #include "ModelContext.h"
-#include "Navigation.h"
+#include "common/Navigation.h"
 #include "Project.h"
 #include "ScreenHarness.h"
+#include "Wait.h"
 
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -37,6 +39,49 @@ private:
                 *tags += idea->tags();
         }
         return names;
+    }
+
+    // Each stored idea's notes by name, through a connection of its own.
+    static QMap<QString, QString> notesOnDisk(const QString &storePath)
+    {
+        QString error;
+        std::unique_ptr<ModelContext> disk = ModelContext::open(storePath, &error);
+        QMap<QString, QString> notes;
+        if (disk) {
+            for (const Idea *idea : disk->fetch<Idea>())
+                notes.insert(idea->name(), idea->notes());
+        }
+        return notes;
+    }
+
+    // Clicks the list's row showing this domain; false when there is none.
+    static bool clickRow(QQuickWindow *window, const QString &domain)
+    {
+        for (int i = 0;; ++i) {
+            QQuickItem *row = ScreenHarness::item(window, QStringLiteral("ideaRow-%1").arg(i));
+            if (!row)
+                return false;
+            if (row->property("domain").toString() == domain) {
+                ScreenHarness::click(row);
+                return true;
+            }
+        }
+    }
+
+    // The panel that stays (one on its way out has no name), once it shows this idea.
+    static QQuickItem *panelFor(QQuickWindow *window, const Idea *idea)
+    {
+        QQuickItem *panel = nullptr;
+        Wait::until([&] {
+            panel = ScreenHarness::item(window, QStringLiteral("ideaPanel"));
+            return panel && panel->property("idea").value<QObject *>() == idea;
+        });
+        return panel && panel->property("idea").value<QObject *>() == idea ? panel : nullptr;
+    }
+
+    static QQuickItem *childOf(QQuickItem *item, const QString &objectName)
+    {
+        return item ? item->findChild<QQuickItem *>(objectName) : nullptr;
     }
 
     static void seed(ScreenHarness &harness)
@@ -131,6 +176,180 @@ private slots:
         QQuickItem *empty = harness.waitForItem(main, QStringLiteral("ideasEmpty"));
         QVERIFY(empty);
         QCOMPARE(empty->property("title").toString(), QStringLiteral("No matching ideas"));
+        QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
+    }
+
+    // Notes typed for one idea stay with it when the user clicks another: the panel shows the
+    // other idea's notes, the first one's are stored, and what is typed next goes to the other.
+    void notesFollowTheSelectedIdea()
+    {
+        ScreenHarness harness;
+        QVERIFY(harness.start());
+        Idea *alpha = harness.seedIdea(QStringLiteral("alpha.com"));
+        Idea *beta = harness.seedIdea(QStringLiteral("beta.com"));
+        beta->setNotes(QStringLiteral("Beta's note"));
+        harness.context().save();
+        QQuickWindow *main = harness.openMain();
+        QVERIFY(main);
+        Navigation *navigation = harness.state()->navigation();
+        QTest::keyClick(main, Qt::Key_2, Qt::ControlModifier);
+        QVERIFY(harness.waitForItem(main, QStringLiteral("ideaRow-1")));
+        // Wide enough for the panel beside the list, where it covers no row.
+        QQuickItem *screen = harness.waitForItem(main, QStringLiteral("ideasScreen"));
+        QVERIFY(screen);
+        main->resize(int(main->width() - screen->width()) + 1000, 760);
+        QTRY_COMPARE(int(screen->width()), 1000);
+
+        QVERIFY(clickRow(main, QStringLiteral("alpha.com")));
+        QTRY_COMPARE(navigation->selectedIdea(), alpha);
+        QQuickItem *panel = panelFor(main, alpha);
+        QVERIFY(panel);
+        ScreenHarness::settle(); // the panel slides in
+        QQuickItem *notes = childOf(panel, QStringLiteral("ideaNotes"));
+        QVERIFY(notes);
+        QCOMPARE(notes->property("text").toString(), QString());
+        ScreenHarness::click(notes);
+        QTRY_VERIFY(notes->property("focused").toBool());
+        typeText(main, QStringLiteral("alpha note"));
+        QTRY_COMPARE(alpha->notes(), QStringLiteral("alpha note"));
+
+        // Another idea, then back again, each by a click on its row.
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(clickRow(main, QStringLiteral("beta.com")));
+            QTRY_COMPARE(navigation->selectedIdea(), beta);
+            panel = panelFor(main, beta);
+            QVERIFY(panel);
+            notes = childOf(panel, QStringLiteral("ideaNotes"));
+            QVERIFY(notes);
+            QCOMPARE(notes->property("text").toString(), beta->notes());
+            QCOMPARE(alpha->notes(), QStringLiteral("alpha note"));
+
+            QVERIFY(clickRow(main, QStringLiteral("alpha.com")));
+            QTRY_COMPARE(navigation->selectedIdea(), alpha);
+            panel = panelFor(main, alpha);
+            QVERIFY(panel);
+            notes = childOf(panel, QStringLiteral("ideaNotes"));
+            QVERIFY(notes);
+            QCOMPARE(notes->property("text").toString(), QStringLiteral("alpha note"));
+        }
+
+        // Keys typed after the switch go to the idea shown, and only to it.
+        QVERIFY(clickRow(main, QStringLiteral("beta.com")));
+        panel = panelFor(main, beta);
+        QVERIFY(panel);
+        ScreenHarness::settle(); // the panel slides in
+        notes = childOf(panel, QStringLiteral("ideaNotes"));
+        QVERIFY(notes);
+        ScreenHarness::click(notes);
+        QTRY_VERIFY(notes->property("focused").toBool());
+        QTest::keyClick(main, Qt::Key_End, Qt::ControlModifier);
+        typeText(main, QStringLiteral(" more"));
+        QTRY_COMPARE(beta->notes(), QStringLiteral("Beta's note more"));
+        QCOMPARE(alpha->notes(), QStringLiteral("alpha note"));
+        QCOMPARE(notes->property("text").toString(), QStringLiteral("Beta's note more"));
+
+        // The panels on their way out are gone once they have left.
+        QQuickItem *slot = ScreenHarness::item(main, QStringLiteral("ideaPanelSlot"));
+        QVERIFY(slot);
+        QTRY_COMPARE(slot->childItems().size(), 1);
+        const QMap<QString, QString> expected{{QStringLiteral("alpha.com"), QStringLiteral("alpha note")},
+                                              {QStringLiteral("beta.com"), QStringLiteral("Beta's note more")}};
+        QTRY_COMPARE(notesOnDisk(harness.fixture.storePath()), expected);
+        QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
+    }
+
+    // Escape in a popover of the panel closes the popover; the panel stays until the next one.
+    void escapeClosesThePanelsPopoverFirst_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("popover");
+        QTest::newRow("collections") << QStringLiteral("addCollectionButton") << QStringLiteral("collectionsPopover");
+        QTest::newRow("extensions") << QStringLiteral("addExtensionButton") << QStringLiteral("extensionPopup");
+    }
+
+    void escapeClosesThePanelsPopoverFirst()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, popover);
+        ScreenHarness harness;
+        QVERIFY(harness.start());
+        harness.seedCollection(QStringLiteral("Launch"));
+        Idea *idea = harness.seedIdea(QStringLiteral("alpha.com"));
+        QQuickWindow *main = harness.openMain();
+        QVERIFY(main);
+        Navigation *navigation = harness.state()->navigation();
+        QTest::keyClick(main, Qt::Key_2, Qt::ControlModifier);
+        QVERIFY(harness.waitForItem(main, QStringLiteral("ideaRow-0")));
+        QVERIFY(clickRow(main, QStringLiteral("alpha.com")));
+        QQuickItem *panel = panelFor(main, idea);
+        QVERIFY(panel);
+        ScreenHarness::settle(); // the panel slides in
+
+        for (int round = 0; round < 2; ++round) {
+            QQuickItem *add = childOf(panel, button);
+            QVERIFY(add);
+            ScreenHarness::click(add);
+            QTRY_VERIFY(ScreenHarness::isOpen(main, popover));
+            ScreenHarness::settle(150);
+            QTest::keyClick(main, Qt::Key_Escape);
+            QTRY_VERIFY(!ScreenHarness::isOpen(main, popover));
+            ScreenHarness::settle(150);
+            QCOMPARE(navigation->selectedIdea(), idea);
+            QCOMPARE(ScreenHarness::item(main, QStringLiteral("ideaPanel")), panel);
+        }
+
+        QTest::keyClick(main, Qt::Key_Escape);
+        QTRY_COMPARE(navigation->selectedIdea(), nullptr);
+        QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
+    }
+
+    // Menu items are made by script when a menu opens. The script engine's garbage collector
+    // runs whenever it likes (typing, scrolling); a menu, its items and its submenu stay usable
+    // across collections for as long as the menu lives.
+    void menusOutliveGarbageCollection()
+    {
+        ScreenHarness harness;
+        QVERIFY(harness.start());
+        Project *brand = harness.seedCollection(QStringLiteral("Brand"));
+        harness.seedIdea(QStringLiteral("lumen.com"), {brand});
+        harness.seedIdea(QStringLiteral("solace.io"));
+        QQuickWindow *main = harness.openMain();
+        QVERIFY(main);
+        QTest::keyClick(main, Qt::Key_2, Qt::ControlModifier);
+        QQuickItem *screen = harness.waitForItem(main, QStringLiteral("ideasScreen"));
+        QVERIFY(screen);
+        QQmlEngine *engine = qmlEngine(screen);
+        QVERIFY(engine);
+        const auto collect = [engine] {
+            for (int i = 0; i < 3; ++i) {
+                engine->collectGarbage();
+                ScreenHarness::settle(30);
+            }
+        };
+
+        // The row menu: every item and the collections submenu, walked by keys after collections.
+        ScreenHarness::click(harness.waitForItem(main, QStringLiteral("ideaRow-0")), Qt::RightButton);
+        QTRY_VERIFY(ScreenHarness::isOpen(main, QStringLiteral("ideaRowMenu")));
+        collect();
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(main, Qt::Key_Down);
+            QTest::keyClick(main, Qt::Key_Right);
+            collect();
+            QTest::keyClick(main, Qt::Key_Left);
+        }
+        QTest::keyClick(main, Qt::Key_Escape);
+        QTRY_VERIFY(!ScreenHarness::isOpen(main, QStringLiteral("ideaRowMenu")));
+
+        // The filter menu: an option clicked after collections still applies.
+        ScreenHarness::click(harness.waitForItem(main, QStringLiteral("filterMenu")));
+        QVERIFY(harness.waitForItem(main, QStringLiteral("filterOption-filter-1")));
+        collect();
+        QQuickItem *favorites = harness.waitForItem(main, QStringLiteral("filterOption-filter-1"));
+        QVERIFY(favorites);
+        ScreenHarness::settle(150);
+        ScreenHarness::click(favorites);
+        QQuickItem *list = harness.waitForItem(main, QStringLiteral("ideasList"));
+        QTRY_COMPARE(list->property("count").toInt(), 0);
         QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
     }
 

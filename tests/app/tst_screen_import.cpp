@@ -1,11 +1,11 @@
 #include <QtTest>
 
 #include "AppCommands.h"
-#include "FileTransfer.h"
+#include "transfer/FileTransfer.h"
 #include "ModelContext.h"
-#include "Navigation.h"
+#include "common/Navigation.h"
 #include "ScreenHarness.h"
-#include "Toasts.h"
+#include "common/Toasts.h"
 #include "WatchedDomain.h"
 
 #include <QDir>
@@ -142,10 +142,6 @@ private slots:
     // name, an existing file is replaced only after the question; the open panel picks a file.
     void realPanels()
     {
-        // The walk through Qt's own dialogs is not steady yet: a second overwrite question opens
-        // with the keyboard on Replace, and a dialog left open by a failed step crashed the
-        // gallery after it under load.
-        QSKIP("the walk through the real file dialogs is not steady yet");
         ScreenHarness harness;
         QVERIFY(harness.start());
         QQuickWindow *main = harness.openMain();
@@ -156,6 +152,16 @@ private slots:
         FileTransfer transfer(harness.state(), &chooser);
         AppCommands *commands = harness.state()->commands();
         commands->setDataTransfer(&transfer);
+        // A step that fails leaves its panel or question open: it goes before the window and the
+        // chooser do, so that nothing of it outlives this test.
+        const auto closeLeftovers = qScopeGuard([&chooser, commands] {
+            commands->setDataTransfer(nullptr);
+            if (QObject *left = chooser.currentDialog()) {
+                QMetaObject::invokeMethod(left, "close");
+                left->deleteLater();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+        });
         // Every toast shown, in order.
         QStringList toasts;
         QObject::connect(harness.state()->toasts(), &Toasts::toastChanged, harness.state(), [&harness, &toasts] {
@@ -210,6 +216,8 @@ private slots:
         keep = ScreenHarness::waitForItem(main, QStringLiteral("keepButton"));
         QVERIFY(keep);
         QTRY_COMPARE(main->activeFocusItem(), keep);
+        QVERIFY(harness.grab(main, QStringLiteral("export-replace-question")));
+        QCOMPARE(main->activeFocusItem(), keep);
         QTest::keyClick(main, Qt::Key_Tab);
         QTRY_COMPARE(main->activeFocusItem()->objectName(), QStringLiteral("replaceButton"));
         QTest::keyClick(main, Qt::Key_Space);
@@ -232,15 +240,17 @@ private slots:
         // The open panel: the files of the folder; Return on the one picked opens the import sheet.
         QDir(folder.path()).remove(QStringLiteral("my list.xlsx"));
         commands->presentImportPanel();
-        QQuickItem *first = ScreenHarness::waitForItem(main, QStringLiteral("fileDialogDelegate0"));
-        QVERIFY(first);
-        QTRY_COMPARE(main->activeFocusItem(), first);
+        // The listing is read in the background and may still show the file just removed: wait
+        // until its first row is the file that is there.
+        const auto firstRow = [main] { return ScreenHarness::item(main, QStringLiteral("fileDialogDelegate0")); };
+        QTRY_VERIFY_WITH_TIMEOUT(firstRow() && firstRow()->property("file").toUrl() == QUrl::fromLocalFile(ideasFile),
+                                 30000);
+        QTRY_COMPARE(main->activeFocusItem(), firstRow());
         QTest::keyClick(main, Qt::Key_Return);
         QTRY_COMPARE(harness.state()->navigation()->pendingImport(), QUrl::fromLocalFile(ideasFile));
         QVERIFY(ScreenHarness::waitForItem(main, QStringLiteral("importSheet")));
         QTest::keyClick(main, Qt::Key_Escape);
         QTRY_COMPARE(harness.state()->navigation()->pendingImport(), QUrl());
-        commands->setDataTransfer(nullptr);
         QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
     }
 

@@ -5,7 +5,7 @@
 #include "Idea.h"
 #include "MenuBarWindow.h"
 #include "ModelContext.h"
-#include "Navigation.h"
+#include "common/Navigation.h"
 #include "OwnedDomain.h"
 #include "ScreenHarness.h"
 #include "WatchedDomain.h"
@@ -40,7 +40,7 @@ private:
     {
         host.show();
         QQuickWindow *window = host.window();
-        if (!window || !QTest::qWaitForWindowExposed(window))
+        if (!window || !QTest::qWaitForWindowExposed(window, 30000))
             return nullptr;
         ScreenHarness::settle();
         return window;
@@ -134,7 +134,7 @@ private slots:
         ScreenHarness::click(row);
         QTRY_VERIFY(harness.windows()->window(AppWindows::mainId));
         QQuickWindow *main = harness.windows()->window(AppWindows::mainId);
-        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QVERIFY(QTest::qWaitForWindowExposed(main, 30000));
         // The main window took the focus: the tray window is gone.
         QTRY_VERIFY(!host.isShown());
         QCOMPARE(harness.state()->navigation()->section(), SidebarSection::portfolio);

@@ -3,11 +3,11 @@
 #include "FaviconImage.h"
 #include "HealthSnapshot.h"
 #include "ModelContext.h"
-#include "Navigation.h"
+#include "common/Navigation.h"
 #include "OwnedDomain.h"
 #include "ScreenHarness.h"
 #include "Store.h"
-#include "Toasts.h"
+#include "common/Toasts.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>

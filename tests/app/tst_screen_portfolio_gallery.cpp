@@ -4,10 +4,10 @@
 #include "FaviconImage.h"
 #include "HealthSnapshot.h"
 #include "ModelContext.h"
-#include "Navigation.h"
+#include "common/Navigation.h"
 #include "OwnedDomain.h"
 #include "ScreenHarness.h"
-#include "SidebarSection.h"
+#include "common/SidebarSection.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>

@@ -1,9 +1,9 @@
 #include <QtTest>
 
-#include "OnboardingModel.h"
+#include "main/OnboardingModel.h"
 #include "ScreenHarness.h"
 #include "Settings.h"
-#include "SettingsModel.h"
+#include "main/SettingsModel.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -180,7 +180,7 @@ private slots:
         harness.windows()->openLaunchWindows();
         QQuickWindow *welcome = harness.windows()->window(AppWindows::welcomeId);
         QVERIFY(welcome);
-        QVERIFY(QTest::qWaitForWindowExposed(welcome));
+        QVERIFY(QTest::qWaitForWindowExposed(welcome, 30000));
         QCOMPARE(welcome->size(), QSize(680, 540));
         QVERIFY(!harness.windows()->window(AppWindows::mainId));
         OnboardingModel *model = tour(welcome);

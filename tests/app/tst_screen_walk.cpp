@@ -2,10 +2,10 @@
 
 #include "DomainEvent.h"
 #include "ModelContext.h"
-#include "Navigation.h"
+#include "common/Navigation.h"
 #include "Project.h"
 #include "ScreenHarness.h"
-#include "Toasts.h"
+#include "common/Toasts.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>

@@ -5,7 +5,7 @@
 #include "CheckEntry.h"
 #include "DomainEvent.h"
 #include "ModelContext.h"
-#include "Navigation.h"
+#include "common/Navigation.h"
 #include "ScreenHarness.h"
 #include "WatchedDomain.h"
 

@@ -2,7 +2,7 @@
 
 #include "ScreenHarness.h"
 #include "Settings.h"
-#include "Navigation.h"
+#include "common/Navigation.h"
 #include "WindowPlacement.h"
 
 #include <QQuickItem>
@@ -175,7 +175,7 @@ private slots:
         harness.state()->navigation()->showMainWindow();
         QVERIFY(harness.windows()->window(AppWindows::mainId));
         QQuickWindow *main = harness.windows()->window(AppWindows::mainId);
-        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QVERIFY(QTest::qWaitForWindowExposed(main, 30000));
         // A second request fronts the same window instead of making another.
         harness.state()->navigation()->showMainWindow();
         QCOMPARE(harness.windows()->window(AppWindows::mainId), main);

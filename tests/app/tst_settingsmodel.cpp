@@ -7,7 +7,7 @@
 #include "FixedClock.h"
 #include "GlobalHotKey.h"
 #include "PrivateSessionBus.h"
-#include "SettingsModel.h"
+#include "main/SettingsModel.h"
 #include "Wait.h"
 #include "WatchedDomain.h"
 

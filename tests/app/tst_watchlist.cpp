@@ -3,14 +3,15 @@
 #include "AppFixture.h"
 #include "Clock.h"
 #include "DomainEvent.h"
+#include "DomainLookupService.h"
 #include "FixedClock.h"
-#include "LifecycleTrack.h"
+#include "watchlist/LifecycleTrack.h"
 #include "ModelContext.h"
 #include "Settings.h"
-#include "TimeText.h"
-#include "WatchDetailModel.h"
+#include "common/TimeText.h"
+#include "watchlist/WatchDetailModel.h"
 #include "WatchedDomain.h"
-#include "WatchlistModel.h"
+#include "watchlist/WatchlistModel.h"
 
 #include <QAbstractItemModelTester>
 
@@ -368,12 +369,19 @@ private Q_SLOTS:
         history[28].stage = LifecycleStage::expired;
         history[27] = CheckEntry{now().addDays(-3), Availability::error, LifecycleStage::active, std::nullopt,
                                  QStringLiteral("Timed out")};
+        // A check with no network: the short word and the reason, not the whole sentence.
+        history[26] = CheckEntry{now().addDays(-4), Availability::error, LifecycleStage::active, std::nullopt,
+                                 LookupText::offlineMessage(QStringLiteral("Connection refused"))};
+        history[25] = CheckEntry{now().addDays(-5), Availability::error, LifecycleStage::active, std::nullopt,
+                                 LookupText::offline};
         const QList<CheckHistoryRow> rows = WatchDetailModel::historyRows(history);
         QCOMPARE(rows.size(), 20);
         QCOMPARE(rows.first().outcome, QStringLiteral("Check failed"));
         QCOMPARE(rows.at(1).outcome, QStringLiteral("Grace"));
         QCOMPARE(rows.at(2).outcome, QStringLiteral("Timed out"));
-        QCOMPARE(rows.at(3).outcome, QStringLiteral("Taken"));
+        QCOMPARE(rows.at(3).outcome, QStringLiteral("Offline \u00B7 Connection refused"));
+        QCOMPARE(rows.at(4).outcome, QStringLiteral("Offline"));
+        QCOMPARE(rows.at(5).outcome, QStringLiteral("Taken"));
         QCOMPARE(rows.last().dateText, TimeText::dayAndTime(history.at(10).date));
     }
 

@@ -46,6 +46,19 @@ void TestCSV::writer_data()
     QTest::newRow("a sign inside the text is plain") << Table{{"a=b", "x-1", "mail@x.test"}} << "a=b,x-1,mail@x.test\r\n";
     QTest::newRow("lone surrogate") << Table{{QString(QChar(0xD800)) + "\"a", QString(QChar(0xDC00))}}
                                     << "\"" + QString(QChar(0xD800)) + "\"\"a\"," + QChar(0xDC00) + "\r\n";
+    // Three bytes a character and doubled quotes take far more room than the characters' count,
+    // which is what the writer sizes its buffer by at first.
+    Table wide;
+    QString wideText;
+    for (int r = 0; r < 3000; ++r) {
+        const QString cell = QStringLiteral("\u4e2d\u6587\"%1\"\u20ac").arg(r);
+        const QString lone = r % 100 ? QStringLiteral("\u00e9\u00e9") : QString(QChar(0xDC00)) + "\"";
+        wide.append({cell, cell, lone});
+        const QString quotedCell = "\"" + QString(cell).replace(u'"', QStringLiteral("\"\"")) + "\"";
+        const QString quotedLone = lone.contains(u'"') ? "\"" + QString(lone).replace(u'"', QStringLiteral("\"\"")) + "\"" : lone;
+        wideText += quotedCell + "," + quotedCell + "," + quotedLone + "\r\n";
+    }
+    QTest::newRow("many cells wider than their length") << wide << wideText;
 }
 
 void TestCSV::writer()

@@ -1,4 +1,5 @@
 #include "FixedClock.h"
+#include "CSVReader.h"
 #include "DomainName.h"
 #include "ImportParser.h"
 #include "XLSXReader.h"
@@ -99,7 +100,7 @@ QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArra
     return path;
 }
 
-QList<ImportRow> parsed(const QByteArray &bytes, const QString &name = QStringLiteral("in.csv"))
+ImportRows parsed(const QByteArray &bytes, const QString &name = QStringLiteral("in.csv"))
 {
     const ReadResult result = readBytes(bytes, name);
     if (!result.ok())
@@ -266,6 +267,38 @@ private slots:
         QCOMPARE(decodeText(bytes).value_or(QStringLiteral("(none)")), text);
     }
 
+    void separatorLine_data()
+    {
+        // The cells of the first row read, and how many rows there are.
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("firstRow");
+        QTest::addColumn<int>("rows");
+        QByteArray many("sep=;\nDomain;Notes\n");
+        for (int i = 0; i < 5000; ++i)
+            many += "d" + QByteArray::number(i) + ".com;note " + QByteArray::number(i) + "\n";
+        QTest::newRow("LF") << QByteArray("sep=;\nDomain;Notes\na.com;b\n") << QStringList{"Domain", "Notes"} << 2;
+        QTest::newRow("CR LF") << QByteArray("sep=;\r\nDomain;Notes\r\n") << QStringList{"Domain", "Notes"} << 1;
+        QTest::newRow("CR") << QByteArray("sep=,\rDomain,Notes\r") << QStringList{"Domain", "Notes"} << 1;
+        QTest::newRow("no character named") << QByteArray("sep=\nDomain,Notes\n") << QStringList{"Domain", "Notes"} << 1;
+        QTest::newRow("the whole file") << QByteArray("sep=;") << QStringList{} << 0;
+        QTest::newRow("a long file after it") << many << QStringList{"Domain", "Notes"} << 5001;
+        QTest::newRow("more on the line: data") << QByteArray("sep=;x\na;b\n") << QStringList{"sep=", "x"} << 2;
+        QTest::newRow("not at the start: data") << QByteArray("x\nsep=;\n") << QStringList{"x"} << 2;
+    }
+    void separatorLine()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, firstRow);
+        QFETCH(int, rows);
+        const ReadResult result = readBytes(bytes, QStringLiteral("a.csv"));
+        QVERIFY(result.ok());
+        QCOMPARE(result.table.rowCount(), rows);
+        QStringList first;
+        for (const auto &[column, text] : result.table.isEmpty() ? QList<std::pair<int, QString>>() : result.table.cells(0))
+            first << text;
+        QCOMPARE(first, firstRow);
+    }
+
     void readErrors_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -332,7 +365,7 @@ private slots:
         if (bytes.size() > maxFileSize)
             QSKIP(qPrintable(QStringLiteral("the workbook is %1 MiB: its parts are stored, not compressed")
                                  .arg(bytes.size() >> 20)));
-        const QList<ImportRow> rows = parsed(bytes, QStringLiteral("Quillomere Portfolio.xlsx"));
+        const ImportRows rows = parsed(bytes, QStringLiteral("Quillomere Portfolio.xlsx"));
         QCOMPARE(rows.size(), 40000);
         QCOMPARE(rows.last().domainKey, QStringLiteral("portfolio-domain-39999.com"));
         QCOMPARE(rows.last().autoRenew, std::optional<bool>(true));
@@ -348,7 +381,7 @@ private slots:
             const auto sheet = XLSXReader::firstSheet(bytes);
             QVERIFY(sheet.ok());
             QCOMPARE(sheet.value().uses1904Dates, date1904);
-            const QList<ImportRow> rows = parsed(bytes, QStringLiteral("book.xlsx"));
+            const ImportRows rows = parsed(bytes, QStringLiteral("book.xlsx"));
             QCOMPARE(rows.size(), 1);
             QCOMPARE(rows[0].renewalDate.value_or(QDateTime()), noonIn(zone, 2026, 3, 7));
             QCOMPARE(rows[0].registeredAt.value_or(QDateTime()),
@@ -361,7 +394,7 @@ private slots:
     void realFiles()
     {
         FixedClock clock(testNow, QTimeZone("Europe/Berlin"));
-        QList<ImportRow> rows = parsed(QByteArray("\xEF\xBB\xBF" "Domain;Renewal Cost;Auto-Renew;Expiry Date;Whatever\r\n"
+        ImportRows rows = parsed(QByteArray("\xEF\xBB\xBF" "Domain;Renewal Cost;Auto-Renew;Expiry Date;Whatever\r\n"
                                                   "bücher.de;12,99;No;2026-03-07;x\r\n;;;;\r\nacme.com;1.299,00;;;\r\n"));
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].raw, QStringLiteral("bücher.de"));
@@ -405,7 +438,7 @@ private slots:
         QFETCH(QByteArray, csv);
         QFETCH(QStringList, raws);
         QFETCH(QStringList, notes);
-        const QList<ImportRow> rows = parsed(csv);
+        const ImportRows rows = parsed(csv);
         QStringList gotRaws, gotNotes;
         for (const ImportRow &row : rows) {
             QCOMPARE(row.id, gotRaws.size());
@@ -418,7 +451,7 @@ private slots:
 
     void flagsAndLists()
     {
-        const QList<ImportRow> rows =
+        const ImportRows rows =
             parsed("Idea,Favourite,Archived,TLDs,Registrar\na,Y,TRUE,\".COM, net;org\",Gandi\nb,x,no,,\nc,1,yes,,\n");
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows[0].favorite, true);
@@ -465,7 +498,7 @@ private slots:
         QFETCH(QString, target);
         QFETCH(QStringList, existing);
         QFETCH(QStringList, statuses);
-        QList<ImportRow> rows = parsed("Domain,Notes\nacme.com,\nACME.com,\n???,\n,note only\nbrightly,\nx.io,\n");
+        ImportRows rows = parsed("Domain,Notes\nacme.com,\nACME.com,\n???,\n,note only\nbrightly,\nx.io,\n");
         classify(rows, target == u"Ideas" ? KeyKind::idea : KeyKind::domain, target,
                  QSet<QString>(existing.cbegin(), existing.cend()));
         QStringList got;
@@ -519,6 +552,113 @@ private slots:
         QCOMPARE(it == headerSynonyms().constEnd() ? -1 : int(*it), column);
     }
 
+    // The import holds a file's rows in one arena of text; what it holds must be what the readers
+    // give as lists of strings: the same rows, the same non-empty cells in the same columns.
+    void compactTableMatchesLists_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("fileName");
+        QStringList wide{"Domain"};
+        for (int c = 1; c < 300; ++c)
+            wide << (c % 7 ? QStringLiteral("h%1").arg(c) : QString());
+        QStringList wideRow{"wide.com"};
+        for (int c = 1; c < 300; ++c)
+            wideRow << (c % 5 ? QString() : QStringLiteral("v%1").arg(c));
+        QByteArray wideCsv = wide.join(u',').toUtf8() + "\r\n" + wideRow.join(u',').toUtf8() + "\r\n";
+
+        QTest::newRow("quoted line breaks and quotes")
+            << QByteArray("Domain,Notes\r\na.com,\"line one\nline two\"\r\nb.com,\"say \"\"hi\"\"\"\r\n\"c.com\",\"x, y\"\r\n")
+            << "a.csv";
+        QTest::newRow("text after a closing quote") << QByteArray("\"ab\"cd,\"\",x\n\"\"\"q\"\"\",z\n") << "a.csv";
+        QTest::newRow("UTF-8 byte-order mark") << QByteArray("\xEF\xBB\xBF" "Domain;Notes\r\nx.io;n\xC3\xBC\r\n") << "a.csv";
+        QTest::newRow("empty cells and rows") << QByteArray("Domain,,Notes,\n,,,\nacme.com,,,\n\n,,,note only\n , ,\n") << "a.csv";
+        QTest::newRow("wide rows") << wideCsv << "a.csv";
+        QTest::newRow("formula guards") << QByteArray("Domain,Notes\nx.com,'=1+1\ny.com,'x\nz.com,''\n") << "a.csv";
+        QTest::newRow("separator line") << QByteArray("sep=;\r\nDomain;Notes\na.com;b\n") << "a.csv";
+        QTest::newRow("line ends CR") << QByteArray("a\rb\r\rc") << "a.csv";
+        QTest::newRow("no line end at all") << QByteArray("only.com") << "a.csv";
+        QTest::newRow("UTF-16 with byte-order mark")
+            << QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(u"Domain,Notes\r\nb\u00FC.de,\"x\ny\"\r\n"), 46)
+            << "a.txt";
+        QTest::newRow("Windows-1252") << QByteArray("Domain,Notes\ncaf\xE9.fr,\x80 5\n") << "a.csv";
+        QTest::newRow("workbook") << XLSXWriter::write({Sheet{QStringLiteral("S"),
+                                                              {{"Domain", "", "Notes"}, {"", "", ""}, {"a.com", "", "line\none"},
+                                                               wide, wideRow, {"42", "b.com"}}}})
+                                             .value()
+                                  << "a.xlsx";
+        // Shared strings: one used by many cells, an empty one (its cells go, and a row left
+        // without text), an index past the list (kept as its number) and one written "007".
+        const QByteArray sheet =
+            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+            "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
+            "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"C2\" t=\"s\"><v>1</v></c></row>"
+            "<row r=\"3\"><c r=\"B3\" t=\"s\"><v>2</v></c></row>"
+            "<row r=\"4\"><c r=\"A4\" t=\"s\"><v>9</v></c><c r=\"B4\" t=\"s\"><v>007</v></c><c r=\"D4\" t=\"b\"><v>1</v></c></row>"
+            "</sheetData></worksheet>";
+        ZipWriter zip;
+        zip.addEntry(QStringLiteral("xl/worksheets/sheet1.xml"), sheet);
+        zip.addEntry(QStringLiteral("xl/sharedStrings.xml"),
+                     QByteArray("<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>Domain</t></si>"
+                     "<si><t>shared \xC3\xA9</t></si><si><t></t></si></sst>"));
+        QTest::newRow("shared strings") << zip.finish().value() << "b.xlsx";
+    }
+
+    void compactTableMatchesLists()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, fileName);
+        QList<QList<std::pair<int, QString>>> expected;
+        if (fileName.endsWith(u".xlsx")) {
+            const auto sheet = XLSXReader::firstSheetRows(bytes);
+            QVERIFY(sheet);
+            for (const SparseRow &row : sheet.value()) {
+                QList<std::pair<int, QString>> cells;
+                for (const SheetCell &cell : row.cells())
+                    cells.append({cell.column, cell.text});
+                expected.append(cells);
+            }
+        } else {
+            QString text = decodeText(bytes).value();
+            if (text.startsWith(u"sep="))
+                text.remove(0, text.indexOf(u'\n') + 1);
+            for (const QStringList &row : CSVReader::rows(text)) {
+                QList<std::pair<int, QString>> cells;
+                for (int column = 0; column < row.size(); ++column) {
+                    if (!row.at(column).isEmpty())
+                        cells.append({column, CSVReader::withoutFormulaGuard(row.at(column))});
+                }
+                expected.append(cells);
+            }
+        }
+        QVERIFY(!expected.isEmpty());
+
+        const ReadResult read = readBytes(bytes, fileName);
+        QVERIFY(read.ok());
+        QCOMPARE(read.table.rowCount(), expected.size());
+        for (qsizetype r = 0; r < expected.size(); ++r) {
+            QCOMPARE(read.table.cells(r), expected.at(r));
+            for (const auto &[column, text] : expected.at(r))
+                QCOMPARE(read.table.text(r, column), text);
+            QCOMPARE(read.table.text(r, 5000), QString());
+        }
+
+        // The rows worked out when asked for agree with what the list holds for every row.
+        ImportRows rows = parse(read.table, QStringLiteral("com"));
+        for (const KeyKind keys : {KeyKind::domain, KeyKind::idea}) {
+            classify(rows, keys, QStringLiteral("Watchlist"), {QStringLiteral("a.com")});
+            qsizetype count = 0;
+            for (const ImportRow &row : rows) {
+                QCOMPARE(row.id, int(count));
+                QCOMPARE(row.status, rows.status(count));
+                QCOMPARE(row.value, rows.value(count));
+                QCOMPARE(row.raw, rows.raw(count));
+                QCOMPARE(row.value, row.raw.isEmpty() ? QString() : keys == KeyKind::idea ? row.ideaKey : row.domainKey);
+                ++count;
+            }
+            QCOMPARE(count, rows.size());
+        }
+    }
+
     // One huge shared string in every cell: each cell keeps the import's share of it, and all
     // rows hold that one text instead of a copy each.
     void longSharedStringIsWorkedOutOnce()
@@ -532,7 +672,7 @@ private slots:
         QVERIFY(bytes.size() < 200 * 1024);
         const ReadResult result = readBytes(bytes, QStringLiteral("shared.xlsx"));
         QVERIFY(result.ok());
-        const QList<ImportRow> rows = parse(result.table, QStringLiteral("com"));
+        const ImportRows rows = parse(result.table, QStringLiteral("com"));
         QCOMPARE(rows.size(), rowCount);
         const QString kept = QString::fromUtf8(text).left(maxCellText).trimmed();
         QCOMPARE(rows.first().notes, kept);
@@ -558,7 +698,7 @@ private slots:
     void longCsvCellIsCut()
     {
         const QByteArray note(50000, 'n');
-        const QList<ImportRow> rows = parsed("Domain,Notes\r\nacme.com," + note + "\r\n");
+        const ImportRows rows = parsed("Domain,Notes\r\nacme.com," + note + "\r\n");
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().domainKey, QStringLiteral("acme.com"));
         QCOMPARE(rows.first().notes.size(), maxCellText);

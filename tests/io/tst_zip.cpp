@@ -23,6 +23,29 @@ QMap<QString, QByteArray> fixtureFiles()
             {"dir/binary.bin", binary}};
 }
 
+// Text that compresses as markup does, about `size` bytes of it.
+QByteArray numberText(qint64 size)
+{
+    QByteArray text;
+    text.reserve(size + 16);
+    for (qint64 i = 0; text.size() < size; ++i)
+        text += "<c r=\"A" + QByteArray::number(i) + "\"><v>" + QByteArray::number(i * 7919 % 100003) + "</v></c>";
+    text.truncate(size);
+    return text;
+}
+
+// Every byte the stream gives, read in pieces of `piece` bytes, and whether it then finished well.
+std::pair<QByteArray, bool> readInPieces(ZipEntryStream &stream, qint64 piece)
+{
+    QByteArray collected;
+    QByteArray buffer(piece, Qt::Uninitialized);
+    qint64 n;
+    while ((n = stream.read(buffer.data(), piece)) > 0)
+        collected.append(buffer.constData(), n);
+    const bool finished = stream.finish();
+    return {collected, finished};
+}
+
 // One 64 MiB stream of zeros (about 65 KB) for all tests that need it.
 const QByteArray &zeros64MiB()
 {
@@ -77,6 +100,11 @@ private slots:
     void totalDecodedBytesAreCapped();
     void readerDecodesOnlyWhatIsAskedFor();
     void streamDeliversTheSameBytesInPieces();
+    void streamInflatingAheadDeliversTheSameBytes_data();
+    void streamInflatingAheadDeliversTheSameBytes();
+    void streamInflatingAheadEndsAsOnRead_data();
+    void streamInflatingAheadEndsAsOnRead();
+    void streamInflatingAheadCanBeLeftEarly();
     void inflateRawNeedsAProperEnd();
 };
 
@@ -549,6 +577,108 @@ void TestZip::streamDeliversTheSameBytesInPieces()
         QVERIFY(stream.value()->atEnd());
         QCOMPARE(collected, text);
     }
+}
+
+void TestZip::streamInflatingAheadDeliversTheSameBytes_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("piece");
+    const qint64 block = ZipReader::inflateAheadBlockSize;
+    const qint64 least = ZipReader::inflateAheadMinimum;
+    QTest::newRow("at the least, read whole") << least << 4 * MiB;
+    QTest::newRow("one byte more, odd pieces") << least + 1 << qint64(777);
+    QTest::newRow("whole blocks, in blocks") << 6 * block << block;
+    QTest::newRow("ragged end, pieces across blocks") << 5 * block + 12345 << block + 1;
+    QTest::newRow("many blocks, small pieces") << 3 * MiB + 7 << qint64(65536);
+}
+
+void TestZip::streamInflatingAheadDeliversTheSameBytes()
+{
+    QFETCH(qint64, size);
+    QFETCH(qint64, piece);
+    const QByteArray text = numberText(size);
+    Builder b;
+    b.add("sheet", text, Deflate);
+    auto reader = ZipReader::open(b.archive());
+    QVERIFY(reader);
+    auto stream = reader.value().stream(QStringLiteral("sheet"), ZipReader::Inflate::ahead);
+    QVERIFY(stream);
+    const auto [collected, finished] = readInPieces(*stream.value(), piece);
+    QVERIFY(finished);
+    QVERIFY(stream.value()->isComplete());
+    QVERIFY(stream.value()->atEnd());
+    QCOMPARE(collected.size(), text.size());
+    QVERIFY(collected == text);
+}
+
+void TestZip::streamInflatingAheadEndsAsOnRead_data()
+{
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<qint64>("announcedSize");
+    QTest::addColumn<bool>("endsWell");
+    const qint64 size = 3 * MiB;
+    const QByteArray good = deflateRaw(numberText(size));
+    QByteArray flipped = good;
+    for (qsizetype i = good.size() / 2; i < good.size() / 2 + 64; ++i)
+        flipped[i] = char(~flipped[i]);
+    QTest::newRow("whole") << good << size << true;
+    QTest::newRow("damaged in the middle") << flipped << size << false;
+    QTest::newRow("cut off after half") << good.first(good.size() / 2) << size << false;
+    QTest::newRow("last byte missing") << good.chopped(1) << size << false;
+    QTest::newRow("runs past the announced size") << good << size - 1000 << false;
+    // The announced size bounds the data; a stream that ends properly before it is whole.
+    QTest::newRow("ends before the announced size") << good << size + 1000 << true;
+}
+
+void TestZip::streamInflatingAheadEndsAsOnRead()
+{
+    QFETCH(QByteArray, payload);
+    QFETCH(qint64, announcedSize);
+    QFETCH(bool, endsWell);
+    Builder b;
+    b.addRaw(Record{"part", Deflate, 0, quint32(payload.size()), quint32(announcedSize)}, payload);
+    auto reader = ZipReader::open(b.archive(), ZipReader::Limits{64 * MiB, 1024 * MiB});
+    QVERIFY(reader);
+    auto onRead = reader.value().stream(QStringLiteral("part"));
+    auto ahead = reader.value().stream(QStringLiteral("part"), ZipReader::Inflate::ahead);
+    QVERIFY(onRead);
+    QVERIFY(ahead);
+    const auto [expected, expectedEnd] = readInPieces(*onRead.value(), 65536);
+    const auto [collected, end] = readInPieces(*ahead.value(), 65536);
+    QCOMPARE(expectedEnd, endsWell);
+    QCOMPARE(end, endsWell);
+    QCOMPARE(ahead.value()->failed(), !endsWell);
+    QCOMPARE(collected.size(), expected.size());
+    QVERIFY(collected == expected);
+    QVERIFY(collected.size() <= announcedSize);
+    // Reading on after the end gives nothing more.
+    char byte;
+    QVERIFY(ahead.value()->read(&byte, 1) <= 0);
+}
+
+void TestZip::streamInflatingAheadCanBeLeftEarly()
+{
+    // A reader that gives up after a few bytes of a 64 MiB part (a damaged sheet, a cancelled
+    // import) waits for no more than the block in hand: the thread stops when the stream goes.
+    const QByteArray &zeros = zeros64MiB();
+    Builder b;
+    b.addRaw(Record{"big", Deflate, 0, quint32(zeros.size()), quint32(64 * MiB)}, zeros);
+    auto reader = ZipReader::open(b.archive(), ZipReader::Limits{128 * MiB, 4096 * MiB});
+    QVERIFY(reader);
+    for (int i = 0; i < 20; ++i) {
+        auto stream = reader.value().stream(QStringLiteral("big"), ZipReader::Inflate::ahead);
+        QVERIFY(stream);
+        char piece[1000];
+        QCOMPARE(stream.value()->read(piece, sizeof piece), qint64(sizeof piece));
+        QCOMPARE(QByteArray(piece, sizeof piece), QByteArray(sizeof piece, '\0'));
+    }
+    // Finishing one left early reads the rest and tells that the data ended well.
+    auto stream = reader.value().stream(QStringLiteral("big"), ZipReader::Inflate::ahead);
+    QVERIFY(stream);
+    char piece[1000];
+    QCOMPARE(stream.value()->read(piece, sizeof piece), qint64(sizeof piece));
+    QVERIFY(stream.value()->finish());
+    QVERIFY(stream.value()->isComplete());
 }
 
 void TestZip::inflateRawNeedsAProperEnd()

@@ -209,6 +209,23 @@ private slots:
         QVERIFY(store->save());
         QCOMPARE(store.reopen().fetch<OwnedDomain>(byDomain).first()->snapshotScore(),
                  (std::optional<std::pair<int, int>>({0, 1})));
+
+        // A list reads the watched lookups ahead of the histories: an edit of either one after
+        // that keeps the other as stored.
+        const QList<WatchedDomain *> listed = store->fetch<WatchedDomain>(byDomain);
+        DomainLookup changed = registeredLookup(listed.at(3)->domain());
+        changed.registrar = QStringLiteral("Another Registrar");
+        listed.at(3)->setLookup(changed);
+        listed.at(7)->setHistory(entries(1));
+        listed.at(11)->setLastError(QStringLiteral("Timed out"));
+        QVERIFY(store->save());
+        const QList<WatchedDomain *> reread = store.reopen().fetch<WatchedDomain>(byDomain);
+        QCOMPARE(reread.at(3)->lookup(), std::optional(changed));
+        QCOMPARE(reread.at(3)->history(), entries(3));
+        QCOMPARE(reread.at(7)->lookup(), std::optional(registeredLookup(reread.at(7)->domain())));
+        QCOMPARE(reread.at(7)->history(), entries(1));
+        QCOMPARE(reread.at(11)->history(), entries(3));
+        QCOMPARE(reread.at(11)->lookup(), std::optional(registeredLookup(reread.at(11)->domain())));
     }
 
     void stageReadsExactTextOnly_data()

@@ -227,9 +227,21 @@ private slots:
         QVERIFY2(store.isValid(), qPrintable(store.errorText()));
         for (int i = 0; i < 300; ++i) {
             auto *idea = store->insert(new Idea(QStringLiteral("idea%1").arg(i), {}, {}));
-            if (i % 7 == 3)
+            const QString domain = QStringLiteral("idea%1.com").arg(i);
+            if (i % 7 == 3) {
                 idea->setLookupsData(QByteArrayLiteral("{nope"));
-            else if (i % 5)
+            } else if (i % 11 == 4) {
+                // Valid JSON with one record that breaks a rule: none of the lookups counts.
+                DomainLookup escaped = lookup(domain, Availability::available);
+                escaped.registrar = QStringLiteral("Quoted \"name\"");
+                idea->setLookups({{domain, escaped}});
+                idea->setLookupsData(idea->lookupsData()->replace("\"available\"", "\"Available\""));
+            } else if (i % 13 == 5) {
+                // Escapes: the general reader's form.
+                DomainLookup escaped = lookup(domain, Availability::available);
+                escaped.registrar = QStringLiteral("Quoted \"name\"");
+                idea->setLookups({{domain, escaped}});
+            } else if (i % 5)
                 idea->setLookups({{QStringLiteral("idea%1.com").arg(i),
                                    lookup(QStringLiteral("idea%1.com").arg(i),
                                           i % 2 ? Availability::available : Availability::registered)}});
@@ -237,15 +249,20 @@ private slots:
         QVERIFY(store->save());
         struct Seen
         {
-            QMap<QString, DomainLookup> lookups;
             Availability primary;
             int available;
+            QMap<QString, DomainLookup> lookups;
+            Availability primaryLookup;
             bool operator==(const Seen &) const = default;
         };
+        // What a list row reads first, then what a detail page reads.
         auto seen = [](const QList<Idea *> &ideas) {
             QList<Seen> list;
-            for (const Idea *idea : ideas)
-                list.append({idea->lookups(), idea->primaryLookup().availability, idea->availableCount()});
+            for (const Idea *idea : ideas) {
+                const Availability primary = idea->primaryAvailability();
+                const int available = idea->availableCount();
+                list.append({primary, available, idea->lookups(), idea->primaryLookup().availability});
+            }
             return list;
         };
         FetchDescriptor all;

@@ -28,6 +28,26 @@ QMap<QString, DomainLookup> reference(const QByteArray &json)
     return map;
 }
 
+// The availabilities read without the records, as domain -> availability.
+std::optional<QMap<QString, Availability>> availabilities(const QByteArray &json)
+{
+    const std::optional<LookupMapReader::Availabilities> entries = LookupMapReader::readAvailabilities(json);
+    if (!entries)
+        return std::nullopt;
+    QMap<QString, Availability> map;
+    for (const LookupMapReader::AvailabilityEntry &entry : *entries)
+        map.insert(QString::fromLatin1(entry.domain), entry.availability);
+    return map;
+}
+
+QMap<QString, Availability> availabilitiesOf(const LookupMap &lookups)
+{
+    QMap<QString, Availability> map;
+    for (auto it = lookups.cbegin(); it != lookups.cend(); ++it)
+        map.insert(it.key(), it->availability);
+    return map;
+}
+
 QByteArray recordWith(const QByteArray &replace, const QByteArray &with)
 {
     QByteArray record = R"({"domain":"acme.com","availability":"registered","registrar":"Example, Inc.",)"
@@ -88,6 +108,9 @@ private slots:
         QCOMPARE(LookupMapReader::readSimple(plain), std::optional<LookupMap>(map));
         const QByteArray indented = QJsonDocument::fromJson(plain).toJson(QJsonDocument::Indented);
         QCOMPARE(LookupMapReader::readSimple(indented), std::optional<LookupMap>(map));
+        QCOMPARE(availabilities(plain), std::optional(availabilitiesOf(map)));
+        QCOMPARE(availabilities(indented), std::optional(availabilitiesOf(map)));
+        QVERIFY(!availabilities(withEscapes));
     }
 
     void agreesWithThePlainReading_data()
@@ -128,6 +151,11 @@ private slots:
         QCOMPARE(LookupMapReader::read(json), reference(json));
         if (const auto simple = LookupMapReader::readSimple(json))
             QCOMPARE(*simple, reference(json));
+        // The availabilities alone take the fast path exactly when the records do, and agree.
+        const std::optional<QMap<QString, Availability>> summary = availabilities(json);
+        QCOMPARE(summary.has_value(), LookupMapReader::readSimple(json).has_value());
+        if (summary)
+            QCOMPARE(*summary, availabilitiesOf(reference(json)));
 
         // The same texts as one watched domain's record: the part after the first key.
         const qsizetype colon = json.indexOf(':');

@@ -3,6 +3,7 @@
 #include "DomainEvent.h"
 #include "FixedClock.h"
 #include "Idea.h"
+#include "LegacyCollections.h"
 #include "ModelContext.h"
 #include "OwnedDomain.h"
 #include "Project.h"
@@ -201,6 +202,26 @@ private slots:
         QCOMPARE(store->store().schemaVersion(), int(schemaMigrations().size()));
         QCOMPARE(store->store().integrityCheck(), QStringLiteral("ok"));
         QCOMPARE(store.reopen().store().schemaVersion(), int(schemaMigrations().size()));
+    }
+
+    // The queries every start makes find their rows through an index, not by walking a table
+    // whose rows carry the encoded records. A few ideas, one with a legacy collection, so the
+    // plan is the one a real store gets.
+    void startupQueriesUseIndexes()
+    {
+        TempStore store;
+        QVERIFY2(store.isValid(), qPrintable(store.errorText()));
+        auto *legacy = store->insert(new Project(QStringLiteral("Old"), {}, 0));
+        for (int i = 0; i < 40; ++i)
+            store->insert(new Idea(QStringLiteral("idea%1").arg(i), {}, {}))->setProject(i == 7 ? legacy : nullptr);
+        QVERIFY(store->save());
+        Statement plan = store->store().prepare(
+            QStringLiteral("EXPLAIN QUERY PLAN SELECT id FROM idea WHERE project_id IS NOT NULL ORDER BY id ASC"));
+        QStringList steps;
+        while (plan.step() == SQLITE_ROW)
+            steps.append(plan.text(3));
+        QVERIFY2(steps.join(QLatin1Char(' ')).contains(QLatin1String("idea_legacy_project")), qPrintable(steps.join(QLatin1Char(' '))));
+        QCOMPARE(migrateLegacyCollections(store.reopen()), 1);
     }
 
     void openFailureGivesReason_data()
@@ -500,6 +521,53 @@ private slots:
         QCOMPARE(after.watchedDomainById(watchedId)->lookup(), std::optional(sampleLookup(QStringLiteral("w.example"))));
         QCOMPARE(after.ideaById(ideaId)->lookups().size(), 1);
         QCOMPARE(after.ideaById(ideaId)->notes(), QStringLiteral("edited"));
+    }
+
+    // A saved history is read again from disk (here changed behind the object's back) rather than
+    // kept: a sweep writes every watch, and the histories are a table's worth of memory.
+    void savedHistoryIsReadAgainFromDisk()
+    {
+        TempStore store;
+        auto *watched = store->insert(new WatchedDomain(QStringLiteral("w.example")));
+        const CheckEntry first{t0, Availability::registered, LifecycleStage::active, true, {}};
+        const CheckEntry second{t0.addDays(1), Availability::error, LifecycleStage::active, {}, QStringLiteral("offline")};
+        watched->setHistory({first});
+        QVERIFY(store->save());
+        watched->setHistory({first, second});
+        watched->setLastError(QStringLiteral("offline"));
+        QVERIFY(store->save());
+        QVERIFY(store->store().exec(QStringLiteral("UPDATE watched_domain SET history_data = '[]' WHERE id = %1")
+                                        .arg(watched->id())));
+        QCOMPARE(watched->history(), QList<CheckEntry>());
+        QCOMPARE(watched->lookup(), std::nullopt);
+        QCOMPARE(watched->lastError(), std::optional(QStringLiteral("offline")));
+
+        // An entry appended after the history went back to disk lands on what the disk holds.
+        watched->setHistory({second});
+        QVERIFY(store->save());
+        QCOMPARE(watched->history(), QList<CheckEntry>{second});
+        const qint64 id = watched->id(); // the reopen below deletes the object
+        QCOMPARE(store.reopen().watchedDomainById(id)->history(), QList<CheckEntry>{second});
+    }
+
+    // The same for an idea's lookups.
+    void savedLookupsAreReadAgainFromDisk()
+    {
+        TempStore store;
+        auto *idea = store->insert(new Idea(QStringLiteral("lumen"), {}, {}));
+        QVERIFY(store->save());
+        DomainLookup available = sampleLookup(QStringLiteral("lumen.com"));
+        available.availability = Availability::available;
+        idea->setLookups({{QStringLiteral("lumen.com"), available}});
+        QVERIFY(store->save());
+        QVERIFY(store->store().exec(QStringLiteral("UPDATE idea SET lookups_data = '{}' WHERE id = %1").arg(idea->id())));
+        QVERIFY(idea->lookups().isEmpty());
+
+        idea->setLookups({{QStringLiteral("lumen.com"), available}});
+        QVERIFY(store->save());
+        QCOMPARE(idea->lookups().value(QStringLiteral("lumen.com")).availability, Availability::available);
+        const qint64 id = idea->id(); // the reopen below deletes the object
+        QCOMPARE(store.reopen().ideaById(id)->lookups().size(), 1);
     }
 
     void identityMapGivesOneObjectPerRow()

@@ -16,6 +16,16 @@ signals:
 void FakeLookupService::setAvailability(const QString &domain, Availability availability)
 {
     m_table.insert(domain, availability);
+    m_offline.remove(domain);
+    m_answers.remove(domain);
+}
+
+void FakeLookupService::setAnswer(const QString &domain, const DomainLookup &lookup)
+{
+    setAvailability(domain, lookup.availability);
+    DomainLookup answer = lookup;
+    answer.domain = domain;
+    m_answers.insert(domain, answer);
 }
 
 DomainLookup FakeLookupService::answer(const QString &domain, Availability availability)
@@ -31,9 +41,20 @@ DomainLookup FakeLookupService::answer(const QString &domain, Availability avail
     return lookup;
 }
 
+void FakeLookupService::setOffline(const QString &domain, const QString &reason)
+{
+    setAvailability(domain, Availability::error);
+    m_offline.insert(domain, reason);
+}
+
 DomainLookup FakeLookupService::tableAnswer(const QString &domain) const
 {
-    return answer(domain, m_table.value(domain, Availability::registered));
+    if (m_answers.contains(domain))
+        return m_answers.value(domain);
+    DomainLookup lookup = answer(domain, m_table.value(domain, Availability::registered));
+    if (m_offline.contains(domain))
+        lookup.message = LookupText::offlineMessage(m_offline.value(domain));
+    return lookup;
 }
 
 bool FakeLookupService::release(const QString &domain)

@@ -18,6 +18,10 @@ public:
     using DomainLookupService::DomainLookupService;
 
     void setAvailability(const QString &domain, Availability availability);
+    // The domain fails the way a check with no network does: every server unreachable.
+    void setOffline(const QString &domain, const QString &reason = QStringLiteral("Connection refused"));
+    // The domain answers exactly this lookup (its domain set to `domain`).
+    void setAnswer(const QString &domain, const DomainLookup &lookup);
     void hold(const QString &domain) { m_held.insert(domain); }
     void holdAll() { m_holdAll = true; }
     // Answers a waiting lookup with its table answer; false when none was waiting.
@@ -40,6 +44,8 @@ private:
     DomainLookup tableAnswer(const QString &domain) const;
 
     QHash<QString, Availability> m_table;
+    QHash<QString, QString> m_offline; // domain → the reason of its unreachable servers
+    QHash<QString, DomainLookup> m_answers;
     QSet<QString> m_held;
     bool m_holdAll = false;
     QMultiHash<QString, std::shared_ptr<Waiter>> m_waiting;

@@ -372,18 +372,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    PrivateSessionBus bus;
-    switch (bus.start()) {
-    case PrivateSessionBus::Status::Missing:
-        return 77;
-    case PrivateSessionBus::Status::Failed:
-        return 1;
-    case PrivateSessionBus::Status::Started:
-        break;
-    }
-    TestDBusNotifier test;
-    return QTest::qExec(&test, argc, argv);
+    return runOnPrivateBus<QCoreApplication, TestDBusNotifier>(argc, argv);
 }
 
 #include "tst_dbusnotifier.moc"

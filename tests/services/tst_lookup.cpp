@@ -261,7 +261,39 @@ private slots:
             // The technical reason stays, in brackets after the plain words.
             QVERIFY2(result.message->size() > LookupText::offline.size() + 3, qPrintable(*result.message));
             QVERIFY(result.message->endsWith(QLatin1Char(')')));
+            const std::optional<QString> reason = LookupText::offlineReason(*result.message);
+            QVERIFY(reason);
+            QVERIFY2(!reason->isEmpty() && !reason->contains(LookupText::offline), qPrintable(*reason));
+        } else {
+            QVERIFY(!LookupText::offlineReason(*result.message));
         }
+    }
+
+    // A screen that says "offline" once shows each row only the reason inside the message.
+    void offlineReasonIsTheTextInBrackets_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("built") << LookupText::offlineMessage("Host rdap.example not found") << true
+                               << "Host rdap.example not found";
+        QTest::newRow("reason with brackets") << LookupText::offlineMessage("Connection refused (111)") << true
+                                              << "Connection refused (111)";
+        QTest::newRow("empty reason") << LookupText::offlineMessage("") << true << "";
+        QTest::newRow("bare offline text") << LookupText::offline << true << "";
+        QTest::newRow("other failure") << "The registry did not answer" << false << "";
+        QTest::newRow("offline words later") << "Error: " + LookupText::offline << false << "";
+    }
+
+    void offlineReasonIsTheTextInBrackets()
+    {
+        QFETCH(QString, message);
+        QFETCH(bool, offline);
+        QFETCH(QString, reason);
+        const std::optional<QString> found = LookupText::offlineReason(message);
+        QCOMPARE(found.has_value(), offline);
+        if (offline)
+            QCOMPARE(*found, reason);
     }
 
     void inferredMessageHasAnEmDash()

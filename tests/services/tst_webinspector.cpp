@@ -20,7 +20,9 @@ private slots:
     void init();
     void cleanup();
 
+    void trustedChainAndRedirectToHttps_data();
     void trustedChainAndRedirectToHttps();
+    void redirectToAnUntrustedHttpsSiteFailsBoth();
     void issuerFoundAmongTrustedAuthoritiesWhenOnlyTheLeafIsSent();
     void untrustedCertificateIsAResultWithItsFacts_data();
     void untrustedCertificateIsAResultWithItsFacts();
@@ -101,13 +103,30 @@ WebInspector::Inspection TestWebInspector::inspect(const WebInspectorOptions &op
     return *result;
 }
 
+void TestWebInspector::trustedChainAndRedirectToHttps_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("finalPath");
+    QTest::addColumn<int>("httpsRequests");
+
+    // The plain address redirects to the address the HTTPS request asks: that one answer serves both.
+    QTest::newRow("to the address asked over https") << "/" << "" << 1;
+    // Anywhere else on the site is a request of its own.
+    QTest::newRow("to another page") << "/welcome" << "welcome" << 2;
+}
+
 void TestWebInspector::trustedChainAndRedirectToHttps()
 {
+    QFETCH(QString, target);
+    QFETCH(QString, finalPath);
+    QFETCH(int, httpsRequests);
+
     const TestIdentity identity = m_ca->issue();
     QVERIFY(m_https->listenTls(identity));
     m_httpsPort = m_https->port();
     m_https->route("GET", "/", FakeHttpResponse::ok("welcome"));
-    m_http->route("GET", "/", FakeHttpResponse::redirect(m_https->url("/"), 301));
+    m_https->route("GET", "/welcome", FakeHttpResponse::ok("welcome"));
+    m_http->route("GET", "/", FakeHttpResponse::redirect(m_https->url(target), 301));
 
     const auto [ssl, http] = inspect();
 
@@ -120,17 +139,43 @@ void TestWebInspector::trustedChainAndRedirectToHttps()
 
     QVERIFY(http.reachable);
     QCOMPARE(http.statusCode, std::optional<int>(200));
+    // The HTTPS request's answer comes first: its address is the site's final one.
     QCOMPARE(http.finalURL, std::optional<QString>(m_https->baseUrl().toString()));
     QCOMPARE(http.redirectsToHTTPS, std::optional<bool>(true));
     QCOMPARE(http.error, std::nullopt);
 
-    // Two HEAD requests with the probe's user agent, and the redirect followed to the https server.
+    // HEAD requests with the probe's user agent, and the redirect followed to the https server
+    // unless it asks what the HTTPS request asks already.
     QCOMPARE(m_http->requestCount(), 1);
-    QCOMPARE(m_https->requestCount(), 2);
+    QCOMPARE(m_https->requestCount(), httpsRequests);
+    if (!finalPath.isEmpty())
+        QCOMPARE(m_https->requests().constLast().path, QStringLiteral("/") + finalPath);
     for (const FakeHttpRequest &request : m_http->requests() + m_https->requests()) {
         QCOMPARE(request.method, QByteArray("HEAD"));
         QCOMPARE(request.header("User-Agent"), QByteArray("Quillomere/1.0 (domain monitor)"));
     }
+}
+
+// A plain address that redirects to the HTTPS address ends as that request does: failed, when
+// the certificate is not trusted.
+void TestWebInspector::redirectToAnUntrustedHttpsSiteFailsBoth()
+{
+    QVERIFY(m_https->listenTls(TestCa::selfSigned()));
+    m_httpsPort = m_https->port();
+    m_https->route("GET", "/", FakeHttpResponse::ok());
+    m_http->route("GET", "/", FakeHttpResponse::redirect(m_https->url("/"), 301));
+
+    const auto [ssl, http] = inspect();
+
+    QVERIFY(ssl);
+    QVERIFY(!ssl->valid);
+    QVERIFY(ssl->error);
+    QCOMPARE(m_https->requestCount(), 0);
+    QVERIFY(!http.reachable);
+    QCOMPARE(http.statusCode, std::nullopt);
+    QCOMPARE(http.finalURL, std::nullopt);
+    QVERIFY(http.error);
+    QVERIFY(!http.error->isEmpty());
 }
 
 void TestWebInspector::issuerFoundAmongTrustedAuthoritiesWhenOnlyTheLeafIsSent()

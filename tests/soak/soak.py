@@ -273,8 +273,9 @@ class Soak:
             print("  %3d  %s" % (number, step))
         self.log.flush()
         with open(self.log_path, errors="replace") as log:
-            lines = log.read().splitlines()
-        print("application output (last 80 lines):")
+            # The guard's reports of refused connections say nothing here, and crowd out the rest.
+            lines = [line for line in log.read().splitlines() if not line.startswith("NETWORK GUARD:")]
+        print("application output (last 80 lines, the network guard's left out):")
         for line in lines[-80:]:
             print("  | " + line)
         if self.process and self.alive():
@@ -287,9 +288,13 @@ class Soak:
         if not self.wait_for_window(120):
             return self.fail("no window appeared")
         time.sleep(1.0)
-        for _ in range(self.steps):
+        for number in range(1, self.steps + 1):
             step = self.act()
             self.done.append(step)
+            # Into the application's output too, so that a warning shows after the step that
+            # brought it.
+            self.log.write("soak step %d: %s\n" % (number, step))
+            self.log.flush()
             time.sleep(self.rng.uniform(0.02, 0.35))
             if not self.alive():
                 return self.fail("the application ended (exit code %s)" % self.process.returncode)

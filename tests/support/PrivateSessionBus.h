@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cstdio>
 
@@ -13,9 +14,8 @@
 // activation an installed notification daemon would start on the first call and
 // take the name from the test's fake.
 //
-// Exit code 77 tells CTest the test was skipped:
-//   PrivateSessionBus bus;
-//   switch (bus.start()) { case Status::Missing: return 77; case Status::Failed: return 1; ... }
+// A test's main() is usually runOnPrivateBus<QGuiApplication, TestSomething>(argc, argv) (below);
+// exit code 77 tells CTest the test was skipped.
 class PrivateSessionBus
 {
 public:
@@ -77,3 +77,22 @@ private:
     QTemporaryDir m_dir;
     QProcess m_daemon;
 };
+
+// The whole main() of a test that talks to the session bus: the bus is ours before the
+// application (and so Qt) first touches it; without dbus-daemon the test is skipped.
+template<typename Application, typename Test>
+int runOnPrivateBus(int argc, char **argv)
+{
+    PrivateSessionBus bus;
+    switch (bus.start()) {
+    case PrivateSessionBus::Status::Missing:
+        return 77;
+    case PrivateSessionBus::Status::Failed:
+        return 1;
+    case PrivateSessionBus::Status::Started:
+        break;
+    }
+    Application app(argc, argv);
+    Test test;
+    return QTest::qExec(&test, argc, argv);
+}

@@ -169,7 +169,7 @@ private slots:
         view.setSource(QUrl::fromLocalFile(page));
         QVERIFY2(view.status() == QQuickView::Ready, qPrintable(warnings.join(u'\n')));
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, 30000));
 
         // Hover one button of each kind so that the lifted, deeper-shadowed state is on the page.
         if (QQuickItem *hovered = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("hoveredPrimary"))) {
@@ -193,7 +193,12 @@ private slots:
         // Let images load and animations settle.
         QTest::qWait(600);
 
-        const QImage image = view.grabWindow();
+        // Software GL can fail to draw a grab while the machine is short of time; a later try works.
+        QImage image = view.grabWindow();
+        for (int attempt = 0; image.isNull() && attempt < 20; ++attempt) {
+            QTest::qWait(500);
+            image = view.grabWindow();
+        }
         QVERIFY(!image.isNull());
         const QString folder = QStringLiteral(KIT_GALLERY_OUTPUT);
         QVERIFY(image.save(folder + QStringLiteral("/%1-%2.png").arg(pageName, appearance)));

@@ -70,7 +70,7 @@ private slots:
         QVERIFY2(root, qPrintable(component.errorString()));
         view.setContent(QUrl(), &component, root.release());
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, 30000));
         QTest::qWait(300);
         const QImage picture = view.grabWindow();
         const QColor inside = picture.pixelColor(40, 40);

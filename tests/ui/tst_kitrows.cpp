@@ -3,6 +3,7 @@
 #include "DomainActions.h"
 #include "DomainIndex.h"
 #include "DomainLookup.h"
+#include "DomainLookupService.h"
 #include "OwnedDomain.h"
 #include "ResultRowLook.h"
 #include "TempStore.h"
@@ -143,6 +144,34 @@ private slots:
         if (look.bordered)
             QCOMPARE(look.borderOpacity, 0.22);
         QCOMPARE(look.canSaveIdea, !hasIdeaName);
+    }
+
+    // Where the list says "offline" once, a row that reached no server shows only its reason;
+    // elsewhere it shows the whole message, and other failures always keep theirs.
+    void offlineRowDetail_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("saidAbove");
+        QTest::addColumn<QString>("detail");
+        const QString offline = LookupText::offlineMessage("Connection refused");
+        QTest::newRow("offline, said above") << offline << true << "Connection refused";
+        QTest::newRow("offline, nothing above") << offline << false << offline;
+        QTest::newRow("offline without a reason") << LookupText::offlineMessage("") << true << "No additional information";
+        QTest::newRow("other failure, said above") << "Timed out" << true << "Timed out";
+    }
+
+    void offlineRowDetail()
+    {
+        QFETCH(QString, message);
+        QFETCH(bool, saidAbove);
+        QFETCH(QString, detail);
+        ResultRowInput input;
+        input.availability = Availability::error;
+        input.message = message;
+        input.offlineSaidAbove = saidAbove;
+        const ResultRowLook look = resultRowLook(input);
+        QCOMPARE(look.detailText, detail);
+        QVERIFY(look.showsStatusBadge);
     }
 
     void expiryFollowsTheLocale_data()

@@ -172,17 +172,6 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
-    PrivateSessionBus bus;
-    switch (bus.start()) {
-    case PrivateSessionBus::Status::Missing:
-        return 77;
-    case PrivateSessionBus::Status::Failed:
-        return 1;
-    case PrivateSessionBus::Status::Started:
-        break;
-    }
-    TestSystemAppearance test;
-    return QTest::qExec(&test, argc, argv);
+    return runOnPrivateBus<QGuiApplication, TestSystemAppearance>(argc, argv);
 }
 #include "tst_systemappearance.moc"

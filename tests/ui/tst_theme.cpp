@@ -98,6 +98,36 @@ private slots:
         QVERIFY(near(darkColor.alphaF(), opacity));
     }
 
+    // The text styles as QML reads them: every pixel size in the screens comes from one of these.
+    void textStylePixelSizes_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<int>("pixels");
+
+        const auto row = [](const char *style, int pixels) { QTest::newRow(style) << QString::fromLatin1(style) << pixels; };
+        row("fontHero", 28);
+        row("fontFigure", 26);
+        row("fontIntroTitle", 24);
+        row("fontTitle1", 22);
+        row("fontPageTitle", 20);
+        row("fontTitle2", 18);
+        row("fontTitle3", 15);
+        row("fontBodyLarge", 14);
+        row("fontBody", 13);
+        row("fontHeadline", 13);
+        row("fontCallout", 12);
+        row("fontSubheadline", 11);
+        row("fontCaption", 10);
+    }
+    void textStylePixelSizes()
+    {
+        QFETCH(QString, style);
+        QFETCH(int, pixels);
+        const QVariant value = Theme::instance()->property(style.toLatin1().constData());
+        QVERIFY2(value.isValid(), qPrintable(style));
+        QCOMPARE(value.toInt(), pixels);
+    }
+
     void goldIsTheSameInBothAppearances()
     {
         ThemeScope scope;

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -96,7 +98,7 @@ Item {
                     Text {
                         Layout.alignment: Qt.AlignHCenter
                         text: qsTr("Capture your next startup name")
-                        font.pixelSize: 28
+                        font.pixelSize: Theme.fontHero
                         font.weight: Font.DemiBold
                         color: Theme.primaryText
                     }
@@ -105,7 +107,7 @@ Item {
                         Layout.maximumWidth: 520
                         Layout.preferredWidth: Math.min(520, implicitWidth)
                         text: qsTr("Type a name, brand or phrase. Every extension is checked at once. Save the keepers as ideas and watch the ones that are taken.")
-                        font.pixelSize: 14
+                        font.pixelSize: Theme.fontBodyLarge
                         color: Theme.secondaryText
                         wrapMode: Text.WordWrap
                         horizontalAlignment: Text.AlignHCenter
@@ -153,7 +155,7 @@ Item {
                             placeholderTextColor: Theme.tertiaryText
                             color: Theme.primaryText
                             selectionColor: Kit.withOpacity(Theme.appAccent, 0.35)
-                            font.pixelSize: 20
+                            font.pixelSize: Theme.fontPageTitle
                             inputMethodHints: Qt.ImhNoPredictiveText
                             Keys.onReturnPressed: root.capture.submit()
                             Keys.onEnterPressed: root.capture.submit()
@@ -195,7 +197,7 @@ Item {
                         topPadding: Math.max(0, (22 - contentHeight) / 2)
                         bottomPadding: topPadding
                         text: qsTr("Checking")
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.fontCallout
                         color: Theme.secondaryText
                     }
                     Repeater {
@@ -215,7 +217,7 @@ Item {
                                 anchors.centerIn: parent
                                 text: "." + parent.modelData
                                 textFormat: Text.PlainText
-                                font.pixelSize: 12
+                                font.pixelSize: Theme.fontCallout
                                 font.weight: Font.Medium
                                 font.family: "monospace"
                                 color: Theme.primaryText
@@ -227,10 +229,11 @@ Item {
                         implicitWidth: editText.implicitWidth
                         implicitHeight: 22
                         focusPolicy: Qt.TabFocus
-                        contentItem: Text {
+                        // Nothing to defer: the control has no default part here, so naming one costs nothing.
+                        contentItem: Text { // qmllint disable deferred-property-id
                             id: editText
                             text: qsTr("Edit")
-                            font.pixelSize: 12
+                            font.pixelSize: Theme.fontCallout
                             font.weight: Font.Medium
                             color: Theme.appAccent
                             verticalAlignment: Text.AlignVCenter
@@ -265,7 +268,7 @@ Item {
                                 objectName: "resultsLabel"
                                 text: Kit.displayDomain(root.capture.label)
                                 textFormat: Text.PlainText
-                                font.pixelSize: 20
+                                font.pixelSize: Theme.fontPageTitle
                                 font.weight: Font.DemiBold
                                 color: Theme.primaryText
                                 elide: Text.ElideRight
@@ -288,6 +291,16 @@ Item {
                                 onClicked: screenModel.saveResults()
                             }
                         }
+                        // No network: said once here, so each row keeps only its reason.
+                        OfflineNote {
+                            id: offlineNote
+                            objectName: "offlineNote"
+                            text: root.capture.results.offlineNotice
+                            Layout.fillWidth: true
+                            Layout.leftMargin: 4
+                            Layout.rightMargin: 4
+                            room: width
+                        }
                         // The rows, 8 apart.
                         ColumnLayout {
                             objectName: "resultRows"
@@ -305,6 +318,7 @@ Item {
                                     objectName: "resultRow-" + index
                                     Layout.fillWidth: true
                                     domainIndex: root.domainIndex
+                                    offlineSaidAbove: offlineNote.visible
                                     onSaveIdeaRequested: d => AppState.operations.saveIdea(d, "", [], [], [lookup])
                                     onWatchRequested: d => AppState.operations.watch(d)
                                     onAddToPortfolioRequested: d => AppState.operations.addToPortfolio(d, lookup)
@@ -321,7 +335,7 @@ Item {
                     screenModel: screenModel
                     Layout.fillWidth: root.stacked
                     Layout.preferredWidth: 280
-                    Layout.maximumWidth: root.stacked ? Number.POSITIVE_INFINITY : 280
+                    Layout.maximumWidth: root.stacked ? Infinity : 280
                 }
             }
 

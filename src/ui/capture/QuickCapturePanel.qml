@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -84,7 +86,7 @@ Window {
                     placeholderTextColor: Theme.tertiaryText
                     color: Theme.primaryText
                     selectionColor: Kit.withOpacity(Theme.appAccent, 0.35)
-                    font.pixelSize: 20
+                    font.pixelSize: Theme.fontPageTitle
                     font.weight: Font.Medium
                     inputMethodHints: Qt.ImhNoPredictiveText
                     onTextEdited: window.model.name = text
@@ -119,7 +121,7 @@ Window {
                     text: window.model.refusal !== "" ? window.model.refusal
                                                       : qsTr("Include the extension you want, e.g. lumen.studio")
                     textFormat: Text.PlainText
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.fontCallout
                     color: window.model.refusal !== "" ? Theme.appOrange : Theme.secondaryText
                     elide: Text.ElideRight
                 }
@@ -158,7 +160,7 @@ Window {
                     Kbd { key: "esc" }
                     Text {
                         text: qsTr("to close")
-                        font.pixelSize: 11
+                        font.pixelSize: Theme.fontSubheadline
                         color: Theme.tertiaryText
                     }
                 }
@@ -200,7 +202,7 @@ Window {
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: qsTr("Saved to Ideas")
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.fontBodyLarge
                     font.weight: Font.DemiBold
                     color: Theme.primaryText
                 }

@@ -21,7 +21,8 @@ AbstractButton {
         border.width: root.hovered ? 1 : 0.5
         border.color: root.hovered ? Kit.withOpacity(Theme.appAccent, 0.35) : Theme.hairline
     }
-    contentItem: Text {
+    // Nothing to defer: the control has no default part here, so naming one costs nothing.
+    contentItem: Text { // qmllint disable deferred-property-id
         id: label
         text: root.term
         textFormat: Text.PlainText

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -18,7 +20,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Text {
             text: qsTr("Recent")
-            font.pixelSize: 12
+            font.pixelSize: Theme.fontCallout
             font.weight: Font.DemiBold
             color: Theme.secondaryText
         }
@@ -28,10 +30,11 @@ ColumnLayout {
             implicitWidth: clearText.implicitWidth
             implicitHeight: clearText.implicitHeight
             focusPolicy: Qt.TabFocus
-            contentItem: Text {
+            // Nothing to defer: the control has no default part here, so naming one costs nothing.
+            contentItem: Text { // qmllint disable deferred-property-id
                 id: clearText
                 text: qsTr("Clear")
-                font.pixelSize: 12
+                font.pixelSize: Theme.fontCallout
                 color: Theme.secondaryText
             }
             onClicked: root.screenModel.clearRecent()

@@ -59,7 +59,8 @@ Item {
             implicitWidth: saveText.implicitWidth + 18
             implicitHeight: 22
             background: Rectangle { radius: 11; color: Theme.appAccent }
-            contentItem: Text {
+            // Nothing to defer: the control has no default part here, so naming one costs nothing.
+            contentItem: Text { // qmllint disable deferred-property-id
                 id: saveText
                 text: qsTr("Save Idea")
                 font.pointSize: Kit.pointSizeForPixels(11.5)

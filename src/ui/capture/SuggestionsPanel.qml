@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -22,12 +24,12 @@ Panel {
             spacing: 8
             Text {
                 text: "\u2726"
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontBody
                 color: Theme.appAccent
             }
             Text {
                 text: qsTr("Similar & available")
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontHeadline
                 font.weight: Font.DemiBold
                 color: Theme.primaryText
             }

@@ -12,7 +12,7 @@ Panel {
 
         Text {
             text: qsTr("Capture from anywhere")
-            font.pixelSize: 13
+            font.pixelSize: Theme.fontHeadline
             font.weight: Font.DemiBold
             color: Theme.primaryText
         }
@@ -35,6 +35,7 @@ Panel {
                 { icon: "idea", text: qsTr("Saved ideas keep checking in the background.") }
             ]
             RowLayout {
+                id: tip
                 required property var modelData
                 spacing: 8
                 Item {
@@ -42,13 +43,13 @@ Panel {
                     implicitHeight: 14
                     Icon {
                         anchors.centerIn: parent
-                        icon: parent.parent.modelData.icon
+                        icon: tip.modelData.icon
                         size: 12
                         color: Theme.secondaryText
                     }
                 }
                 Text {
-                    text: parent.modelData.text
+                    text: tip.modelData.text
                     font.pointSize: Kit.pointSizeForPixels(12.5)
                     color: Theme.secondaryText
                 }

@@ -18,7 +18,8 @@ T.AbstractButton {
         border.width: control.activeFocus ? 1.5 : 0
         border.color: Kit.withOpacity(Theme.appAccent, 0.7)
     }
-    contentItem: Item {
+    // Nothing to defer: the control has no default part here, so naming one costs nothing.
+    contentItem: Item { // qmllint disable deferred-property-id
         Row {
             id: row
             anchors.centerIn: parent
@@ -34,7 +35,7 @@ T.AbstractButton {
                 text: control.text
                 textFormat: Text.PlainText
                 color: Theme.appAccent
-                font.pixelSize: 12
+                font.pixelSize: Theme.fontCallout
                 font.weight: Font.Medium
             }
         }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -54,7 +56,7 @@ FlowLayout {
                     textFormat: Text.PlainText
                     maximumLineCount: 1
                     color: Theme.primaryText
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.fontCallout
                     font.weight: Font.Medium
                 }
                 ChipRemoveButton {
@@ -82,6 +84,9 @@ FlowLayout {
             dim: false
             margins: 8
             padding: 5
+            // The keys come here while it is open: Escape closes the popover, not the panel
+            // or sheet around it.
+            focus: true
             closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
             background: PopupSurface {}
             // Near the window's bottom edge the popover opens above its button; where neither
@@ -91,7 +96,8 @@ FlowLayout {
                 y = place.y
                 height = place.height
             }
-            contentItem: Flickable {
+            // Nothing to defer: the control has no default part here, so naming one costs nothing.
+            contentItem: Flickable { // qmllint disable deferred-property-id
                 id: optionsScroller
                 implicitWidth: options.implicitWidth
                 implicitHeight: options.implicitHeight
@@ -113,11 +119,12 @@ FlowLayout {
                         text: qsTr("No collections yet")
                         textFormat: Text.PlainText
                         color: Theme.secondaryText
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.fontCallout
                     }
                     Repeater {
                         model: choices
                         delegate: DropdownOption {
+                            id: option
                             required property var project
                             required property string name
                             required property int index
@@ -128,7 +135,7 @@ FlowLayout {
                             onClicked: root.toggle(project)
                             leading: StatusDot {
                                 size: 8
-                                color: Theme.projectColorOf(project, Theme.dark).bottom
+                                color: Theme.projectColorOf(option.project, Theme.dark).bottom
                             }
                         }
                     }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -70,7 +72,7 @@ Item {
                         selectedTextColor: Theme.primaryText
                         placeholderText: qsTr("Domain")
                         placeholderTextColor: Theme.tertiaryText
-                        font.pixelSize: 18
+                        font.pixelSize: Theme.fontTitle2
                         font.weight: Font.DemiBold
                         Accessible.name: qsTr("Domain")
 
@@ -91,7 +93,7 @@ Item {
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         color: Theme.secondaryText
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.fontCallout
                     }
                 }
 
@@ -143,11 +145,19 @@ Item {
                 spacing: 8
 
                 Heading { text: qsTr("Other extensions") }
+                OfflineNote {
+                    id: offlineNote
+                    objectName: "ideaOfflineNote"
+                    text: detail.otherLookups.offlineNotice
+                    Layout.fillWidth: true
+                    room: width
+                }
                 Repeater {
                     model: detail.otherLookups
                     delegate: DomainResultRow {
                         required property var model
                         Layout.fillWidth: true
+                        offlineSaidAbove: offlineNote.visible
                         domain: model.domain
                         availability: model.availability
                         message: model.message
@@ -193,7 +203,7 @@ Item {
                                     text: "." + chip.modelData
                                     textFormat: Text.PlainText
                                     color: Theme.primaryText
-                                    font.pixelSize: 12
+                                    font.pixelSize: Theme.fontCallout
                                     font.weight: Font.Medium
                                 }
                                 ChipRemoveButton {
@@ -221,6 +231,9 @@ Item {
                             dim: false
                             margins: 8
                             padding: 0
+                            // The keys come here while it is open: Escape closes the popover, not the panel
+                            // or sheet around it.
+                            focus: true
                             closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
                             // Above the button when the list would not fit below it.
                             onAboutToShow: {
@@ -286,7 +299,7 @@ Item {
     component Heading: Text {
         textFormat: Text.PlainText
         color: Theme.secondaryText
-        font.pixelSize: 12
+        font.pixelSize: Theme.fontCallout
         font.weight: Font.DemiBold
     }
 

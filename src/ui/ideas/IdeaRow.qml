@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Quillomere.App
@@ -31,6 +33,10 @@ Item {
     property Menu menu: null
 
     implicitHeight: 44
+
+    // A row the list gives another idea closes the menu it opened for the one before: its
+    // actions go to the row's place.
+    onDomainChanged: if (menu) menu.close()
 
     function openMenu() {
         if (menu)
@@ -91,7 +97,7 @@ Item {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: root.archived ? Theme.secondaryText : Theme.primaryText
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontBodyLarge
             }
             Spinner {
                 id: spinner
@@ -234,22 +240,23 @@ Item {
                 for (let i = 0; i < entries.length; ++i) {
                     const entry = entries[i]
                     if (entry.kind === "divider") {
-                        menu.addItem(separator.createObject(null))
+                        menu.addItem(separator.createObject(menu.contentItem))
                     } else if (entry.kind === "collections") {
-                        const sub = subMenu.createObject(null, { title: entry.title })
+                        const sub = subMenu.createObject(menu, { title: entry.title })
                         for (let j = 0; j < entry.toggles.length; ++j) {
                             const toggle = entry.toggles[j]
-                            sub.addItem(toggleItem.createObject(null, { text: toggle.title, checked: toggle.checked,
+                            sub.addItem(toggleItem.createObject(sub.contentItem, { text: toggle.title, checked: toggle.checked,
                                                                          project: toggle.project }))
                         }
                         menu.addMenu(sub)
                     } else {
-                        menu.addItem(actionItem.createObject(null, { text: entry.title, actionName: entry.action,
+                        menu.addItem(actionItem.createObject(menu.contentItem, { text: entry.title, actionName: entry.action,
                                                                       destructive: entry.destructive }))
                     }
                 }
             }
-            onClosed: Qt.callLater(function() { if (root.menu === menu) { root.menu = null; menu.destroy() } })
+            // Qt.callLater is a function; this linter sees only the type of the property that holds it.
+            onClosed: Qt.callLater(function() { if (root.menu === menu) { root.menu = null; menu.destroy() } }) // qmllint disable type
         }
     }
     Component {

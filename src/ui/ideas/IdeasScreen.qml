@@ -83,7 +83,8 @@ Item {
                 border.width: newButton.activeFocus ? 2 : 0
                 border.color: Kit.withOpacity(Theme.appAccent, 0.6)
             }
-            contentItem: Item {
+            // Nothing to defer: the control has no default part here, so naming one costs nothing.
+            contentItem: Item { // qmllint disable deferred-property-id
                 AddLabel {
                     id: addLabel
                     anchors.centerIn: parent
@@ -117,7 +118,7 @@ Item {
             for (let i = 0; i < ideas.filterLabels.length; ++i)
                 option("filter-" + i, ideas.filterLabels[i], ideas.filter === i, function(value) { ideas.filter = value }, i)
             if (ideas.allTags.length > 0) {
-                menu.addItem(separatorComponent.createObject(null))
+                menu.addItem(separatorComponent.createObject(filterMenu.menu.contentItem))
                 section(qsTr("Tag"))
                 option("tag-all", qsTr("All Tags"), ideas.tag === null, function() { ideas.tag = null }, null)
                 for (let t = 0; t < ideas.allTags.length; ++t) {
@@ -125,38 +126,40 @@ Item {
                     option("tag-" + tag, tag, ideas.tag === tag, function(value) { ideas.tag = value }, tag)
                 }
             }
-            menu.addItem(separatorComponent.createObject(null))
+            menu.addItem(separatorComponent.createObject(filterMenu.menu.contentItem))
             section(qsTr("Sort By"))
             for (let s = 0; s < ideas.sortLabels.length; ++s)
                 option("sort-" + s, ideas.sortLabels[s], ideas.sort === s, function(value) { ideas.sort = value }, s)
             if (ideas.hasActiveFilters) {
-                menu.addItem(separatorComponent.createObject(null))
-                const reset = optionComponent.createObject(null, { text: qsTr("Reset"), objectName: "filterReset" })
-                reset.triggered.connect(function() { ideas.reset() })
-                menu.addItem(reset)
+                menu.addItem(separatorComponent.createObject(filterMenu.menu.contentItem))
+                menu.addItem(optionComponent.createObject(filterMenu.menu.contentItem, { text: qsTr("Reset"), objectName: "filterReset",
+                                                                          chosen: function() { ideas.reset() } }))
             }
         }
         function section(title) {
-            filterMenu.menu.addItem(sectionComponent.createObject(null, { text: title }))
+            filterMenu.menu.addItem(sectionComponent.createObject(filterMenu.menu.contentItem, { text: title }))
         }
         function option(name, title, checked, apply, value) {
-            const item = optionComponent.createObject(null, { text: title, checkable: true, checked: checked,
-                                                             objectName: "filterOption-" + name })
-            item.triggered.connect(function() { apply(value) })
-            filterMenu.menu.addItem(item)
+            filterMenu.menu.addItem(optionComponent.createObject(filterMenu.menu.contentItem, { text: title, checkable: true, checked: checked,
+                                                                                 objectName: "filterOption-" + name,
+                                                                                 chosen: function() { apply(value) } }))
         }
     }
     Component {
         id: sectionComponent
         MenuItem {
             enabled: false
-            font.pixelSize: 11
+            font.pixelSize: Theme.fontSubheadline
             font.weight: Font.DemiBold
         }
     }
     Component {
         id: optionComponent
-        MenuItem {}
+        MenuItem {
+            // What choosing the option does.
+            property var chosen: null
+            onTriggered: chosen.call(null)
+        }
     }
     Component {
         id: separatorComponent
@@ -203,6 +206,10 @@ Item {
             keyNavigationEnabled: false
             ScrollBar.vertical: ScrollBar {}
 
+            // Unbound on purpose: in Qt 6.4 a Loader, a StackView and a view's header, footer and
+            // sections cannot make a component bound to its file, so this file's components reach its
+            // ids through their context, where those ids always resolve.
+            // qmllint disable unqualified
             header: Column {
                 width: list.width - list.leftMargin - list.rightMargin
 
@@ -277,6 +284,7 @@ Item {
                 showsCollections: ideas.showsCollections
                 showsChecked: ideas.showsChecked
             }
+            // qmllint enable unqualified
         }
 
         // The capture hint: Quick Capture from anywhere.
@@ -307,7 +315,8 @@ Item {
                     border.color: Kit.withOpacity(Theme.appAccent, 0.6)
                 }
             }
-            contentItem: Item {
+            // Nothing to defer: the control has no default part here, so naming one costs nothing.
+            contentItem: Item { // qmllint disable deferred-property-id
                 Row {
                     id: hintRow
                     x: 26
@@ -319,7 +328,7 @@ Item {
                         text: qsTr("Quickly capture a domain from anywhere with")
                         textFormat: Text.PlainText
                         color: Theme.secondaryText
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.fontCallout
                     }
                     Row {
                         anchors.verticalCenter: parent.verticalCenter
@@ -367,26 +376,32 @@ Item {
         x: root.width - width
 
         // One panel per selected idea: selecting another idea makes a fresh one. A panel comes
-        // in from the trailing edge and goes out to it; one on its way out takes no input, and
-        // lies after the new one, so that whoever looks the panel up finds the one that stays.
+        // in from the trailing edge and goes out to it; one on its way out takes no input, drops
+        // its name (whoever looks the panel up finds the one that stays) and is drawn above the
+        // new one, which it uncovers as it goes. (QQuickItem's stackAfter is not callable from
+        // QML; z orders the drawing.)
         property Item current: null
+        // The idea `current` shows.
+        property var currentIdea: null
         readonly property var shownIdea: root.selectedIdea
 
         function showSelected() {
-            if (current && current.modelData === shownIdea)
+            if (current && currentIdea === shownIdea)
                 return
             const leaving = current
             current = shownIdea ? holderComponent.createObject(panelSlot, { modelData: shownIdea }) : null
-            if (leaving) {
-                if (current && leaving.parent === current.parent)
-                    leaving.stackAfter(current)
+            currentIdea = current ? shownIdea : null
+            if (leaving)
                 leaving.leave()
-            }
         }
 
         onShownIdeaChanged: showSelected()
         Component.onCompleted: showSelected()
 
+        // Unbound on purpose: in Qt 6.4 a Loader, a StackView and a view's header, footer and
+        // sections cannot make a component bound to its file, so this file's components reach its
+        // ids through their context, where those ids always resolve.
+        // qmllint disable unqualified
         Component {
             id: holderComponent
 
@@ -400,6 +415,7 @@ Item {
 
                 function leave() {
                     leaving = true
+                    z = 1
                     enter.stop()
                     exit.start()
                 }
@@ -443,12 +459,13 @@ Item {
                 }
             }
         }
+        // qmllint enable unqualified
     }
 
     component ColumnTitle: Text {
         textFormat: Text.PlainText
         color: Theme.secondaryText
-        font.pixelSize: 12
+        font.pixelSize: Theme.fontCallout
         font.weight: Font.Medium
         elide: Text.ElideRight
         maximumLineCount: 1
@@ -461,14 +478,18 @@ Item {
         objectName: "newIdeaSheetHost"
 
         contentItem: Loader {
-            id: newIdeaLoader
             active: newIdeaHost.opened || newIdeaHost.visible
             focus: true
+            // Unbound on purpose: in Qt 6.4 a Loader, a StackView and a view's header, footer and
+            // sections cannot make a component bound to its file, so this file's components reach its
+            // ids through their context, where those ids always resolve.
+            // qmllint disable unqualified
             sourceComponent: NewIdeaSheet {
                 objectName: "newIdeaSheet"
                 initialCollection: AppState.navigation.selectedProject
                 onFinished: newIdeaHost.close()
             }
+            // qmllint enable unqualified
         }
     }
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -147,7 +149,7 @@ SheetLayout {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: Theme.appOrange
-            font.pixelSize: 12
+            font.pixelSize: Theme.fontCallout
         }
     }
 

@@ -6,7 +6,7 @@ Row {
     id: root
 
     property color color: Theme.primaryText
-    property int pixelSize: 13
+    property int pixelSize: Theme.fontBody
 
     spacing: 0
 

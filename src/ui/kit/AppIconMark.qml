@@ -19,7 +19,8 @@ Item {
         height: width
         visible: root.size > 0
         source: Kit.appIconSource()
-        sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
+        sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
+        sourceSize.height: Math.ceil(height * Screen.devicePixelRatio)
         smooth: true
     }
 }

@@ -218,6 +218,27 @@ void BoxShadow::geometryChange(const QRectF &newGeometry, const QRectF &oldGeome
 
 namespace {
 
+// The textures made from the shared images: one per image and window, held by the shadows that
+// draw from it and gone with the last of them. Shadows of one shape then share one texture as
+// they share one image, so the renderer draws them in one batch instead of one batch (and one
+// texture upload) per shadow. Filled and emptied on render threads (one per window with the
+// threaded loop), hence the lock.
+std::shared_ptr<QSGTexture> sharedTexture(QQuickWindow *window, const QImage &image)
+{
+    static QMutex mutex;
+    static QHash<std::pair<QQuickWindow *, qint64>, std::weak_ptr<QSGTexture>> textures;
+    const QMutexLocker locker(&mutex);
+    const std::pair key(window, image.cacheKey());
+    if (std::shared_ptr<QSGTexture> texture = textures.value(key).lock())
+        return texture;
+    // Entries whose shadows are all gone are dropped as new ones come.
+    for (auto it = textures.begin(); it != textures.end();)
+        it = it->expired() ? textures.erase(it) : std::next(it);
+    std::shared_ptr<QSGTexture> texture(window->createTextureFromImage(image));
+    textures.insert(key, texture);
+    return texture;
+}
+
 // The nine image nodes of one shadow and the texture they share.
 class ShadowNode : public QSGNode
 {
@@ -229,7 +250,7 @@ public:
         qDeleteAll(parts);
     }
 
-    std::unique_ptr<QSGTexture> texture;
+    std::shared_ptr<QSGTexture> texture;
     QImage image; // the image the texture was made from
     std::array<QSGImageNode *, 9> parts{};
 };
@@ -271,7 +292,7 @@ QSGNode *BoxShadow::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
         // The old texture lives until no part refers to it: each part's setTexture() lets the
         // renderer compare its material with the other parts of its batch, which still hold the
         // old texture until their own turn.
-        std::unique_ptr<QSGTexture> texture(window()->createTextureFromImage(image));
+        std::shared_ptr<QSGTexture> texture = sharedTexture(window(), image);
         for (QSGImageNode *part : node->parts)
             part->setTexture(texture.get());
         node->texture.swap(texture);

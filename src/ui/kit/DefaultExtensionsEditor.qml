@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -41,7 +43,7 @@ FlowLayout {
                     text: "." + chip.modelData
                     textFormat: Text.PlainText
                     color: Theme.primaryText
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.fontCallout
                     font.weight: Font.Medium
                     font.family: "monospace"
                 }
@@ -94,7 +96,8 @@ FlowLayout {
             border.width: addButton.visualFocus ? 1.5 : 0
             border.color: Theme.appAccent
         }
-        contentItem: Item {
+        // Nothing to defer: the control has no default part here, so naming one costs nothing.
+        contentItem: Item { // qmllint disable deferred-property-id
             Row {
                 id: addRow
                 anchors.centerIn: parent
@@ -110,7 +113,7 @@ FlowLayout {
                     text: qsTr("Add")
                     textFormat: Text.PlainText
                     color: Theme.appAccent
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.fontCallout
                     font.weight: Font.Medium
                 }
             }
@@ -131,7 +134,6 @@ FlowLayout {
             }
 
             contentItem: ExtensionPicker {
-                id: picker
                 focus: true
                 selected: setting.extensions
                 onToggled: extension => setting.toggle(extension)

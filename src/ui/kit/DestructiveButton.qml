@@ -6,13 +6,13 @@ import Quillomere.Kit
 T.Button {
     id: control
 
-    implicitWidth: leftPadding + rightPadding + label.implicitWidth
+    implicitWidth: leftPadding + rightPadding + implicitContentWidth
     implicitHeight: 32
     leftPadding: 16
     rightPadding: 16
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
-    font.pixelSize: 13
+    font.pixelSize: Theme.fontBody
     Accessible.name: text
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
@@ -27,7 +27,6 @@ T.Button {
         }
     }
     contentItem: Text {
-        id: label
         text: control.text
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignHCenter

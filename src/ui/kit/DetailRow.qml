@@ -18,7 +18,7 @@ RowLayout {
         text: root.label
         textFormat: Text.PlainText
         color: Theme.secondaryText
-        font.pixelSize: 13
+        font.pixelSize: Theme.fontBody
     }
 
     Item {
@@ -46,6 +46,6 @@ RowLayout {
         color: Theme.primaryText
         selectionColor: Kit.withOpacity(Theme.appAccent, 0.35)
         selectedTextColor: Theme.primaryText
-        font.pixelSize: 13
+        font.pixelSize: Theme.fontBody
     }
 }

@@ -23,7 +23,7 @@ Panel {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: Theme.primaryText
-            font.pixelSize: 13
+            font.pixelSize: Theme.fontHeadline
             font.weight: Font.DemiBold
         }
     }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Quillomere.Kit
@@ -51,9 +53,9 @@ Menu {
         for (let i = 0; i < entries.length; ++i) {
             const entry = entries[i]
             if (entry.divider)
-                root.addItem(separatorItem.createObject(null))
+                root.addItem(separatorItem.createObject(root.contentItem))
             else
-                root.addItem(actionItem.createObject(null, { actionName: entry.action, text: entry.title,
+                root.addItem(actionItem.createObject(root.contentItem, { actionName: entry.action, text: entry.title,
                                                              symbol: entry.systemImage, enabled: entry.enabled }))
         }
     }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Templates as T
 import Quillomere.Kit
@@ -20,6 +22,9 @@ Item {
     property string ideaName
     // Smaller metrics, no quick "Watch", a borderless menu button.
     property bool compact: false
+    // Set where the list says "offline" once above its rows: a row that failed for lack of a
+    // network then shows only its technical reason.
+    property bool offlineSaidAbove: false
     // Where watched and owned domains are known (Kit.domainIndex(context)); none: neither.
     property DomainIndex domainIndex: null
 
@@ -28,7 +33,7 @@ Item {
     readonly property bool owned: !!domainIndex && domainIndex.revision >= 0 && domainIndex.isOwned(domain)
     readonly property bool hovering: hover.hovered
     readonly property resultRowLook look: Kit.resultRowLook(availability, message, expiresAt, compact,
-                                                            ideaName !== "", watched, owned)
+                                                            ideaName !== "", watched, owned, offlineSaidAbove)
     // The actions menu, made the first time it is opened, so that a long list of rows carries
     // no menus until one is asked for.
     property DomainActionsMenu menu: null
@@ -145,6 +150,7 @@ Item {
             spacing: 2
 
             DomainText {
+                id: domainText
                 width: Math.min(implicitWidth, texts.width)
                 domain: root.domain
                 size: root.compact ? 14 : 15
@@ -153,6 +159,7 @@ Item {
 
             Text {
                 id: detail
+                objectName: "rowDetail"
                 width: Math.min(implicitWidth, texts.width)
                 visible: root.look.detailKind !== "facts"
                 text: root.look.detailText
@@ -172,21 +179,21 @@ Item {
                 spacing: 10
 
                 Fact {
-                    visible: root.look.expiryText !== ""
+                    visible: root.look.expiryText !== "" && fits
                     iconKey: "calendar"
                     room: texts.width - x
                     text: root.look.expiryText
                     tint: Theme.secondaryText
                 }
                 Fact {
-                    visible: root.look.showsWatching
+                    visible: root.look.showsWatching && fits
                     iconKey: "watch"
                     room: texts.width - x
                     text: qsTr("Watching")
                     tint: Kit.withOpacity(Theme.toneAccent.text, 0.6)
                 }
                 Fact {
-                    visible: root.look.showsPortfolio
+                    visible: root.look.showsPortfolio && fits
                     iconKey: "portfolio"
                     room: texts.width - x
                     text: qsTr("In portfolio")
@@ -195,9 +202,14 @@ Item {
             }
         }
 
+        // The room the texts would have beside the actions alone.
+        readonly property real textRoom: width - (glyph.width + 10) - 8 - actionsWidth
+
         StatusBadge {
             id: badge
-            visible: root.look.showsStatusBadge
+            // The domain comes first: where the pill would cut it (narrow, compact rows), the
+            // pill gives way; the error glyph still says the check failed.
+            visible: root.look.showsStatusBadge && content.textRoom - (implicitWidth + 10) >= domainText.implicitWidth
             availability: root.availability
             anchors.verticalCenter: parent.verticalCenter
             anchors.right: trailing.visible ? trailing.left : parent.right
@@ -293,7 +305,10 @@ Item {
         property alias text: factText.text
         property color tint
         // The room left for this fact on the line: its text is cut there, with an ellipsis.
-        property real room: Number.POSITIVE_INFINITY
+        property real room: Infinity
+        // Less room than the icon and a few letters with the ellipsis: the fact is left out
+        // rather than shown as a bare icon or a word cut without its ellipsis.
+        readonly property bool fits: room >= 11 + spacing + Math.min(factText.implicitWidth, 28)
         spacing: 4
 
         Icon {

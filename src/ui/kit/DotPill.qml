@@ -15,7 +15,9 @@ Item {
 
     readonly property real fixedWidth: 9 + lead.width + 5 + 9
 
-    implicitWidth: fixedWidth + label.implicitWidth
+    // Whole points: layouts snap to the pixel grid and may hand out a fraction less than a
+    // fractional width, which cut a text that fits ("Renews in 15 da…") or let it spill.
+    implicitWidth: Math.ceil(fixedWidth + label.implicitWidth)
     implicitHeight: 22
     height: 22
     // Only items that fill are shrunk by a layout; the maximum keeps a truncating pill from growing.

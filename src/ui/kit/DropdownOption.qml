@@ -21,7 +21,7 @@ T.AbstractButton {
     rightPadding: 8
     topPadding: 0
     bottomPadding: 0
-    font.pixelSize: 13
+    font.pixelSize: Theme.fontBody
     Layout.fillWidth: true
     Accessible.name: title
 
@@ -30,7 +30,8 @@ T.AbstractButton {
         color: control.hovered ? Kit.withOpacity(Theme.primaryText, 0.06) : "transparent"
     }
 
-    contentItem: RowLayout {
+    // Nothing to defer: the control has no default part here, so naming one costs nothing.
+    contentItem: RowLayout { // qmllint disable deferred-property-id
         spacing: 8
 
         Row {
@@ -53,7 +54,6 @@ T.AbstractButton {
             Layout.preferredWidth: 8
         }
         Symbol {
-            id: checkmark
             visible: control.selected
             name: "checkmark"
             size: 11

@@ -55,7 +55,7 @@ FocusScope {
                 selectedTextColor: Theme.primaryText
                 placeholderText: qsTr("Search extensions")
                 placeholderTextColor: Theme.tertiaryText
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontBody
                 verticalAlignment: TextInput.AlignVCenter
                 implicitHeight: 18
                 // Down goes on to the list.
@@ -117,6 +117,10 @@ FocusScope {
             }
             ScrollBar.vertical: ScrollBar {}
 
+            // Unbound on purpose: in Qt 6.4 a Loader, a StackView and a view's header, footer and
+            // sections cannot make a component bound to its file, so this file's components reach its
+            // ids through their context, where those ids always resolve.
+            // qmllint disable unqualified
             footer: Item {
                 width: list.width
                 height: noMatch.visible ? noMatch.implicitHeight : 0
@@ -162,7 +166,7 @@ FocusScope {
                         text: "." + row.extension
                         textFormat: Text.PlainText
                         color: Theme.primaryText
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.fontBody
                     }
                     Item { Layout.fillWidth: true }
                     Symbol {
@@ -173,6 +177,7 @@ FocusScope {
                     }
                 }
             }
+            // qmllint enable unqualified
         }
     }
 }

@@ -14,7 +14,7 @@ ColumnLayout {
         text: root.title
         textFormat: Text.PlainText
         color: Theme.fieldLabel
-        font.pixelSize: 11
+        font.pixelSize: Theme.fontSubheadline
         font.weight: Font.DemiBold
     }
 }

@@ -21,7 +21,7 @@ T.AbstractButton {
     rightPadding: 8
     topPadding: 0
     bottomPadding: 0
-    font.pixelSize: 13
+    font.pixelSize: Theme.fontBody
     text: qsTr("Filter")
     Accessible.role: Accessible.ButtonMenu
 

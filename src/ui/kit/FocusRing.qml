@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Templates as T
 import Quillomere.Kit
 
 // The keyboard focus ring of a control: an accent outline 2 points outside the control's edge,
@@ -7,7 +8,7 @@ import Quillomere.Kit
 Rectangle {
     id: ring
 
-    property Item control: parent
+    property T.Control control: parent as T.Control
     property real inset: -3
 
     anchors.fill: parent
@@ -16,6 +17,6 @@ Rectangle {
     color: "transparent"
     border.width: 2
     border.color: Kit.withOpacity(Theme.appAccent, 0.6)
-    visible: control && control.visualFocus === true
+    visible: control !== null && control.visualFocus
     z: 10
 }

@@ -18,7 +18,8 @@ Item {
         anchors.fill: parent
         visible: root.size > 0
         source: root.size > 0 ? Kit.iconSource(root.icon, root.color) : ""
-        sourceSize: Qt.size(Math.ceil(root.size * Screen.devicePixelRatio), Math.ceil(root.size * Screen.devicePixelRatio))
+        sourceSize.width: Math.ceil(root.size * Screen.devicePixelRatio)
+        sourceSize.height: Math.ceil(root.size * Screen.devicePixelRatio)
         fillMode: Image.PreserveAspectFit
         smooth: true
         mipmap: false

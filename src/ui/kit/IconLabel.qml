@@ -10,7 +10,7 @@ Row {
     property string icon
     property real iconSize: 14
     property color color: Theme.primaryText
-    property int pixelSize: 13
+    property int pixelSize: Theme.fontBody
 
     spacing: 6
     Accessible.role: Accessible.StaticText

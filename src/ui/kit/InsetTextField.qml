@@ -14,14 +14,14 @@ ColumnLayout {
     property string prompt
     property bool multiline: false
     property bool showsTitle: true
-    readonly property bool focused: editor.item ? editor.item.editorFocused : false
+    readonly property bool focused: editor.field ? editor.field.editorFocused : false
 
     // Return in a single-line field.
     signal submitted()
 
     function focusField() {
-        if (editor.item)
-            editor.item.focusEditor()
+        if (editor.field)
+            editor.field.focusEditor()
     }
 
     spacing: 6
@@ -32,7 +32,7 @@ ColumnLayout {
         text: root.title
         textFormat: Text.PlainText
         color: Theme.fieldLabel
-        font.pixelSize: 11
+        font.pixelSize: Theme.fontSubheadline
         font.weight: Font.DemiBold
     }
 
@@ -40,7 +40,7 @@ ColumnLayout {
         id: box
         Layout.fillWidth: true
         implicitWidth: 200
-        implicitHeight: (editor.item ? editor.item.boxHeight : 0) + 20
+        implicitHeight: (editor.field ? editor.field.boxHeight : 0) + 20
 
         InsetFieldBackground {
             anchors.fill: parent
@@ -50,6 +50,9 @@ ColumnLayout {
 
         Loader {
             id: editor
+            // The line or the area: each has editorFocused, boxHeight and focusEditor(), which
+            // the loader's own type cannot name.
+            readonly property var field: item
             x: 12
             y: 10
             width: box.width - 24
@@ -60,9 +63,13 @@ ColumnLayout {
 
     FontMetrics {
         id: metrics
-        font.pixelSize: 14
+        font.pixelSize: Theme.fontBodyLarge
     }
 
+    // Unbound on purpose: in Qt 6.4 a Loader, a StackView and a view's header, footer and
+    // sections cannot make a component bound to its file, so this file's components reach its
+    // ids through their context, where those ids always resolve.
+    // qmllint disable unqualified
     Component {
         id: lineComponent
 
@@ -85,7 +92,7 @@ ColumnLayout {
             selectionColor: Kit.withOpacity(Theme.appAccent, 0.35)
             selectedTextColor: Theme.primaryText
             placeholderText: root.prompt
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontBodyLarge
             Accessible.name: root.title
 
             Text {
@@ -128,7 +135,7 @@ ColumnLayout {
                 selectionColor: Kit.withOpacity(Theme.appAccent, 0.35)
                 selectedTextColor: Theme.primaryText
                 placeholderText: root.prompt
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontBodyLarge
                 Accessible.name: root.title
 
                 Text {
@@ -143,4 +150,5 @@ ColumnLayout {
             }
         }
     }
+    // qmllint enable unqualified
 }

@@ -35,7 +35,7 @@ Item {
         text: root.key
         textFormat: Text.PlainText
         color: Theme.secondaryText
-        font.pixelSize: 11
+        font.pixelSize: Theme.fontSubheadline
         font.weight: Font.Medium
     }
 }

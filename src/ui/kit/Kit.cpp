@@ -146,7 +146,8 @@ DomainIndex *Kit::domainIndex(QObject *context) const
 }
 
 ResultRowLook Kit::resultRowLook(const QString &availability, const QVariant &message, const QVariant &expiresAt,
-                                 bool compact, bool hasIdeaName, bool watched, bool owned) const
+                                 bool compact, bool hasIdeaName, bool watched, bool owned,
+                                 bool offlineSaidAbove) const
 {
     ResultRowInput input;
     input.availability = availabilityFromText(availability).value_or(Availability::error);
@@ -159,6 +160,7 @@ ResultRowLook Kit::resultRowLook(const QString &availability, const QVariant &me
     input.hasIdeaName = hasIdeaName;
     input.watched = watched;
     input.owned = owned;
+    input.offlineSaidAbove = offlineSaidAbove;
     return ::resultRowLook(input);
 }
 

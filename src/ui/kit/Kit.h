@@ -73,10 +73,11 @@ public:
     Q_INVOKABLE DomainIndex *domainIndex(QObject *context) const;
 
     // A result row's look for a lookup's availability (raw value), message ("" or undefined
-    // for none), expiry (an invalid date for none) and where the domain is kept.
+    // for none), expiry (an invalid date for none), where the domain is kept and whether the
+    // row's owner says "offline" once above its rows.
     Q_INVOKABLE ResultRowLook resultRowLook(const QString &availability, const QVariant &message,
                                             const QVariant &expiresAt, bool compact, bool hasIdeaName, bool watched,
-                                            bool owned) const;
+                                            bool owned, bool offlineSaidAbove = false) const;
     // The entries of a domain's actions menu, as a list of domainActionItem.
     Q_INVOKABLE QVariantList domainActions(const QString &availability, bool canSaveIdea, bool watched,
                                            bool owned) const;

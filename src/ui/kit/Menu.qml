@@ -17,9 +17,26 @@ T.Menu {
     margins: 6
     padding: 5
     overlap: 4
-    font.pixelSize: 13
+    font.pixelSize: Theme.fontBody
 
     delegate: MenuItem {}
+
+    // The list follows the menu's current item by hand rather than by a binding: moving the
+    // list's current item hands it the focus, and the menu then makes the focused item current.
+    // When items come or go while the menu is open, or the list scrolls another item under a
+    // resting pointer, that is a different index, which a binding reports as a loop.
+    property bool followingCurrentItem: false
+    function followCurrentItem() {
+        const list = contentItem as ListView
+        if (!list || followingCurrentItem)
+            return
+        followingCurrentItem = true
+        // A second pass settles a menu that moved on while the first was being applied.
+        for (let pass = 0; pass < 2 && list.currentIndex !== currentIndex; ++pass)
+            list.currentIndex = currentIndex
+        followingCurrentItem = false
+    }
+    onCurrentIndexChanged: followCurrentItem()
 
     contentItem: ListView {
         // As wide as the widest item, so titles and shortcuts are never cut.
@@ -34,8 +51,8 @@ T.Menu {
         model: control.contentModel
         interactive: Window.window ? contentHeight + control.topPadding + control.bottomPadding > Window.window.height : false
         clip: true
-        currentIndex: control.currentIndex
         ScrollBar.vertical: ScrollBar {}
+        Component.onCompleted: control.followCurrentItem()
     }
 
     background: Item {

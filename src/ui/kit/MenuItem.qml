@@ -28,12 +28,13 @@ T.MenuItem {
     topPadding: 3
     bottomPadding: 3
     spacing: 16
-    font.pixelSize: 13
+    font.pixelSize: Theme.fontBody
     hoverEnabled: true
     icon.width: 14
     icon.height: 14
 
-    contentItem: Item {
+    // Nothing to defer: the control has no default part here, so naming one costs nothing.
+    contentItem: Item { // qmllint disable deferred-property-id
         implicitWidth: (picture.visible ? picture.width + 8 : 0) + title.implicitWidth
                        + (shortcut.text !== "" ? control.spacing + shortcut.implicitWidth : 0)
                        + (control.subMenu ? control.spacing + 10 : 0)
@@ -44,11 +45,12 @@ T.MenuItem {
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             // The item may be on its way out while its menu rebuilds: then it has no control.
-            visible: !!control && control.icon.source.toString() !== ""
+            visible: !!control && String(control.icon.source) !== ""
             width: visible && control ? control.icon.width : 0
             height: visible && control ? control.icon.height : 0
             source: visible && control ? control.icon.source : ""
-            sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
+            sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
+            sourceSize.height: Math.ceil(height * Screen.devicePixelRatio)
             opacity: !control || control.enabled ? 1 : 0.4
         }
         Text {
@@ -71,7 +73,7 @@ T.MenuItem {
             text: control.subMenu ? "" : control.shortcutText
             textFormat: Text.PlainText
             color: control.highlighted ? "white" : Theme.secondaryText
-            font.pixelSize: 12
+            font.pixelSize: Theme.fontCallout
         }
         Item {
             id: arrowSlot

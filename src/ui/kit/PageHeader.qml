@@ -54,7 +54,7 @@ RowLayout {
             maximumLineCount: 1
             elide: Text.ElideRight
             color: Theme.primaryText
-            font.pixelSize: 20
+            font.pixelSize: Theme.fontPageTitle
             font.weight: Font.DemiBold
         }
         Text {

@@ -57,7 +57,7 @@ Item {
             wrapMode: Text.NoWrap
             maximumLineCount: 1
             color: root.color
-            font.pixelSize: root.large ? Theme.fontCallout : 11
+            font.pixelSize: root.large ? Theme.fontCallout : Theme.fontSubheadline
             font.weight: Font.Medium
         }
     }

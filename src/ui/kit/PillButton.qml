@@ -40,7 +40,7 @@ T.Button {
     bottomPadding: 0
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
-    font.pixelSize: 13
+    font.pixelSize: Theme.fontBody
     font.weight: Font.Medium
 
     scale: currentScale
@@ -63,7 +63,8 @@ T.Button {
         }
     }
 
-    contentItem: Item {
+    // Nothing to defer: the control has no default part here, so naming one costs nothing.
+    contentItem: Item { // qmllint disable deferred-property-id
         implicitWidth: labelRow.implicitWidth
         implicitHeight: labelRow.implicitHeight
 
@@ -102,7 +103,6 @@ T.Button {
         }
 
         GradientBox {
-            id: fill
             anchors.fill: parent
             radius: height / 2
             color: Theme.controlFill

@@ -1,6 +1,7 @@
 #include "ResultRowLook.h"
 
 #include "DomainLookup.h"
+#include "DomainLookupService.h"
 
 #include <QRegularExpression>
 
@@ -74,6 +75,11 @@ ResultRowLook resultRowLook(const ResultRowInput &input, const QLocale &locale)
         look.glyphColor = a == Availability::unavailable ? QStringLiteral("appOrange") : QStringLiteral("neutral");
         look.detailKind = QStringLiteral("message");
         look.detailText = hasMessage ? *input.message : QStringLiteral("No additional information");
+        if (hasMessage && input.offlineSaidAbove) {
+            const std::optional<QString> reason = LookupText::offlineReason(*input.message);
+            if (reason)
+                look.detailText = reason->isEmpty() ? QStringLiteral("No additional information") : *reason;
+        }
         look.detailColor = QStringLiteral("secondaryText");
         break;
     case Availability::checking:

@@ -81,6 +81,9 @@ struct ResultRowInput
     bool hasIdeaName = false;
     bool watched = false;
     bool owned = false;
+    // The row's owner says "offline" once above its rows: a row that failed for lack of a
+    // network then shows only the technical reason.
+    bool offlineSaidAbove = false;
 };
 
 ResultRowLook resultRowLook(const ResultRowInput &input, const QLocale &locale = QLocale());

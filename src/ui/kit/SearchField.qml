@@ -54,7 +54,7 @@ Item {
             selectionColor: Kit.withOpacity(Theme.appAccent, 0.35)
             selectedTextColor: Theme.primaryText
             placeholderText: root.prompt
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontBodyLarge
             Accessible.name: root.prompt
 
             Text {
@@ -88,6 +88,6 @@ Item {
 
     FontMetrics {
         id: metrics
-        font.pixelSize: 14
+        font.pixelSize: Theme.fontBodyLarge
     }
 }

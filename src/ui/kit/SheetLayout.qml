@@ -71,7 +71,7 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Theme.primaryText
-                font.pixelSize: 15
+                font.pixelSize: Theme.fontTitle3
                 font.weight: Font.DemiBold
             }
             Text {
@@ -81,7 +81,7 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Theme.secondaryText
-                font.pixelSize: 12
+                font.pixelSize: Theme.fontCallout
             }
         }
 

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Quillomere.Kit
 
@@ -18,9 +20,11 @@ Item {
         id: wheel
         anchors.fill: parent
 
+        // No spokes while hidden: most spinners in a list wait hidden in their rows.
         Repeater {
-            model: 8
+            model: root.visible ? 8 : 0
             Rectangle {
+                id: spoke
                 required property int index
                 width: Math.max(1, root.size * 0.14)
                 height: root.size * 0.3
@@ -30,9 +34,9 @@ Item {
                 color: root.color
                 opacity: 0.2 + 0.8 * (index / 7)
                 transform: Rotation {
-                    origin.x: width / 2
+                    origin.x: spoke.width / 2
                     origin.y: root.size / 2
-                    angle: index * 45
+                    angle: spoke.index * 45
                 }
             }
         }

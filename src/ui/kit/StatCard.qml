@@ -37,7 +37,7 @@ Panel {
                 text: root.title
                 textFormat: Text.PlainText
                 color: Theme.secondaryText
-                font.pixelSize: 12
+                font.pixelSize: Theme.fontCallout
             }
         }
 
@@ -47,7 +47,7 @@ Panel {
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             color: Theme.primaryText
-            font.pixelSize: 26
+            font.pixelSize: Theme.fontFigure
             font.weight: Font.DemiBold
         }
 
@@ -66,7 +66,7 @@ Panel {
                 maximumLineCount: 1
                 elide: Text.ElideRight
                 color: root.highlightsCaption ? root.tone.text : Theme.secondaryText
-                font.pixelSize: 12
+                font.pixelSize: Theme.fontCallout
             }
         }
     }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Templates as T
@@ -68,7 +70,7 @@ FocusScope {
                         text: chip.modelData
                         textFormat: Text.PlainText
                         color: Theme.appAccent
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.fontCallout
                         font.weight: Font.Medium
                     }
                     T.AbstractButton {
@@ -110,7 +112,7 @@ FocusScope {
             color: Theme.primaryText
             selectionColor: Kit.withOpacity(Theme.appAccent, 0.35)
             selectedTextColor: Theme.primaryText
-            font.pixelSize: 13
+            font.pixelSize: Theme.fontBody
             placeholderText: root.tags.length === 0 ? qsTr("Add a tag…") : qsTr("Add…")
             placeholderTextColor: Theme.tertiaryText
             activeFocusOnTab: true

@@ -89,6 +89,18 @@ QVariantList Theme::palette() const
     return list;
 }
 
+QColor Theme::textColorNamed(const QString &name, bool dark) const
+{
+    const auto pick = [dark](const ColorPair &pair) { return pair.resolve(dark); };
+    if (name == QLatin1String("green"))
+        return pick(Tokens::appGreenText);
+    if (name == QLatin1String("accent"))
+        return pick(Tokens::appAccent);
+    if (name == QLatin1String("tertiary"))
+        return pick(Tokens::tertiaryText);
+    return pick(Tokens::primaryText);
+}
+
 QVariant Theme::hexString(const QColor &color) const
 {
     if (const std::optional<QString> hex = ::hexString(color))

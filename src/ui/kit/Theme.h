@@ -81,7 +81,21 @@ class Theme : public QObject
     Q_PROPERTY(QVariantList palette READ palette NOTIFY darkChanged FINAL)
     Q_PROPERTY(ProjectColor neutralProjectColor READ neutralProjectColor NOTIFY darkChanged FINAL)
 
-    // Pixel sizes of the named text styles.
+    // Pixel sizes of the named text styles, largest first.
+    // The big words of a welcome: the capture screen's question, the tour's greeting.
+    Q_PROPERTY(int fontHero READ fontHero CONSTANT FINAL)
+    // A figure that is the point of its card.
+    Q_PROPERTY(int fontFigure READ fontFigure CONSTANT FINAL)
+    // The title of a tour page.
+    Q_PROPERTY(int fontIntroTitle READ fontIntroTitle CONSTANT FINAL)
+    // The name a detail page or a sheet is about.
+    Q_PROPERTY(int fontTitle1 READ fontTitle1 CONSTANT FINAL)
+    // A page's title, and the large entry text of the capture fields.
+    Q_PROPERTY(int fontPageTitle READ fontPageTitle CONSTANT FINAL)
+    Q_PROPERTY(int fontTitle2 READ fontTitle2 CONSTANT FINAL)
+    Q_PROPERTY(int fontTitle3 READ fontTitle3 CONSTANT FINAL)
+    // Text a person types or reads closely: fields, card names, a tour page's paragraph.
+    Q_PROPERTY(int fontBodyLarge READ fontBodyLarge CONSTANT FINAL)
     Q_PROPERTY(int fontBody READ fontBody CONSTANT FINAL)
     Q_PROPERTY(int fontHeadline READ fontHeadline CONSTANT FINAL)
     Q_PROPERTY(int fontCallout READ fontCallout CONSTANT FINAL)
@@ -157,12 +171,23 @@ public:
     QVariantList palette() const;
     ProjectColor neutralProjectColor() const { return ProjectColor::neutral(m_dark); }
 
+    static constexpr int fontHero() { return 28; }
+    static constexpr int fontFigure() { return 26; }
+    static constexpr int fontIntroTitle() { return 24; }
+    static constexpr int fontTitle1() { return 22; }
+    static constexpr int fontPageTitle() { return 20; }
+    static constexpr int fontTitle2() { return 18; }
+    static constexpr int fontTitle3() { return 15; }
+    static constexpr int fontBodyLarge() { return 14; }
     static constexpr int fontBody() { return 13; }
     static constexpr int fontHeadline() { return 13; }
     static constexpr int fontCallout() { return 12; }
     static constexpr int fontSubheadline() { return 11; }
     static constexpr int fontCaption() { return 10; }
 
+    // The text colour a view model names: "green", "accent", "tertiary", anything else the
+    // primary text. `dark` as for projectColorFor.
+    Q_INVOKABLE QColor textColorNamed(const QString &name, bool dark) const;
     // Six upper-case hexadecimal digits, or null when the colour has none.
     Q_INVOKABLE QVariant hexString(const QColor &color) const;
     // A projectColor, or null when the text does not parse.

@@ -23,7 +23,7 @@ T.ToolTip {
     topPadding: 4
     bottomPadding: 4
     delay: 700
-    font.pixelSize: 12
+    font.pixelSize: Theme.fontCallout
 
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutsideParent | T.Popup.CloseOnReleaseOutsideParent
 

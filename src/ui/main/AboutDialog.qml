@@ -10,7 +10,8 @@ DialogFrame {
 
     objectName: "aboutDialog"
 
-    contentItem: ColumnLayout {
+    // Nothing to defer: the control has no default part here, so naming one costs nothing.
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 0
 
         Item {
@@ -27,7 +28,7 @@ DialogFrame {
             text: "Quillomere"
             textFormat: Text.PlainText
             color: Theme.primaryText
-            font.pixelSize: 15
+            font.pixelSize: Theme.fontTitle3
             font.weight: Font.DemiBold
         }
         Text {
@@ -37,7 +38,7 @@ DialogFrame {
             text: AppState.commands.versionText
             textFormat: Text.PlainText
             color: Theme.secondaryText
-            font.pixelSize: 11
+            font.pixelSize: Theme.fontSubheadline
         }
         Text {
             objectName: "aboutCredits"
@@ -49,7 +50,7 @@ DialogFrame {
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
             color: Theme.primaryText
-            font.pixelSize: 11
+            font.pixelSize: Theme.fontSubheadline
         }
         Text {
             objectName: "aboutCopyright"
@@ -61,7 +62,7 @@ DialogFrame {
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
             color: Theme.secondaryText
-            font.pixelSize: 10
+            font.pixelSize: Theme.fontCaption
         }
         PillButton {
             id: okButton

@@ -36,7 +36,8 @@ T.AbstractButton {
         }
     }
 
-    contentItem: Item {
+    // Nothing to defer: the control has no default part here, so naming one costs nothing.
+    contentItem: Item { // qmllint disable deferred-property-id
         Icon {
             id: bell
             anchors.centerIn: parent
@@ -87,7 +88,8 @@ T.AbstractButton {
             }
         }
 
-        contentItem: ActivityView {
+        // Nothing to defer: the control has no default part here, so naming one costs nothing.
+        contentItem: ActivityView { // qmllint disable deferred-property-id
             id: view
             objectName: "activityView"
         }

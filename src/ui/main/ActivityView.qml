@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -114,7 +116,8 @@ FocusScope {
                         radius: 12
                     }
                 }
-                contentItem: EventRow {
+                // Nothing to defer: the control has no default part here, so naming one costs nothing.
+                contentItem: EventRow { // qmllint disable deferred-property-id
                     id: row
                     title: rowButton.title
                     detail: rowButton.detail

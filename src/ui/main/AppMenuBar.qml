@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Templates as T
@@ -19,7 +21,7 @@ MenuBar {
         rightPadding: 10
         topPadding: 4
         bottomPadding: 4
-        font.pixelSize: 13
+        font.pixelSize: Theme.fontBody
 
         contentItem: Text {
             text: item.text.replace("&", "")

@@ -12,7 +12,7 @@ T.AbstractButton {
     rightPadding: 6
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
-    font.pixelSize: 13
+    font.pixelSize: Theme.fontBody
     Accessible.name: text
     Keys.onReturnPressed: clicked()
 
@@ -25,7 +25,8 @@ T.AbstractButton {
             inset: -1
         }
     }
-    contentItem: Text {
+    // Nothing to defer: the control has no default part here, so naming one costs nothing.
+    contentItem: Text { // qmllint disable deferred-property-id
         id: label
         text: control.text
         textFormat: Text.PlainText

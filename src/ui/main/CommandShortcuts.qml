@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Quillomere.App
 
@@ -21,10 +23,11 @@ Item {
         model: root.commands.goItems
 
         Item {
+            id: goItem
             required property var modelData
             Shortcut {
-                sequence: modelData.shortcut
-                onActivated: root.commands.runGoItem(modelData.index)
+                sequence: goItem.modelData.shortcut
+                onActivated: root.commands.runGoItem(goItem.modelData.index)
             }
         }
     }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Templates as T
 import Quillomere.Kit
@@ -37,7 +39,8 @@ T.Control {
         border.color: Theme.hairline
     }
 
-    contentItem: Row {
+    // Nothing to defer: the control has no default part here, so naming one costs nothing.
+    contentItem: Row { // qmllint disable deferred-property-id
         Repeater {
             model: [ { sign: "\u2212", up: false }, { sign: "+", up: true } ]
 
@@ -62,7 +65,7 @@ T.Control {
                     verticalAlignment: Text.AlignVCenter
                     color: Theme.primaryText
                     opacity: half.enabled ? 1 : 0.3
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.fontBodyLarge
                     font.weight: Font.Medium
                 }
             }

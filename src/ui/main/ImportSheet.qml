@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
@@ -60,7 +62,7 @@ FocusScope {
                     text: "Import"
                     textFormat: Text.PlainText
                     color: Theme.primaryText
-                    font.pixelSize: 22
+                    font.pixelSize: Theme.fontTitle1
                     font.weight: Font.Bold
                 }
                 Text {
@@ -108,14 +110,15 @@ FocusScope {
                                 border.width: segment.visualFocus ? 2 : (segment.checked ? 0.5 : 0)
                                 border.color: segment.visualFocus ? Theme.appAccent : Theme.hairline
                             }
-                            contentItem: Text {
+                            // Nothing to defer: the control has no default part here, so naming one costs nothing.
+                            contentItem: Text { // qmllint disable deferred-property-id
                                 id: label
                                 text: segment.text
                                 textFormat: Text.PlainText
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
                                 color: Theme.primaryText
-                                font.pixelSize: 12
+                                font.pixelSize: Theme.fontCallout
                                 font.weight: segment.checked ? Font.DemiBold : Font.Normal
                             }
                         }

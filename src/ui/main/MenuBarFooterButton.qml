@@ -28,7 +28,8 @@ T.AbstractButton {
             inset: -1
         }
     }
-    contentItem: Item {
+    // Nothing to defer: the control has no default part here, so naming one costs nothing.
+    contentItem: Item { // qmllint disable deferred-property-id
         implicitWidth: row.implicitWidth
         implicitHeight: row.implicitHeight
 

@@ -34,11 +34,14 @@ Window {
             captureField.forceActiveFocus()
     }
 
+    // StandardKey is the key-sequence enumeration QtQuick registers; this linter has no type for it.
+    // qmllint disable unqualified
     Shortcut {
         sequences: [StandardKey.Cancel]
         context: Qt.WindowShortcut
         onActivated: window.close()
     }
+    // qmllint enable unqualified
 
     Rectangle {
         anchors.fill: parent
@@ -185,7 +188,8 @@ Window {
                             radius: height / 2
                         }
                     }
-                    contentItem: Text {
+                    // Nothing to defer: the control has no default part here, so naming one costs nothing.
+                    contentItem: Text { // qmllint disable deferred-property-id
                         id: saveLabel
                         text: saveButton.text
                         textFormat: Text.PlainText
@@ -235,7 +239,7 @@ Window {
                             text: tile.modelData.figureText
                             textFormat: Text.PlainText
                             color: Theme.primaryText
-                            font.pixelSize: 18
+                            font.pixelSize: Theme.fontTitle2
                             font.bold: true
                         }
                         Text {
@@ -269,6 +273,10 @@ Window {
             }
 
             section.property: "section"
+            // Unbound on purpose: in Qt 6.4 a Loader, a StackView and a view's header, footer and
+            // sections cannot make a component bound to its file, so this file's components reach its
+            // ids through their context, where those ids always resolve.
+            // qmllint disable unqualified
             section.delegate: Text {
                 required property string section
                 width: ListView.view ? ListView.view.width : 0
@@ -311,7 +319,8 @@ Window {
                         inset: 0
                     }
                 }
-                contentItem: RowLayout {
+                // Nothing to defer: the control has no default part here, so naming one costs nothing.
+                contentItem: RowLayout { // qmllint disable deferred-property-id
                     id: rowContent
                     spacing: 10
 
@@ -339,6 +348,7 @@ Window {
                     }
                 }
             }
+            // qmllint enable unqualified
         }
 
         RowLayout {

@@ -18,7 +18,7 @@ Item {
     id: root
 
     readonly property int section: AppState.navigation.section
-    readonly property Item screen: screenLoader.item
+    readonly property Item screen: screenLoader.item as Item
 
     SplitView {
         anchors.fill: parent
@@ -95,7 +95,7 @@ Item {
     // The import sheet, one per file; inside the collection sheet when both are asked for.
     SheetHost {
         objectName: "importSheetHost"
-        key: AppState.navigation.pendingImport.toString()
+        key: String(AppState.navigation.pendingImport)
         sheet: Component {
             ImportSheet {
                 url: AppState.navigation.pendingImport

@@ -9,6 +9,6 @@ Text {
     bottomPadding: 4
     textFormat: Text.PlainText
     color: Theme.tertiaryText
-    font.pixelSize: 11
+    font.pixelSize: Theme.fontSubheadline
     font.weight: Font.DemiBold
 }

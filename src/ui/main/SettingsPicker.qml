@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Templates as T
@@ -21,7 +23,7 @@ T.Button {
     rightPadding: 8
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
-    font.pixelSize: 13
+    font.pixelSize: Theme.fontBody
     Accessible.role: Accessible.ComboBox
     Accessible.name: title
     Accessible.description: options[currentIndex] || ""

@@ -51,7 +51,7 @@ Item {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: Theme.primaryText
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontBody
             }
             Text {
                 objectName: "subtitle"
@@ -61,7 +61,7 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: row.subtitleColor
-                font.pixelSize: 11
+                font.pixelSize: Theme.fontSubheadline
             }
         }
         RowLayout {

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Quillomere.Kit
@@ -19,7 +21,7 @@ ColumnLayout {
         text: section.title
         textFormat: Text.PlainText
         color: Theme.primaryText
-        font.pixelSize: 13
+        font.pixelSize: Theme.fontHeadline
         font.weight: Font.DemiBold
     }
 
@@ -63,6 +65,6 @@ ColumnLayout {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: Theme.secondaryText
-        font.pixelSize: 11
+        font.pixelSize: Theme.fontSubheadline
     }
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -366,7 +368,7 @@ Item {
                             objectName: "settingsExportMenu"
 
                             Repeater {
-                                model: AppState.commands.exportItems.filter(command => !command.isDivider).slice(0, -1)
+                                model: Array.from(AppState.commands.exportItems).filter(command => !command.isDivider).slice(0, -1)
                                 delegate: MenuItem {
                                     required property var modelData
                                     text: modelData.title
@@ -408,7 +410,7 @@ Item {
             text: SettingsModel.daysText(dayRow.days)
             textFormat: Text.PlainText
             color: Theme.secondaryText
-            font.pixelSize: 13
+            font.pixelSize: Theme.fontBody
         }
         DayStepper {
             objectName: "stepper-" + dayRow.modelData.key

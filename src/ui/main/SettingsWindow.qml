@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Quillomere.Kit
@@ -22,7 +24,8 @@ ApplicationWindow {
     }
 
     Shortcut {
-        sequence: StandardKey.Cancel
+        // StandardKey is the key-sequence enumeration QtQuick registers; this linter has no type for it.
+        sequence: StandardKey.Cancel // qmllint disable unqualified
         onActivated: window.close()
     }
 

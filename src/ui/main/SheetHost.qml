@@ -10,10 +10,11 @@ DialogFrame {
 
     property string key
     property Component sheet
-    readonly property Item sheetItem: loader.item
+    readonly property Item sheetItem: loader.item as Item
     signal dismissed()
 
-    contentItem: Loader {
+    // Nothing to defer: the control has no default part here, so naming one costs nothing.
+    contentItem: Loader { // qmllint disable deferred-property-id
         id: loader
         active: false
         sourceComponent: frame.sheet

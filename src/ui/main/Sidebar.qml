@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -217,7 +219,8 @@ Item {
                     radius: 8
                 }
             }
-            contentItem: RowLayout {
+            // Nothing to defer: the control has no default part here, so naming one costs nothing.
+            contentItem: RowLayout { // qmllint disable deferred-property-id
                 id: bannerRow
                 spacing: 8
 

@@ -42,7 +42,8 @@ T.AbstractButton {
         }
     }
 
-    contentItem: RowLayout {
+    // Nothing to defer: the control has no default part here, so naming one costs nothing.
+    contentItem: RowLayout { // qmllint disable deferred-property-id
         spacing: 8
 
         // The leading picture, centred in a 16-wide slot.
@@ -60,7 +61,7 @@ T.AbstractButton {
             maximumLineCount: 1
             elide: Text.ElideRight
             color: Theme.primaryText
-            font.pixelSize: 13
+            font.pixelSize: Theme.fontBody
             font.weight: control.selected ? Font.Medium : Font.Normal
         }
         Text {
@@ -69,7 +70,7 @@ T.AbstractButton {
             text: control.count
             textFormat: Text.PlainText
             color: control.countColor
-            font.pixelSize: 11
+            font.pixelSize: Theme.fontSubheadline
         }
     }
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Quillomere.Kit
 
@@ -12,11 +14,8 @@ Item {
     readonly property string toastId: toast ? toast.id : ""
     property Item current: null
 
-    onToastIdChanged: {
-        if (current)
-            current.leave()
-        current = toastId !== "" ? toastComponent.createObject(host, { toast: host.toast }) : null
-    }
+    // The toast shown before leaves on its own once it is no longer the current one.
+    onToastIdChanged: current = toastId !== "" ? toastComponent.createObject(host, { toast: host.toast }) : null
 
     Component {
         id: toastComponent
@@ -30,9 +29,12 @@ Item {
             y: host.height
             opacity: 0
 
-            function leave() {
-                enter.stop()
-                exit.start()
+            readonly property bool isCurrent: host.current === view
+            onIsCurrentChanged: {
+                if (!isCurrent) {
+                    enter.stop()
+                    exit.start()
+                }
             }
 
             Component.onCompleted: enter.start()

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Quillomere.Kit
@@ -32,7 +34,7 @@ Item {
                 text: page.feature.title
                 textFormat: Text.PlainText
                 color: Theme.primaryText
-                font.pixelSize: 24
+                font.pixelSize: Theme.fontIntroTitle
                 font.weight: Font.DemiBold
             }
             Text {
@@ -44,7 +46,7 @@ Item {
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
                 color: Theme.secondaryText
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontBodyLarge
             }
         }
 

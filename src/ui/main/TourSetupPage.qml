@@ -26,7 +26,7 @@ Item {
                 text: qsTr("Make it yours")
                 textFormat: Text.PlainText
                 color: Theme.primaryText
-                font.pixelSize: 24
+                font.pixelSize: Theme.fontIntroTitle
                 font.weight: Font.DemiBold
             }
             Text {
@@ -34,7 +34,7 @@ Item {
                 text: qsTr("You can change any of these later in Settings.")
                 textFormat: Text.PlainText
                 color: Theme.secondaryText
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontBodyLarge
             }
         }
 
@@ -110,7 +110,7 @@ Item {
                                 text: qsTr("On")
                                 textFormat: Text.PlainText
                                 color: Theme.appGreenText
-                                font.pixelSize: 13
+                                font.pixelSize: Theme.fontBody
                                 font.weight: Font.Medium
                             }
                         }
@@ -121,7 +121,7 @@ Item {
                             text: qsTr("Open Settings…")
                             height: 24
                             implicitHeight: 24
-                            font.pixelSize: 12
+                            font.pixelSize: Theme.fontCallout
                             onClicked: SettingsModel.openNotificationSettings()
                         }
                         Text {
@@ -131,7 +131,7 @@ Item {
                             text: qsTr("Unavailable")
                             textFormat: Text.PlainText
                             color: Theme.secondaryText
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.fontBody
                         }
                     }
                 }
@@ -156,7 +156,7 @@ Item {
             text: parent.title
             textFormat: Text.PlainText
             color: Theme.primaryText
-            font.pixelSize: 13
+            font.pixelSize: Theme.fontBody
         }
         Item { Layout.fillWidth: true }
     }

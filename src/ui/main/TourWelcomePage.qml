@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Quillomere.Kit
@@ -25,7 +27,7 @@ Item {
                 text: qsTr("Welcome to Quillomere")
                 textFormat: Text.PlainText
                 color: Theme.primaryText
-                font.pixelSize: 28
+                font.pixelSize: Theme.fontHero
                 font.weight: Font.DemiBold
             }
             Text {
@@ -36,7 +38,7 @@ Item {
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
                 color: Theme.secondaryText
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontBodyLarge
             }
         }
         Row {
@@ -52,20 +54,21 @@ Item {
                     { icon: "portfolio", tint: "portfolioTint", title: qsTr("Portfolio") }
                 ]
                 delegate: Column {
+                    id: section
                     required property var modelData
                     spacing: 8
                     IconTile {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        icon: modelData.icon
-                        color: Theme[modelData.tint]
+                        icon: section.modelData.icon
+                        color: Theme[section.modelData.tint]
                         size: 44
                     }
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        text: modelData.title
+                        text: section.modelData.title
                         textFormat: Text.PlainText
                         color: Theme.secondaryText
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.fontCallout
                         font.weight: Font.Medium
                     }
                 }

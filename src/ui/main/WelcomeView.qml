@@ -95,6 +95,10 @@ FocusScope {
                 spacing: 6
                 Repeater {
                     model: tour.pageCount
+                    // Unbound on purpose: in Qt 6.4 a Loader, a StackView and a view's header, footer and
+                    // sections cannot make a component bound to its file, so this file's components reach its
+                    // ids through their context, where those ids always resolve.
+                    // qmllint disable unqualified
                     delegate: Rectangle {
                         required property int index
                         readonly property bool current: index === tour.pageIndex
@@ -107,6 +111,7 @@ FocusScope {
                         Behavior on width { NumberAnimation { duration: 350; easing.type: Easing.OutCubic } }
                         Behavior on color { ColorAnimation { duration: 350 } }
                     }
+                    // qmllint enable unqualified
                 }
             }
             Item {
@@ -126,7 +131,7 @@ FocusScope {
                     text: skip.text
                     textFormat: Text.PlainText
                     color: skip.hovered ? Theme.primaryText : Theme.secondaryText
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.fontBody
                 }
                 background: Item {}
                 FocusRing {}

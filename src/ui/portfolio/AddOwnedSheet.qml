@@ -48,7 +48,7 @@ SheetLayout {
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             color: Theme.secondaryText
-            font.pixelSize: 11
+            font.pixelSize: Theme.fontSubheadline
         }
     }
 

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Quillomere.App
@@ -31,19 +33,19 @@ DetailSection {
     FontMetrics {
         id: typeMetrics
         font.family: "monospace"
-        font.pixelSize: 11
+        font.pixelSize: Theme.fontSubheadline
         font.weight: Font.DemiBold
     }
     FontMetrics {
         id: headerMetrics
-        font.pixelSize: 11
+        font.pixelSize: Theme.fontSubheadline
         font.weight: Font.DemiBold
     }
 
     component HeaderText: Text {
         textFormat: Text.PlainText
         color: Theme.secondaryText
-        font.pixelSize: 11
+        font.pixelSize: Theme.fontSubheadline
         font.weight: Font.DemiBold
     }
 
@@ -52,7 +54,7 @@ DetailSection {
         text: qsTr("No records loaded yet.")
         textFormat: Text.PlainText
         color: Theme.secondaryText
-        font.pixelSize: 13
+        font.pixelSize: Theme.fontBody
     }
 
     ColumnLayout {

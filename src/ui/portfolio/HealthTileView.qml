@@ -39,7 +39,7 @@ Rectangle {
             text: tile.tile.title
             textFormat: Text.PlainText
             color: Theme.primaryText
-            font.pixelSize: 13
+            font.pixelSize: Theme.fontBody
             font.weight: Font.Medium
         }
         Text {
@@ -51,10 +51,10 @@ Rectangle {
             maximumLineCount: 2
             elide: Text.ElideRight
             color: Theme.secondaryText
-            font.pixelSize: 11
+            font.pixelSize: Theme.fontSubheadline
             FontMetrics {
                 id: detailMetrics
-                font.pixelSize: 11
+                font.pixelSize: Theme.fontSubheadline
             }
         }
     }

@@ -36,11 +36,12 @@ Item {
         Keys.onSpacePressed: clicked()
         onClicked: picker.setNowRequested()
         background: Item { FocusRing { control: setButton } }
-        contentItem: Text {
+        // Nothing to defer: the control has no default part here, so naming one costs nothing.
+        contentItem: Text { // qmllint disable deferred-property-id
             id: setText
             text: qsTr("Set date")
             color: Theme.appAccent
-            font.pixelSize: 13
+            font.pixelSize: Theme.fontBody
             horizontalAlignment: Text.AlignRight
             verticalAlignment: Text.AlignVCenter
         }
@@ -66,12 +67,13 @@ Item {
             border.color: Theme.hairline
             FocusRing { control: dateButton }
         }
-        contentItem: Text {
+        // Nothing to defer: the control has no default part here, so naming one costs nothing.
+        contentItem: Text { // qmllint disable deferred-property-id
             id: dateText
             text: picker.hasDate ? Presentation.dayText(picker.date) : ""
             textFormat: Text.PlainText
             color: Theme.primaryText
-            font.pixelSize: 13
+            font.pixelSize: Theme.fontBody
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }
@@ -121,7 +123,8 @@ Item {
             border.color: Theme.hairline
         }
 
-        contentItem: ColumnLayout {
+        // Nothing to defer: the control has no default part here, so naming one costs nothing.
+        contentItem: ColumnLayout { // qmllint disable deferred-property-id
             spacing: 6
             RowLayout {
                 Layout.fillWidth: true
@@ -129,30 +132,31 @@ Item {
                     Layout.fillWidth: true
                     text: Qt.locale().standaloneMonthName(calendar.cursor.getMonth()) + " " + calendar.cursor.getFullYear()
                     color: Theme.primaryText
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.fontHeadline
                     font.weight: Font.DemiBold
                 }
                 T.AbstractButton {
                     implicitWidth: 22; implicitHeight: 22
                     focusPolicy: Qt.NoFocus
                     onClicked: { const d = new Date(calendar.cursor); d.setMonth(d.getMonth() - 1); calendar.cursor = d }
-                    contentItem: Text { text: "‹"; color: Theme.primaryText; horizontalAlignment: Text.AlignHCenter; font.pixelSize: 15 }
+                    contentItem: Text { text: "‹"; color: Theme.primaryText; horizontalAlignment: Text.AlignHCenter; font.pixelSize: Theme.fontTitle3 }
                 }
                 T.AbstractButton {
                     implicitWidth: 22; implicitHeight: 22
                     focusPolicy: Qt.NoFocus
                     onClicked: { const d = new Date(calendar.cursor); d.setMonth(d.getMonth() + 1); calendar.cursor = d }
-                    contentItem: Text { text: "›"; color: Theme.primaryText; horizontalAlignment: Text.AlignHCenter; font.pixelSize: 15 }
+                    contentItem: Text { text: "›"; color: Theme.primaryText; horizontalAlignment: Text.AlignHCenter; font.pixelSize: Theme.fontTitle3 }
                 }
             }
             DayOfWeekRow {
                 Layout.fillWidth: true
-                locale: grid.locale
+                // Both locales are QLocale values, a type this linter cannot name.
+                locale: grid.locale // qmllint disable type
                 delegate: Text {
                     required property string shortName
                     text: shortName
                     color: Theme.secondaryText
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.fontSubheadline
                     horizontalAlignment: Text.AlignHCenter
                 }
             }
@@ -173,6 +177,10 @@ Item {
                 onClicked: (day) => calendar.pick(day)
                 // Today comes from the program's clock (the grid's own flag knows only the
                 // system's); it and the stored day are re-read whenever the calendar opens.
+                // Unbound on purpose: Qt 6.4's MonthGrid hands each delegate its day through context
+                // properties, which a component bound to its file refuses, so the delegate reaches this
+                // file's ids through its context, where those ids always resolve.
+                // qmllint disable unqualified
                 delegate: Rectangle {
                     id: dayCell
                     required property var model
@@ -196,10 +204,11 @@ Item {
                         color: dayCell.isCursor ? "white"
                              : dayCell.isToday || dayCell.isSelected ? Theme.appAccentText
                              : dayCell.model.month === grid.month ? Theme.primaryText : Theme.tertiaryText
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.fontCallout
                         font.weight: dayCell.isToday || dayCell.isSelected ? Font.Bold : Font.Normal
                     }
                 }
+                // qmllint enable unqualified
             }
         }
     }

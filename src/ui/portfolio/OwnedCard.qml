@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -39,9 +41,18 @@ T.AbstractButton {
     Accessible.name: domain
     Keys.onReturnPressed: clicked()
     Keys.onSpacePressed: clicked()
-    Keys.onMenuPressed: menu.popup(card, 16, 16)
+    Keys.onMenuPressed: popupMenu(16, 16)
 
-    function popupMenu(x, y) { menu.popup(card, x, y) }
+    // Made when first opened: a menu per card would be much of what each card costs to make.
+    property Menu menu: null
+
+    function popupMenu(x, y) {
+        if (!menu)
+            menu = menuComponent.createObject(card)
+        menu.popup(card, x, y)
+    }
+    // A card the grid gives another domain closes the menu it opened for the one before.
+    onItemChanged: if (menu) menu.close()
 
     TapHandler {
         acceptedButtons: Qt.RightButton
@@ -52,7 +63,8 @@ T.AbstractButton {
         FocusRing { control: card }
     }
 
-    contentItem: Panel {
+    // Nothing to defer: the control has no default part here, so naming one costs nothing.
+    contentItem: Panel { // qmllint disable deferred-property-id
         id: panel
         padding: 16
         highlighted: card.hovered
@@ -87,7 +99,7 @@ T.AbstractButton {
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             color: Theme.primaryText
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.fontBodyLarge
                             font.weight: Font.Medium
                         }
                         Spinner {
@@ -101,7 +113,7 @@ T.AbstractButton {
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         color: Theme.secondaryText
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.fontCallout
                     }
                 }
                 HealthRing {
@@ -130,14 +142,14 @@ T.AbstractButton {
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         color: card.renewalUrgent ? Theme.toneOrange.text : Theme.primaryText
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.fontCallout
                     }
                     Text {
                         visible: card.costText !== ""
                         text: card.costText
                         textFormat: Text.PlainText
                         color: Theme.secondaryText
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.fontCallout
                     }
                 }
                 RenewalBar {
@@ -159,7 +171,6 @@ T.AbstractButton {
                     truncates: card.pillTruncates
                 }
                 Row {
-                    id: tagsRow
                     spacing: 6
                     Repeater {
                         model: card.shownTags
@@ -175,7 +186,7 @@ T.AbstractButton {
                                 text: parent.modelData
                                 textFormat: Text.PlainText
                                 color: Theme.secondaryText
-                                font.pixelSize: 11
+                                font.pixelSize: Theme.fontSubheadline
                                 font.weight: Font.Medium
                             }
                         }
@@ -186,25 +197,28 @@ T.AbstractButton {
         }
     }
 
-    Menu {
-        id: menu
-        MenuItem {
-            text: qsTr("Check Now")
-            onTriggered: AppState.operations.checkOwned(card.item)
-        }
-        MenuItem {
-            text: qsTr("Copy Domain")
-            onTriggered: AppState.operations.copy(card.domain)
-        }
-        MenuItem {
-            text: qsTr("Open in Browser")
-            onTriggered: AppState.operations.openInBrowser(card.domain)
-        }
-        MenuSeparator {}
-        MenuItem {
-            text: qsTr("Remove from Portfolio")
-            destructive: true
-            onTriggered: AppState.operations.removeFromPortfolio(card.item)
+    Component {
+        id: menuComponent
+
+        Menu {
+            MenuItem {
+                text: qsTr("Check Now")
+                onTriggered: AppState.operations.checkOwned(card.item)
+            }
+            MenuItem {
+                text: qsTr("Copy Domain")
+                onTriggered: AppState.operations.copy(card.domain)
+            }
+            MenuItem {
+                text: qsTr("Open in Browser")
+                onTriggered: AppState.operations.openInBrowser(card.domain)
+            }
+            MenuSeparator {}
+            MenuItem {
+                text: qsTr("Remove from Portfolio")
+                destructive: true
+                onTriggered: AppState.operations.removeFromPortfolio(card.item)
+            }
         }
     }
 }

@@ -90,7 +90,7 @@ Item {
                                 activeFocusOnPress: false
                                 color: Theme.primaryText
                                 selectionColor: Theme.appAccent
-                                font.pixelSize: 22
+                                font.pixelSize: Theme.fontTitle1
                                 font.weight: Font.DemiBold
                             }
                             DotPill {
@@ -113,7 +113,7 @@ Item {
                             activeFocusOnPress: false
                             color: Theme.secondaryText
                             selectionColor: Theme.appAccent
-                            font.pixelSize: 12
+                            font.pixelSize: Theme.fontCallout
                         }
                         Flow {
                             Layout.fillWidth: true
@@ -133,7 +133,7 @@ Item {
                             text: detailModel.registrarText
                             textFormat: Text.PlainText
                             color: Theme.secondaryText
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.fontBody
                         }
                         Repeater {
                             model: detailModel.issues
@@ -149,7 +149,7 @@ Item {
                                     text: parent.modelData
                                     textFormat: Text.PlainText
                                     color: Theme.toneOrange.text
-                                    font.pixelSize: 12
+                                    font.pixelSize: Theme.fontCallout
                                     font.weight: Font.Medium
                                 }
                             }
@@ -237,7 +237,7 @@ Item {
                             textFormat: Text.PlainText
                             color: !detailModel.hasRenewalDate ? Theme.tertiaryText
                                  : detailModel.renewalUrgent ? Theme.toneOrange.text : Theme.primaryText
-                            font.pixelSize: 22
+                            font.pixelSize: Theme.fontTitle1
                             font.weight: Font.DemiBold
                         }
                         Text {
@@ -245,7 +245,7 @@ Item {
                             text: detailModel.renewalCaption
                             textFormat: Text.PlainText
                             color: Theme.secondaryText
-                            font.pixelSize: 12
+                            font.pixelSize: Theme.fontCallout
                         }
                         RenewalBar {
                             Layout.fillWidth: true
@@ -294,7 +294,7 @@ Item {
                     text: Presentation.tick, detailModel.checkedAt
                     textFormat: Text.PlainText
                     color: Theme.tertiaryText
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.fontSubheadline
                 }
             }
 
@@ -324,7 +324,7 @@ Item {
                             text: detailModel.certificateMessage
                             textFormat: Text.PlainText
                             color: Theme.secondaryText
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.fontBody
                         }
                         RowLayout {
                             visible: detailModel.hasCertificate
@@ -332,7 +332,7 @@ Item {
                             Text {
                                 text: qsTr("Status")
                                 color: Theme.secondaryText
-                                font.pixelSize: 13
+                                font.pixelSize: Theme.fontBody
                             }
                             Item { Layout.fillWidth: true }
                             DotPill {
@@ -365,7 +365,7 @@ Item {
                             visible: detailModel.nameservers.length === 0
                             text: qsTr("None found")
                             color: Theme.secondaryText
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.fontBody
                         }
                         Rectangle {
                             visible: detailModel.hasSnapshot
@@ -411,11 +411,12 @@ Item {
                         visible: detailModel.events.length === 0
                         text: qsTr("Changes and alerts will appear here.")
                         color: Theme.secondaryText
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.fontBody
                     }
                     Repeater {
                         model: detailModel.events
                         RowLayout {
+                            id: eventRow
                             required property var modelData
                             spacing: 10
                             Rectangle {
@@ -424,22 +425,22 @@ Item {
                                 width: 7
                                 height: 7
                                 radius: 3.5
-                                color: Presentation.eventKindColor(parent.modelData.kindRaw, Theme.dark)
+                                color: Presentation.eventKindColor(eventRow.modelData.kindRaw, Theme.dark)
                             }
                             ColumnLayout {
                                 spacing: 2
                                 Text {
-                                    text: parent.parent.modelData.title
+                                    text: eventRow.modelData.title
                                     textFormat: Text.PlainText
                                     color: Theme.primaryText
-                                    font.pixelSize: 13
+                                    font.pixelSize: Theme.fontBody
                                     font.weight: Font.Medium
                                 }
                                 Text {
-                                    text: Presentation.dayAndTimeText(parent.parent.modelData.date)
+                                    text: Presentation.dayAndTimeText(eventRow.modelData.date)
                                     textFormat: Text.PlainText
                                     color: Theme.tertiaryText
-                                    font.pixelSize: 11
+                                    font.pixelSize: Theme.fontSubheadline
                                 }
                             }
                         }
@@ -454,7 +455,8 @@ Item {
         objectName: "removeOwnedConfirmation"
         onOpened: cancelButton.forceActiveFocus()
 
-        contentItem: ColumnLayout {
+        // Nothing to defer: the control has no default part here, so naming one costs nothing.
+        contentItem: ColumnLayout { // qmllint disable deferred-property-id
             implicitWidth: 320
             spacing: 16
             Text {
@@ -467,7 +469,7 @@ Item {
                 wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignHCenter
                 color: Theme.primaryText
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontHeadline
                 font.weight: Font.DemiBold
             }
             RowLayout {

@@ -53,6 +53,10 @@ Item {
             policy: ScrollBar.AsNeeded
         }
 
+        // Unbound on purpose: in Qt 6.4 a Loader, a StackView and a view's header, footer and
+        // sections cannot make a component bound to its file, so this file's components reach its
+        // ids through their context, where those ids always resolve.
+        // qmllint disable unqualified
         header: Column {
             width: page.contentWidth
             bottomPadding: 10
@@ -192,5 +196,6 @@ Item {
                 onClicked: page.openRequested(domain)
             }
         }
+        // qmllint enable unqualified
     }
 }

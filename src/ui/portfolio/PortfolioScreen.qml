@@ -30,10 +30,10 @@ Item {
     }
 
     function open(domain) {
-        AppState.navigation.portfolioPath = AppState.navigation.portfolioPath.concat([domain])
+        AppState.navigation.portfolioPath = Array.from(AppState.navigation.portfolioPath).concat([domain])
     }
     function back() {
-        const path = AppState.navigation.portfolioPath.slice()
+        const path = Array.from(AppState.navigation.portfolioPath)
         path.pop()
         AppState.navigation.portfolioPath = path
     }
@@ -87,46 +87,48 @@ Item {
                 option("filterOption-" + i, portfolio.filterLabels[i], portfolio.filter === portfolio.filterLabels[i],
                        function(value) { portfolio.filter = value }, portfolio.filterLabels[i])
             if (portfolio.allTags.length > 0) {
-                menu.addItem(separatorComponent.createObject(null))
+                menu.addItem(separatorComponent.createObject(filterMenu.menu.contentItem))
                 section(qsTr("Tag"))
                 option("tagOption-all", qsTr("All Tags"), portfolio.tag === "", function() { portfolio.tag = "" }, "")
                 for (let t = 0; t < portfolio.allTags.length; ++t)
                     option("tagOption-" + t, portfolio.allTags[t], portfolio.tag === portfolio.allTags[t],
                            function(value) { portfolio.tag = value }, portfolio.allTags[t])
             }
-            menu.addItem(separatorComponent.createObject(null))
+            menu.addItem(separatorComponent.createObject(filterMenu.menu.contentItem))
             section(qsTr("Sort By"))
             for (let s = 0; s < portfolio.sortLabels.length; ++s)
                 option("sortOption-" + s, portfolio.sortLabels[s], portfolio.sort === portfolio.sortLabels[s],
                        function(value) { portfolio.sort = value }, portfolio.sortLabels[s])
             if (portfolio.isFiltered) {
-                menu.addItem(separatorComponent.createObject(null))
-                const reset = optionComponent.createObject(null, { text: qsTr("Reset"), objectName: "resetFilterItem" })
-                reset.triggered.connect(function() { portfolio.resetFilters() })
-                menu.addItem(reset)
+                menu.addItem(separatorComponent.createObject(filterMenu.menu.contentItem))
+                menu.addItem(optionComponent.createObject(filterMenu.menu.contentItem, { text: qsTr("Reset"), objectName: "resetFilterItem",
+                                                                          chosen: function() { portfolio.resetFilters() } }))
             }
         }
         function section(title) {
-            filterMenu.menu.addItem(sectionComponent.createObject(null, { text: title }))
+            filterMenu.menu.addItem(sectionComponent.createObject(filterMenu.menu.contentItem, { text: title }))
         }
         function option(name, title, checked, apply, value) {
-            const item = optionComponent.createObject(null, { text: title, checkable: true, checked: checked,
-                                                             objectName: name })
-            item.triggered.connect(function() { apply(value) })
-            filterMenu.menu.addItem(item)
+            filterMenu.menu.addItem(optionComponent.createObject(filterMenu.menu.contentItem, { text: title, checkable: true, checked: checked,
+                                                                                 objectName: name,
+                                                                                 chosen: function() { apply(value) } }))
         }
     }
     Component {
         id: sectionComponent
         MenuItem {
             enabled: false
-            font.pixelSize: 11
+            font.pixelSize: Theme.fontSubheadline
             font.weight: Font.DemiBold
         }
     }
     Component {
         id: optionComponent
-        MenuItem {}
+        MenuItem {
+            // What choosing the option does.
+            property var chosen: null
+            onTriggered: chosen.call(null)
+        }
     }
     Component {
         id: separatorComponent
@@ -190,7 +192,8 @@ Item {
             color: backButton.hovered ? Kit.withOpacity(Theme.primaryText, 0.06) : "transparent"
             FocusRing { control: backButton }
         }
-        contentItem: Item {
+        // Nothing to defer: the control has no default part here, so naming one costs nothing.
+        contentItem: Item { // qmllint disable deferred-property-id
             Row {
                 id: backRow
                 anchors.centerIn: parent
@@ -207,7 +210,7 @@ Item {
                     text: qsTr("Portfolio")
                     textFormat: Text.PlainText
                     color: Theme.primaryText
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.fontBody
                 }
             }
         }
@@ -252,7 +255,8 @@ Item {
                 color: addButton.hovered ? Kit.withOpacity(Theme.primaryText, 0.06) : "transparent"
                 FocusRing { control: addButton }
             }
-            contentItem: Item {
+            // Nothing to defer: the control has no default part here, so naming one costs nothing.
+            contentItem: Item { // qmllint disable deferred-property-id
                 AddLabel {
                     id: addLabel
                     anchors.centerIn: parent
@@ -265,14 +269,20 @@ Item {
         id: addFrame
         objectName: "addOwnedSheet"
 
-        contentItem: Loader {
+        // Nothing to defer: the control has no default part here, so naming one costs nothing.
+        contentItem: Loader { // qmllint disable deferred-property-id
             id: addLoader
             active: false
             focus: true
+            // Unbound on purpose: in Qt 6.4 a Loader, a StackView and a view's header, footer and
+            // sections cannot make a component bound to its file, so this file's components reach its
+            // ids through their context, where those ids always resolve.
+            // qmllint disable unqualified
             sourceComponent: AddOwnedSheet {
                 model: portfolio
                 onFinished: addFrame.close()
             }
+            // qmllint enable unqualified
         }
         onClosed: addLoader.active = false
     }

@@ -24,7 +24,7 @@ DetailSection {
         Text {
             id: rowLabel
             color: Theme.secondaryText
-            font.pixelSize: 13
+            font.pixelSize: Theme.fontBody
         }
         Item { Layout.fillWidth: true; Layout.minimumWidth: 16 }
     }
@@ -37,7 +37,7 @@ DetailSection {
             Layout.preferredWidth: 180
             placeholderText: qsTr("Registrar")
             horizontalAlignment: TextInput.AlignRight
-            font.pixelSize: 13
+            font.pixelSize: Theme.fontBody
             topPadding: 3
             bottomPadding: 3
             color: Theme.primaryText
@@ -80,7 +80,7 @@ DetailSection {
             Layout.maximumWidth: 140
             placeholderText: "0.00"
             horizontalAlignment: TextInput.AlignRight
-            font.pixelSize: 13
+            font.pixelSize: Theme.fontBody
             topPadding: 3
             bottomPadding: 3
             color: Theme.primaryText
@@ -148,6 +148,6 @@ DetailSection {
     Text {
         text: qsTr("Dates refresh from the registry on each check.")
         color: Theme.tertiaryText
-        font.pixelSize: 11
+        font.pixelSize: Theme.fontSubheadline
     }
 }

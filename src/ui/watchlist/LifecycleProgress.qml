@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Quillomere.Kit
@@ -19,7 +21,8 @@ Row {
         model: 5
         Rectangle {
             required property int index
-            anchors.verticalCenter: parent.verticalCenter
+            // Centred by hand: a delegate of this file is made before it has its parent.
+            y: (root.height - height) / 2
             width: root.segmentWidth
             height: 4
             radius: 2

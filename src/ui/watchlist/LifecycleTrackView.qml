@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Quillomere.App
@@ -83,7 +85,7 @@ DetailSection {
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         color: root.current < column.index ? Theme.secondaryText : Theme.primaryText
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.fontCallout
                         font.weight: column.isCurrent ? Font.DemiBold : Font.Normal
                     }
                     Text {
@@ -93,7 +95,7 @@ DetailSection {
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         color: Theme.tertiaryText
-                        font.pixelSize: 11
+                        font.pixelSize: Theme.fontSubheadline
                     }
                 }
             }
@@ -106,7 +108,7 @@ DetailSection {
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             color: Theme.tertiaryText
-            font.pixelSize: 11
+            font.pixelSize: Theme.fontSubheadline
         }
     }
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -26,7 +28,16 @@ T.AbstractButton {
     property bool compact: false
 
     readonly property stagePresentation look: Presentation.stage(stage, Theme.dark)
-    readonly property alias menu: contextMenu
+    // Made when first opened: a menu per card would be most of what each card costs to make.
+    property Menu menu: null
+
+    function popupMenu(x, y) {
+        if (!menu)
+            menu = menuComponent.createObject(card)
+        menu.popup(card, x, y)
+    }
+    // A card the list gives another domain closes the menu it opened for the one before.
+    onItemChanged: if (menu) menu.close()
 
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
@@ -37,29 +48,21 @@ T.AbstractButton {
 
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
-    Keys.onMenuPressed: contextMenu.popup(card, 40, card.height / 2)
+    Keys.onMenuPressed: popupMenu(40, card.height / 2)
     Keys.onPressed: (event) => {
         if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
-            contextMenu.popup(card, 40, card.height / 2)
+            popupMenu(40, card.height / 2)
             event.accepted = true
         }
     }
 
     TapHandler {
         acceptedButtons: Qt.RightButton
-        onTapped: (point) => contextMenu.popup(card, point.position.x, point.position.y)
+        onTapped: (point) => card.popupMenu(point.position.x, point.position.y)
     }
 
-    function colorNamed(name) {
-        switch (name) {
-        case "green": return Theme.appGreenText
-        case "accent": return Theme.appAccent
-        case "tertiary": return Theme.tertiaryText
-        default: return Theme.primaryText
-        }
-    }
-
-    contentItem: Panel {
+    // Nothing to defer: the control has no default part here, so naming one costs nothing.
+    contentItem: Panel { // qmllint disable deferred-property-id
         id: panel
         padding: 14
         highlighted: card.hovered
@@ -91,7 +94,7 @@ T.AbstractButton {
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         color: Theme.primaryText
-                        font.pixelSize: 14
+                        font.pixelSize: Theme.fontBodyLarge
                         font.weight: Font.Medium
                     }
                     DotPill {
@@ -114,7 +117,7 @@ T.AbstractButton {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     color: card.hasError ? Theme.appOrange : Theme.secondaryText
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.fontCallout
                 }
             }
 
@@ -142,8 +145,8 @@ T.AbstractButton {
                     Layout.alignment: Qt.AlignRight
                     text: card.countdownText
                     textFormat: Text.PlainText
-                    color: card.colorNamed(card.countdownColor)
-                    font.pixelSize: 14
+                    color: Theme.textColorNamed(card.countdownColor, Theme.dark)
+                    font.pixelSize: Theme.fontBodyLarge
                     font.weight: card.countdownStrong ? Font.DemiBold : Font.Normal
                 }
                 Text {
@@ -152,7 +155,7 @@ T.AbstractButton {
                     text: card.countdownCaption
                     textFormat: Text.PlainText
                     color: Theme.secondaryText
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.fontSubheadline
                 }
             }
 
@@ -172,28 +175,31 @@ T.AbstractButton {
         }
     }
 
-    Menu {
-        id: contextMenu
-        objectName: "watchCardMenu"
+    Component {
+        id: menuComponent
 
-        MenuItem {
-            text: qsTr("Check Now")
-            onTriggered: AppState.operations.checkWatched(card.item)
-        }
-        MenuItem {
-            text: qsTr("Copy Domain")
-            onTriggered: AppState.operations.copy(card.domain)
-        }
-        MenuItem {
-            text: qsTr("Open in Browser")
-            onTriggered: AppState.operations.openInBrowser(card.domain)
-        }
-        MenuSeparator {}
-        MenuItem {
-            objectName: "stopWatchingItem"
-            text: qsTr("Stop Watching")
-            destructive: true
-            onTriggered: AppState.operations.unwatch(card.item)
+        Menu {
+            objectName: "watchCardMenu"
+
+            MenuItem {
+                text: qsTr("Check Now")
+                onTriggered: AppState.operations.checkWatched(card.item)
+            }
+            MenuItem {
+                text: qsTr("Copy Domain")
+                onTriggered: AppState.operations.copy(card.domain)
+            }
+            MenuItem {
+                text: qsTr("Open in Browser")
+                onTriggered: AppState.operations.openInBrowser(card.domain)
+            }
+            MenuSeparator {}
+            MenuItem {
+                objectName: "stopWatchingItem"
+                text: qsTr("Stop Watching")
+                destructive: true
+                onTriggered: AppState.operations.unwatch(card.item)
+            }
         }
     }
 }

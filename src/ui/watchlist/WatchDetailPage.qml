@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -18,13 +20,6 @@ Item {
     readonly property bool menuOpen: actionsMenu.visible
     readonly property stagePresentation look: Presentation.stage(detailModel.stage, Theme.dark)
 
-    function colorNamed(name) {
-        switch (name) {
-        case "green": return Theme.appGreenText
-        case "tertiary": return Theme.tertiaryText
-        default: return Theme.primaryText
-        }
-    }
     function toneNamed(name) {
         switch (name) {
         case "green": return Theme.toneGreen
@@ -105,7 +100,7 @@ Item {
                                 activeFocusOnPress: false
                                 color: Theme.primaryText
                                 selectionColor: Theme.appAccent
-                                font.pixelSize: 22
+                                font.pixelSize: Theme.fontTitle1
                                 font.weight: Font.DemiBold
                             }
                             DotPill {
@@ -127,7 +122,7 @@ Item {
                             activeFocusOnPress: false
                             color: Theme.secondaryText
                             selectionColor: Theme.appAccent
-                            font.pixelSize: 12
+                            font.pixelSize: Theme.fontCallout
                         }
                         Text {
                             objectName: "stageExplanation"
@@ -137,7 +132,7 @@ Item {
                             textFormat: Text.PlainText
                             wrapMode: Text.WordWrap
                             color: Theme.secondaryText
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.fontBody
                         }
                         RowLayout {
                             Layout.topMargin: 6
@@ -256,8 +251,8 @@ Item {
                             Layout.alignment: Qt.AlignRight
                             text: detailModel.statusHeadline
                             textFormat: Text.PlainText
-                            color: page.colorNamed(detailModel.statusHeadlineColor)
-                            font.pixelSize: 22
+                            color: Theme.textColorNamed(detailModel.statusHeadlineColor, Theme.dark)
+                            font.pixelSize: Theme.fontTitle1
                             font.weight: Font.DemiBold
                         }
                         Text {
@@ -268,7 +263,7 @@ Item {
                             wrapMode: Text.WordWrap
                             horizontalAlignment: Text.AlignRight
                             color: Theme.secondaryText
-                            font.pixelSize: 12
+                            font.pixelSize: Theme.fontCallout
                         }
                         Text {
                             Layout.alignment: Qt.AlignRight
@@ -276,7 +271,7 @@ Item {
                             text: detailModel.statusNote
                             textFormat: Text.PlainText
                             color: Theme.tertiaryText
-                            font.pixelSize: 11
+                            font.pixelSize: Theme.fontSubheadline
                         }
                     }
                 }
@@ -334,7 +329,7 @@ Item {
                             text: qsTr("Status")
                             textFormat: Text.PlainText
                             color: Theme.secondaryText
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.fontBody
                         }
                         Item { Layout.fillWidth: true }
                         DotPill {
@@ -365,7 +360,7 @@ Item {
                         text: qsTr("Status changes will appear here.")
                         textFormat: Text.PlainText
                         color: Theme.secondaryText
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.fontBody
                     }
                     Column {
                         Layout.fillWidth: true
@@ -406,7 +401,7 @@ Item {
                                         textFormat: Text.PlainText
                                         wrapMode: Text.WordWrap
                                         color: Theme.primaryText
-                                        font.pixelSize: 13
+                                        font.pixelSize: Theme.fontBody
                                         font.weight: Font.Medium
                                     }
                                     Text {
@@ -416,13 +411,13 @@ Item {
                                         textFormat: Text.PlainText
                                         wrapMode: Text.WordWrap
                                         color: Theme.secondaryText
-                                        font.pixelSize: 12
+                                        font.pixelSize: Theme.fontCallout
                                     }
                                     Text {
                                         text: eventRow.modelData.dateText
                                         textFormat: Text.PlainText
                                         color: Theme.tertiaryText
-                                        font.pixelSize: 11
+                                        font.pixelSize: Theme.fontSubheadline
                                     }
                                 }
                             }
@@ -441,7 +436,7 @@ Item {
                         text: qsTr("No checks yet.")
                         textFormat: Text.PlainText
                         color: Theme.secondaryText
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.fontBody
                     }
                     Repeater {
                         model: detailModel.historyItems
@@ -460,21 +455,23 @@ Item {
                                 text: historyRow.modelData.dateText
                                 textFormat: Text.PlainText
                                 color: Theme.primaryText
-                                font.pixelSize: 12
+                                font.pixelSize: Theme.fontCallout
                             }
                             Item { Layout.fillWidth: true }
                             // All the room the date leaves, cut only where there is no more.
                             Text {
                                 objectName: "historyOutcome"
                                 Layout.fillWidth: true
-                                Layout.maximumWidth: implicitWidth
+                                // Whole points: a layout may hand out a fraction less than a
+                                // fractional width, which would cut a note that fits.
+                                Layout.maximumWidth: Math.ceil(implicitWidth)
                                 horizontalAlignment: Text.AlignRight
                                 text: historyRow.modelData.outcome
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                                 color: Theme.secondaryText
-                                font.pixelSize: 12
+                                font.pixelSize: Theme.fontCallout
                             }
                         }
                     }
@@ -491,7 +488,8 @@ Item {
 
         onOpened: cancelButton.forceActiveFocus()
 
-        contentItem: ColumnLayout {
+        // Nothing to defer: the control has no default part here, so naming one costs nothing.
+        contentItem: ColumnLayout { // qmllint disable deferred-property-id
             implicitWidth: 320
             spacing: 16
 
@@ -505,7 +503,7 @@ Item {
                 wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignHCenter
                 color: Theme.primaryText
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontHeadline
                 font.weight: Font.DemiBold
             }
             RowLayout {

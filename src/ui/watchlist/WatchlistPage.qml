@@ -48,6 +48,10 @@ Item {
             policy: ScrollBar.AlwaysOn
         }
 
+        // Unbound on purpose: in Qt 6.4 a Loader, a StackView and a view's header, footer and
+        // sections cannot make a component bound to its file, so this file's components reach its
+        // ids through their context, where those ids always resolve.
+        // qmllint disable unqualified
         header: Column {
             width: list.width
             bottomPadding: 8
@@ -125,6 +129,20 @@ Item {
                     }
                 }
             }
+
+            // No network: said once here, so each card keeps only its reason.
+            Item {
+                x: 26
+                width: parent.width - 52
+                height: offlineNote.visible ? offlineNote.implicitHeight + 10 : 0
+                visible: offlineNote.visible
+                OfflineNote {
+                    id: offlineNote
+                    objectName: "watchOfflineNote"
+                    text: page.model.offlineNotice
+                    room: parent.width
+                }
+            }
         }
 
         footer: Item {
@@ -162,5 +180,6 @@ Item {
             compact: page.compact
             onClicked: page.openRequested(domain)
         }
+        // qmllint enable unqualified
     }
 }

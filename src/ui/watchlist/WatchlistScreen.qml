@@ -30,10 +30,10 @@ Item {
     }
 
     function open(domain) {
-        AppState.navigation.watchPath = AppState.navigation.watchPath.concat([domain])
+        AppState.navigation.watchPath = Array.from(AppState.navigation.watchPath).concat([domain])
     }
     function back() {
-        const path = AppState.navigation.watchPath.slice()
+        const path = Array.from(AppState.navigation.watchPath)
         path.pop()
         AppState.navigation.watchPath = path
     }
@@ -116,7 +116,8 @@ Item {
             color: backButton.hovered ? Kit.withOpacity(Theme.primaryText, 0.06) : "transparent"
             FocusRing { control: backButton }
         }
-        contentItem: Item {
+        // Nothing to defer: the control has no default part here, so naming one costs nothing.
+        contentItem: Item { // qmllint disable deferred-property-id
             Row {
                 id: backRow
                 anchors.centerIn: parent
@@ -133,7 +134,7 @@ Item {
                     text: qsTr("Watchlist")
                     textFormat: Text.PlainText
                     color: Theme.primaryText
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.fontBody
                 }
             }
         }
@@ -160,6 +161,10 @@ Item {
                 text: qsTr("Show")
                 enabled: false
             }
+            // Unbound on purpose: in Qt 6.4 a Loader, a StackView and a view's header, footer and
+            // sections cannot make a component bound to its file, so this file's components reach its
+            // ids through their context, where those ids always resolve.
+            // qmllint disable unqualified
             Repeater {
                 model: watchlist.filterLabels
                 MenuItem {
@@ -189,6 +194,7 @@ Item {
                     onTriggered: watchlist.sort = index
                 }
             }
+            // qmllint enable unqualified
             MenuSeparator {
                 visible: watchlist.filterActive
                 height: visible ? implicitHeight : 0
@@ -223,7 +229,8 @@ Item {
                 color: addButton.hovered ? Kit.withOpacity(Theme.primaryText, 0.06) : "transparent"
                 FocusRing { control: addButton }
             }
-            contentItem: Item {
+            // Nothing to defer: the control has no default part here, so naming one costs nothing.
+            contentItem: Item { // qmllint disable deferred-property-id
                 AddLabel {
                     id: addLabel
                     anchors.centerIn: parent
@@ -236,14 +243,20 @@ Item {
         id: addFrame
         objectName: "addWatchSheet"
 
-        contentItem: Loader {
+        // Nothing to defer: the control has no default part here, so naming one costs nothing.
+        contentItem: Loader { // qmllint disable deferred-property-id
             id: addLoader
             active: false
             focus: true
+            // Unbound on purpose: in Qt 6.4 a Loader, a StackView and a view's header, footer and
+            // sections cannot make a component bound to its file, so this file's components reach its
+            // ids through their context, where those ids always resolve.
+            // qmllint disable unqualified
             sourceComponent: AddWatchSheet {
                 model: watchlist
                 onFinished: addFrame.close()
             }
+            // qmllint enable unqualified
         }
         onClosed: addLoader.active = false
     }

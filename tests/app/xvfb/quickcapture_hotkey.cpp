@@ -6,7 +6,7 @@
 #include "GlobalHotKey.h"
 #include "Idea.h"
 #include "ModelContext.h"
-#include "QuickCaptureModel.h"
+#include "capture/QuickCaptureModel.h"
 #include "QuickCapturePanel.h"
 #include "ScreenHarness.h"
 

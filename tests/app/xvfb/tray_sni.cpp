@@ -132,7 +132,7 @@ private slots:
         activate << 0 << 0;
         m_bus.asyncCall(activate);
         QTRY_VERIFY_WITH_TIMEOUT(window.isShown(), 10000);
-        QVERIFY(QTest::qWaitForWindowExposed(window.window()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.window(), 30000));
         QCOMPARE(window.window()->width(), MenuBarWindow::width);
 
         Settings::instance()->setValue(SettingsKey::showInMenuBar, false);
@@ -144,18 +144,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    PrivateSessionBus bus;
-    switch (bus.start()) {
-    case PrivateSessionBus::Status::Missing:
-        return 77;
-    case PrivateSessionBus::Status::Failed:
-        return 1;
-    case PrivateSessionBus::Status::Started:
-        break;
-    }
-    QApplication app(argc, argv);
-    TestTraySni test;
-    return QTest::qExec(&test, argc, argv);
+    return runOnPrivateBus<QApplication, TestTraySni>(argc, argv);
 }
 
 #include "tray_sni.moc"

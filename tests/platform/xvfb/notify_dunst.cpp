@@ -134,18 +134,7 @@ int main(int argc, char **argv)
             return 77;
         }
     }
-    PrivateSessionBus bus;
-    switch (bus.start()) {
-    case PrivateSessionBus::Status::Missing:
-        return 77;
-    case PrivateSessionBus::Status::Failed:
-        return 1;
-    case PrivateSessionBus::Status::Started:
-        break;
-    }
-    QCoreApplication app(argc, argv);
-    TestNotifyDunst test;
-    return QTest::qExec(&test, argc, argv);
+    return runOnPrivateBus<QCoreApplication, TestNotifyDunst>(argc, argv);
 }
 
 #include "notify_dunst.moc"

@@ -74,8 +74,9 @@ Item {
         }
 
         function test_metrics() {
-            // 9 + dot 6 + 5 + text + 9
-            compare(plain.implicitWidth, 29 + label(plain).implicitWidth)
+            // 9 + dot 6 + 5 + text + 9, in whole points: a layout may snap a fraction away
+            compare(plain.implicitWidth, Math.ceil(29 + label(plain).implicitWidth))
+            verify(plain.implicitWidth >= 29 + label(plain).implicitWidth)
             compare(label(plain).x, 20)
             compare(label(plain).font.weight, Font.Medium)
             // 11.5 logical pixels, which only a point size can express.

@@ -1,6 +1,0 @@
-#include "ProjectSheetRequest.h"
-
-ProjectSheetRequest ProjectSheetRequest::make(Project *project)
-{
-    return ProjectSheetRequest{QUuid::createUuid(), project};
-}

@@ -1,0 +1,36 @@
+#include "common/LiveListModel.h"
+
+LiveListModel::LiveListModel(ModelContext *context, ModelEntities entities, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_context(context)
+    , m_entities(entities)
+{
+    Q_ASSERT(context);
+    connect(context, &ModelContext::changed, this, [this](ModelEntities touched) {
+        if (!(touched & m_entities))
+            return;
+        contextChanged(touched);
+        refresh();
+    });
+}
+
+void LiveListModel::refresh()
+{
+    // A fetch saves what is pending first, and a save reports its change; the fetch that caused
+    // it already sees the result.
+    if (m_reloading || !m_context)
+        return;
+    m_reloading = true;
+    reload();
+    m_reloading = false;
+}
+
+void LiveListModel::emitCountChanges(int before)
+{
+    const int after = rowCount();
+    if (after == before)
+        return;
+    emit countChanged();
+    if ((before == 0) != (after == 0))
+        emit emptyChanged();
+}

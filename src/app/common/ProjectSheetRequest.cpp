@@ -1,0 +1,6 @@
+#include "common/ProjectSheetRequest.h"
+
+ProjectSheetRequest ProjectSheetRequest::make(Project *project)
+{
+    return ProjectSheetRequest{QUuid::createUuid(), project};
+}

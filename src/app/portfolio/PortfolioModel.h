@@ -1,0 +1,232 @@
+#pragma once
+
+#include "common/LiveListModel.h"
+#include "portfolio/PortfolioPresentation.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QPointer>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+class OwnedDomain;
+
+// The portfolio screen's list: every owned domain that passes the search, the tag and the
+// filter, in the chosen order, with what a card shows; and the figures over all of them.
+//
+// The search trims tabs and spaces (not line ends) and lower-cases only the term; it matches
+// a domain or any tag as stored. A chosen tag stays chosen when no item carries it any longer,
+// which empties the list until it is cleared. Sorting is stable on domain order.
+//
+// Filter and sort are their menu labels ("Needs Attention", "Health"); the renewal window is
+// read from the settings at every fetch.
+class PortfolioModel : public LiveListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    Q_PROPERTY(QString filter READ filter WRITE setFilter NOTIFY filterChanged)
+    Q_PROPERTY(QString sort READ sort WRITE setSort NOTIFY sortChanged)
+    Q_PROPERTY(QString tag READ tag WRITE setTag NOTIFY tagChanged)
+    Q_PROPERTY(QStringList filterLabels READ filterLabels CONSTANT)
+    Q_PROPERTY(QStringList sortLabels READ sortLabels CONSTANT)
+    Q_PROPERTY(QStringList allTags READ allTags NOTIFY figuresChanged)
+    Q_PROPERTY(bool isFiltered READ isFiltered NOTIFY isFilteredChanged)
+    Q_PROPERTY(int totalCount READ totalCount NOTIFY figuresChanged)
+    Q_PROPERTY(int renewingCount READ renewingCount NOTIFY figuresChanged)
+    Q_PROPERTY(double annualCost READ annualCost NOTIFY figuresChanged)
+    Q_PROPERTY(QString annualCostText READ annualCostText NOTIFY figuresChanged)
+    Q_PROPERTY(int attentionCount READ attentionCount NOTIFY figuresChanged)
+    Q_PROPERTY(int healthIssueCount READ healthIssueCount NOTIFY figuresChanged)
+    // Owned domains with a health check that could not be made (no answer, no network).
+    Q_PROPERTY(int uncheckedCount READ uncheckedCount NOTIFY figuresChanged)
+    // The last read of the store failed: the figures are not known.
+    Q_PROPERTY(bool unreadable READ unreadable NOTIFY figuresChanged)
+    Q_PROPERTY(int renewalWindow READ renewalWindow NOTIFY figuresChanged)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY figuresChanged)
+    Q_PROPERTY(QString renewalsCaption READ renewalsCaption NOTIFY figuresChanged)
+    Q_PROPERTY(QString attentionCaption READ attentionCaption NOTIFY figuresChanged)
+    // "none" while some card shows, "unreadable" when the store could not be read (and nothing was
+    // read before), "empty" with no owned domain at all, "noMatch" otherwise.
+    Q_PROPERTY(QString emptyKind READ emptyKind NOTIFY figuresChanged)
+
+public:
+    enum Roles {
+        ItemRole = Qt::UserRole + 1,
+        DomainRole,
+        RegistrarRole,
+        RenewalTextRole,
+        RenewalFractionRole,
+        RenewalUrgentRole,
+        CostTextRole,
+        RingGoodRole,
+        RingTotalRole,
+        RingLabelRole,
+        RingHelpRole,
+        HealthToneRole,
+        TileColorIndexRole,
+        PillTextRole,
+        PillToneRole,
+        PillTruncatesRole,
+        ShownTagsRole,
+    };
+    Q_ENUM(Roles)
+
+    // On the application's store.
+    explicit PortfolioModel(QObject *parent = nullptr);
+    explicit PortfolioModel(ModelContext *context, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    QString query() const { return m_query; }
+    void setQuery(const QString &query);
+    QString filter() const { return PortfolioPresentation::filterLabel(m_filter); }
+    // A text that is no filter's label changes nothing.
+    void setFilter(const QString &label);
+    QString sort() const { return PortfolioPresentation::sortLabel(m_sort); }
+    void setSort(const QString &label);
+    QString tag() const { return m_tag; }
+    // The empty text is no tag.
+    void setTag(const QString &tag);
+    QStringList filterLabels() const { return PortfolioPresentation::filterLabels(); }
+    QStringList sortLabels() const { return PortfolioPresentation::sortLabels(); }
+
+    QStringList allTags() const { return m_allTags; }
+    bool isFiltered() const;
+    int totalCount() const { return m_totalCount; }
+    int renewingCount() const { return m_renewingCount; }
+    double annualCost() const { return m_annualCost; }
+    QString annualCostText() const;
+    int attentionCount() const { return m_attentionCount; }
+    int healthIssueCount() const { return m_healthIssueCount; }
+    int uncheckedCount() const { return m_uncheckedCount; }
+    bool unreadable() const { return m_unreadable; }
+    int renewalWindow() const { return m_window; }
+    QString subtitle() const
+    {
+        return m_unreadable ? QStringLiteral("Couldn't read the portfolio") : PortfolioPresentation::subtitle(m_totalCount);
+    }
+    QString renewalsCaption() const { return PortfolioPresentation::renewalsCaption(m_window); }
+    QString attentionCaption() const
+    {
+        if (m_unreadable)
+            return QStringLiteral("couldn't be read");
+        return PortfolioPresentation::attentionCaption(m_healthIssueCount, m_attentionCount, m_uncheckedCount);
+    }
+    QString emptyKind() const;
+
+    // Filter, sort and tag back to their first values; the search stays.
+    Q_INVOKABLE void resetFilters();
+    // The domains shown, in order (for tests and keyboard walks).
+    Q_INVOKABLE QStringList visibleDomains() const;
+    Q_INVOKABLE OwnedDomain *itemAt(int row) const;
+    // The full domain typed text names ("https://www.Shop.co.uk/x" is shop.co.uk), or "" when
+    // it names none: a name without an extension is not one.
+    Q_INVOKABLE QString ownableDomain(const QString &text) const;
+    // The day counts ("Renews in 3 days", the bar, "Renewals") are taken on the day of the
+    // last fetch; once the clock has moved into another day this fetches again. The screen
+    // calls it on the application's clock tick.
+    Q_INVOKABLE void followClock();
+
+signals:
+    void queryChanged();
+    void filterChanged();
+    void sortChanged();
+    void tagChanged();
+    void isFilteredChanged();
+    void figuresChanged();
+
+protected:
+    void reload() override;
+    void contextChanged(ModelEntities) override { m_stale = true; }
+
+private:
+    struct Row
+    {
+        qint64 id = 0;
+        QPointer<OwnedDomain> item;
+        QString domain;
+        QString registrar;
+        QString renewalText;
+        double renewalFraction = 0;
+        bool renewalUrgent = false;
+        QString costText;
+        int ringGood = 0;
+        int ringTotal = 0; // the checks that could be made
+        int ringUnchecked = 0;
+        QString healthTone;
+        int tileColorIndex = 0;
+        std::optional<PortfolioPresentation::HealthPill> pill;
+        QStringList shownTags;
+
+        bool operator==(const Row &other) const;
+    };
+
+    // One owned domain as the last store change left it: its card and what the search, the
+    // filter and the sorts read. A choice of filter, sort, tag or search runs over these alone.
+    struct Entry
+    {
+        Row row;
+        QStringList tags;
+        std::optional<int> days;
+        bool hasIssues = false;
+        bool dnsOrSslProblem = false;
+        double score = 2.0;
+        QDateTime renewal;
+        QDateTime added;
+    };
+    // What is derived from an item's renewal date, statuses, snapshot and cost (the day counts,
+    // the issues, the health) with the inputs it was derived from. Deriving reads the clock in
+    // the user's zone, the settings and the stored snapshot, which over thousands of items is
+    // most of a store change's cost; an item whose inputs are unchanged keeps what it had.
+    struct Derived
+    {
+        QDateTime renewalDate;
+        QStringList statuses;
+        std::optional<QByteArray> snapshotData;
+        double cost = 0;
+        int window = 0;
+        QDate today;
+
+        std::optional<int> days;
+        QStringList issues;
+        bool healthProblem = false;
+        bool dnsOrSslProblem = false;
+        bool hasSnapshot = false;
+        double score = 2.0;
+        PortfolioPresentation::HealthCount count;
+        QString healthTone;
+        std::optional<PortfolioPresentation::HealthPill> pill;
+        QString renewalText;
+        double renewalFraction = 0;
+        bool renewalUrgent = false;
+        QString costText;
+    };
+
+    void filtersChanged();
+    // Reads every owned domain again (after a store change, a change of the renewal window or
+    // of the day) into the entries and the figures.
+    void readEntries();
+    const Derived &derived(OwnedDomain *item);
+
+    QList<Row> m_rows;
+    QList<Entry> m_entries;
+    QHash<qint64, Derived> m_derived;
+    bool m_stale = true;
+    bool m_unreadable = false; // the last read failed
+    QString m_query;
+    PortfolioPresentation::Filter m_filter = PortfolioPresentation::Filter::all;
+    PortfolioPresentation::Sort m_sort = PortfolioPresentation::Sort::renewal;
+    QString m_tag;
+    QStringList m_allTags;
+    int m_totalCount = 0;
+    int m_renewingCount = 0;
+    double m_annualCost = 0;
+    int m_attentionCount = 0;
+    int m_healthIssueCount = 0;
+    int m_uncheckedCount = 0;
+    int m_window = 30;
+    QDate m_today; // the user's day the rows were taken on
+};
