@@ -12,9 +12,10 @@
 //
 // Before the monitor starts, the window shows each section once, so the lists, caches and QML
 // components of every screen are made; that figure is the baseline, as bench_sweep's is the
-// engine with its lists fetched. Printed: resident memory every 20 s, and at the end the spread
-// across the sweeps (the first included) against its goal of 30 MB, and the growth from that
-// baseline to the end of the run.
+// engine with its lists fetched. Printed: resident memory every 20 s, and at the end, each against
+// the goal of 30 MB, the highest it rose above that baseline at any time and the spread once the
+// first sweep is over (the app hands freed heap pages back after each sweep, so resident memory may
+// fall below the baseline; that is not counted as spread), and the growth to the end of the run.
 //
 // Usage: bench_appmemory [--store FILE] [--minutes 10] [--pause-ms 2000] [--advance-hours 25]
 //   --store: a store built by SeededStore (made there when the file does not exist; copied
@@ -192,7 +193,8 @@ int main(int argc, char **argv)
     int shown = 0;
     QTimer walk;
     walk.setInterval(20000);
-    long lowest = baseline, highest = baseline, afterFirstSweep = -1;
+    long highest = baseline, afterFirstSweep = -1;
+    long lowestSince = LONG_MAX, highestSince = 0; // once the first sweep is over
     std::printf("[app memory, offline] pause between sweeps %d ms, %.1f min\n", pauseMs, minutes);
     std::printf("  resident with the main window: %.1f MB; every section shown once: %.1f MB\n", atStart / 1024.0,
                 baseline / 1024.0);
@@ -202,10 +204,13 @@ int main(int argc, char **argv)
     wall.start();
     QObject::connect(&walk, &QTimer::timeout, &app, [&] {
         const long now = BenchSupport::statusKb("VmRSS:");
-        lowest = std::min(lowest, now);
         highest = std::max(highest, now);
-        if (sweeps > 0 && afterFirstSweep < 0)
-            afterFirstSweep = now;
+        if (sweeps > 0) {
+            if (afterFirstSweep < 0)
+                afterFirstSweep = now;
+            lowestSince = std::min(lowestSince, now);
+            highestSince = std::max(highestSince, now);
+        }
         // The allocator's figure beside the kernel's: growth in the heap is ours (or Qt's), growth
         // outside it is the script engine's pages, the renderer's buffers and mapped files.
         const struct mallinfo2 heap = mallinfo2();
@@ -225,9 +230,14 @@ int main(int argc, char **argv)
     const long end = BenchSupport::statusKb("VmRSS:");
     std::printf("  after %d sweeps in %.1f min: resident %.1f MB (%.1f MB more than with every section shown)\n",
                 sweeps, wall.elapsed() / 60000.0, end / 1024.0, (end - baseline) / 1024.0);
-    const double spread = (highest - lowest) / 1024.0;
-    std::printf("  spread across the sweeps         %6.1f MB  goal < %.0f MB%s\n", spread, goalMb,
-                spread < goalMb ? "" : "  OVER TARGET");
+    const double rise = (highest - baseline) / 1024.0;
+    std::printf("  highest above the baseline       %6.1f MB  goal < %.0f MB%s\n", rise, goalMb,
+                rise < goalMb ? "" : "  OVER TARGET");
+    if (afterFirstSweep >= 0) {
+        const double spread = (highestSince - lowestSince) / 1024.0;
+        std::printf("  spread after the first sweep     %6.1f MB  goal < %.0f MB%s\n", spread, goalMb,
+                    spread < goalMb ? "" : "  OVER TARGET");
+    }
     std::printf("  growth across the run            %6.1f MB  (the end against every section shown)\n",
                 (end - baseline) / 1024.0);
     if (afterFirstSweep >= 0)

@@ -7,6 +7,10 @@
 
 #include <QJSEngine>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 AppState *sharedState = nullptr;
 } // namespace
@@ -42,6 +46,13 @@ std::unique_ptr<AppState> AppState::start(Environment environment, QString *fata
 
     if (environment.makeMonitor)
         state->m_monitor = environment.makeMonitor(state->m_context.get());
+#if defined(__GLIBC__)
+    // A sweep makes and frees a great many small objects (replies, parsed records, events).
+    // glibc keeps the freed pages inside its heap, where they count as resident memory that
+    // only grows over a long session; handing them back once a sweep is over keeps it flat.
+    if (state->m_monitor)
+        connect(state->m_monitor.get(), &Monitor::lastSweepChanged, state.get(), [] { malloc_trim(0); });
+#endif
 
     migrateLegacyCollections(*state->m_context);
 
