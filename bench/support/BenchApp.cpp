@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "AppWindows.h"
 #include "BenchSupport.h"
+#include "Launch.h"
 #include "ModelContext.h"
 #include "common/Navigation.h"
 
@@ -24,6 +25,8 @@ void prepareQuickPlatform()
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qgetenv("QT_QPA_PLATFORM") == "xcb" && qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
         qputenv("QSG_RENDER_LOOP", "basic");
+    // The renderer the application itself would choose on this machine.
+    Launch::chooseSceneGraph();
 }
 
 BenchApp::BenchApp()

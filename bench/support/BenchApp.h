@@ -19,7 +19,8 @@ namespace BenchSupport {
 // Call before the application object: offscreen unless a platform was named, and under Xvfb the
 // basic render loop. The threaded one deadlocks there on the window's first resize (the render
 // thread waits for window events the GUI thread, itself waiting for a sync, never delivers); the
-// basic loop renders on the GUI thread, which the step drive measures just as well.
+// basic loop renders on the GUI thread, which the step drive measures just as well. The scene
+// graph is the one the application chooses on this machine.
 void prepareQuickPlatform();
 
 // The application's state over a store with its window host and autosave off. The windows go

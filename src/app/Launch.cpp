@@ -4,6 +4,7 @@
 #include "Store.h"
 
 #include <QAbstractItemModel>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
@@ -24,6 +25,29 @@ void Launch::presentToDesktop()
     QGuiApplication::setWindowIcon(
         QIcon::fromTheme(QStringLiteral("quillomere"), QIcon(QStringLiteral(":/icons/app-icon.svg"))));
     InterfaceFont::apply();
+}
+
+bool Launch::wantsSoftwareScene(const GraphicsFacts &facts)
+{
+    if (facts.backendNamed)
+        return false;
+    return facts.mesaAlwaysSoftware || facts.renderNodes.isEmpty();
+}
+
+Launch::GraphicsFacts Launch::graphicsFacts()
+{
+    GraphicsFacts facts;
+    facts.backendNamed = qEnvironmentVariableIsSet("QT_QUICK_BACKEND") || qEnvironmentVariableIsSet("QSG_RHI_BACKEND");
+    const QByteArray software = qgetenv("LIBGL_ALWAYS_SOFTWARE").trimmed().toLower();
+    facts.mesaAlwaysSoftware = !software.isEmpty() && software != "0" && software != "false";
+    facts.renderNodes = QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System);
+    return facts;
+}
+
+void Launch::chooseSceneGraph()
+{
+    if (wantsSoftwareScene(graphicsFacts()))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
 QString Launch::storePath(bool onlyInstance)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 
@@ -17,6 +18,22 @@ void presentToDesktop();
 // moves it into place; when it cannot be moved (or another process may hold it) it is opened
 // where it is, so nothing seems lost.
 QString storePath(bool onlyInstance);
+
+// Qt Quick draws through OpenGL by default. Without a GPU, Mesa's llvmpipe stands in: compiling
+// its shaders holds the first frame back for most of a second, and each frame after costs more
+// than Qt Quick's own software renderer, which draws everything this interface uses (it has no
+// shader effects). The software renderer is chosen where no GPU render node exists or Mesa is
+// told to draw in software; a renderer the user named in the environment is left alone.
+struct GraphicsFacts
+{
+    bool backendNamed = false;      // QT_QUICK_BACKEND or QSG_RHI_BACKEND set
+    bool mesaAlwaysSoftware = false; // LIBGL_ALWAYS_SOFTWARE set to a true value
+    QStringList renderNodes;        // /dev/dri/renderD*
+};
+bool wantsSoftwareScene(const GraphicsFacts &facts);
+GraphicsFacts graphicsFacts();
+// Applies the choice above; call before the first window is made.
+void chooseSceneGraph();
 
 // How long the process may take to end once the application's own state is put away.
 inline constexpr std::chrono::milliseconds exitGrace{1000};

@@ -39,6 +39,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(QT_STRINGIFY(QUILLOMERE_VERSION)));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     Launch::presentToDesktop();
+    Launch::chooseSceneGraph();
 
     // One instance per user: a second launch fronts the running one's main window and ends,
     // so two monitors never work over one store.

@@ -2,6 +2,7 @@
 
 #include "AppFixture.h"
 #include "Idea.h"
+#include "Launch.h"
 #include "ModelContext.h"
 #include "Project.h"
 #include "Settings.h"
@@ -225,6 +226,35 @@ private Q_SLOTS:
         state.setShowActivity(true);
         state.setShowActivity(true);
         QCOMPARE(activity.size(), 1);
+    }
+
+    void sceneGraphChoice_data()
+    {
+        QTest::addColumn<bool>("backendNamed");
+        QTest::addColumn<bool>("mesaAlwaysSoftware");
+        QTest::addColumn<QStringList>("renderNodes");
+        QTest::addColumn<bool>("software");
+        const QStringList gpu{QStringLiteral("renderD128")};
+        QTest::newRow("a GPU") << false << false << gpu << false;
+        QTest::newRow("no GPU render node") << false << false << QStringList{} << true;
+        QTest::newRow("Mesa told to draw in software") << false << true << gpu << true;
+        QTest::newRow("the user named a renderer, no GPU") << true << false << QStringList{} << false;
+        QTest::newRow("the user named a renderer, Mesa in software") << true << true << gpu << false;
+    }
+
+    // Without a GPU the first frame waits most of a second on Mesa's shader compiler: the
+    // application draws with Qt Quick's software renderer there instead.
+    void sceneGraphChoice()
+    {
+        QFETCH(bool, backendNamed);
+        QFETCH(bool, mesaAlwaysSoftware);
+        QFETCH(QStringList, renderNodes);
+        QFETCH(bool, software);
+        Launch::GraphicsFacts facts;
+        facts.backendNamed = backendNamed;
+        facts.mesaAlwaysSoftware = mesaAlwaysSoftware;
+        facts.renderNodes = renderNodes;
+        QCOMPARE(Launch::wantsSoftwareScene(facts), software);
     }
 
     void everySheetRequestNotifies()
