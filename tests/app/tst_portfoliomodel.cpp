@@ -1,8 +1,10 @@
 #include <QtTest>
 
+#include "AppFixture.h"
 #include "DayHelpers.h"
 #include "FixedClock.h"
 #include "IconImageProvider.h"
+#include "Monitor.h"
 #include "portfolio/OwnedDetailModel.h"
 #include "OwnedDomain.h"
 #include "portfolio/PortfolioModel.h"
@@ -12,6 +14,7 @@
 #include "TempStore.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoro/QCoroTask>
 
 #include <cmath>
 #include <limits>
@@ -594,6 +597,48 @@ private Q_SLOTS:
         QCOMPARE(model.emptyKind(), QStringLiteral("none"));
         QCOMPARE(model.subtitle(), QStringLiteral("1 domain you own"));
         QVERIFY(!model.unreadable());
+    }
+
+    // A card and the page show the monitor's check of their own domain while it runs, and only
+    // then.
+    void checkingFollowsTheMonitor()
+    {
+        AppFixture app;
+        QVERIFY(app.start());
+        OwnedDomain *mine = owned(app.context(), "mine.com", 100);
+        owned(app.context(), "other.com", 100);
+        QVERIFY(app.context().save());
+
+        PortfolioModel model(&app.context(), app.state->monitor());
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        OwnedDetailModel detail(&app.context(), app.state->monitor());
+        detail.setDomain("mine.com");
+        const auto cardChecking = [&](const QString &domain) {
+            const int row = int(model.visibleDomains().indexOf(domain));
+            return model.index(row).data(PortfolioModel::CheckingRole).toBool();
+        };
+        QVERIFY(!detail.checking());
+        QVERIFY(!cardChecking("mine.com"));
+
+        QSignalSpy cards(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy page(&detail, &OwnedDetailModel::checkingChanged);
+        QCoro::Task<> check = app.state->monitor()->checkOwned(mine);
+        QVERIFY(detail.checking());
+        QVERIFY(cardChecking("mine.com"));
+        QVERIFY(!cardChecking("other.com"));
+        QVERIFY(!cards.isEmpty());
+        QCOMPARE(cards.last().at(2).value<QList<int>>(), QList<int>{PortfolioModel::CheckingRole});
+        QCOMPARE(page.count(), 1);
+
+        QCoro::waitFor(std::move(check));
+        QVERIFY(!detail.checking());
+        QVERIFY(!cardChecking("mine.com"));
+        QVERIFY(page.count() >= 2);
+
+        // Without a monitor nothing is ever being checked.
+        OwnedDetailModel alone(&app.context());
+        alone.setDomain("mine.com");
+        QVERIFY(!alone.checking());
     }
 
     void figuresAndCards()

@@ -5,6 +5,7 @@
 #include "DayHelpers.h"
 #include "DomainName.h"
 #include "FetchDescriptor.h"
+#include "Monitor.h"
 #include "OwnedDomain.h"
 #include "Settings.h"
 
@@ -46,13 +47,26 @@ bool PortfolioModel::Row::operator==(const Row &other) const
 }
 
 PortfolioModel::PortfolioModel(QObject *parent)
-    : PortfolioModel(AppState::shared() ? AppState::shared()->context() : nullptr, parent)
+    : PortfolioModel(AppState::shared() ? AppState::shared()->context() : nullptr,
+                     AppState::shared() ? AppState::shared()->monitor() : nullptr, parent)
 {
 }
 
 PortfolioModel::PortfolioModel(ModelContext *context, QObject *parent)
-    : LiveListModel(context, ModelEntity::OwnedDomain, parent)
+    : PortfolioModel(context, nullptr, parent)
 {
+}
+
+PortfolioModel::PortfolioModel(ModelContext *context, Monitor *monitor, QObject *parent)
+    : LiveListModel(context, ModelEntity::OwnedDomain, parent)
+    , m_monitor(monitor)
+{
+    if (monitor) {
+        connect(monitor, &Monitor::inFlightChanged, this, [this] {
+            if (!m_rows.isEmpty())
+                emit dataChanged(index(0), index(int(m_rows.size()) - 1), {CheckingRole});
+        });
+    }
     connect(Settings::instance(), &Settings::changed, this, [this](const QString &key) {
         if (key == SettingsKey::renewalWarningDays) {
             m_stale = true;
@@ -108,6 +122,8 @@ QVariant PortfolioModel::data(const QModelIndex &index, int role) const
         return row.pill && row.pill->truncates;
     case ShownTagsRole:
         return row.shownTags;
+    case CheckingRole:
+        return m_monitor && m_monitor->inFlight().contains(row.domain);
     default:
         return {};
     }
@@ -133,6 +149,7 @@ QHash<int, QByteArray> PortfolioModel::roleNames() const
         {PillToneRole, "pillTone"},
         {PillTruncatesRole, "pillTruncates"},
         {ShownTagsRole, "shownTags"},
+        {CheckingRole, "checking"},
     };
 }
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+class Monitor;
 class OwnedDomain;
 
 // The portfolio screen's list: every owned domain that passes the search, the tag and the
@@ -69,12 +70,14 @@ public:
         PillToneRole,
         PillTruncatesRole,
         ShownTagsRole,
+        CheckingRole, // the monitor is checking the domain
     };
     Q_ENUM(Roles)
 
     // On the application's store.
     explicit PortfolioModel(QObject *parent = nullptr);
     explicit PortfolioModel(ModelContext *context, QObject *parent = nullptr);
+    PortfolioModel(ModelContext *context, Monitor *monitor, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -211,6 +214,7 @@ private:
     void readEntries();
     const Derived &derived(OwnedDomain *item);
 
+    QPointer<Monitor> m_monitor;
     QList<Row> m_rows;
     QList<Entry> m_entries;
     QHash<qint64, Derived> m_derived;

@@ -193,6 +193,7 @@ Item {
                 pillTone: cell.model.pillTone
                 pillTruncates: cell.model.pillTruncates
                 shownTags: cell.model.shownTags
+                checking: cell.model.checking
                 onClicked: page.openRequested(domain)
             }
         }

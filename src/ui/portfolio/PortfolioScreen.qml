@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import QtQuick.Templates as T
 import Quillomere.App
 import Quillomere.Kit
