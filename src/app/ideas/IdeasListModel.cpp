@@ -124,10 +124,10 @@ void IdeasListModel::setFilter(IdeaFilter filter)
 {
     if (filter == m_filter)
         return;
-    const bool active = hasActiveFilters();
+    const bool active = filtersActive();
     m_filter = filter;
     emit filterChanged();
-    if (active != hasActiveFilters())
+    if (active != filtersActive())
         emit filtersActiveChanged();
     parametersMoved();
 }
@@ -136,10 +136,10 @@ void IdeasListModel::setSort(IdeaSort sort)
 {
     if (sort == m_sort)
         return;
-    const bool active = hasActiveFilters();
+    const bool active = filtersActive();
     m_sort = sort;
     emit sortChanged();
-    if (active != hasActiveFilters())
+    if (active != filtersActive())
         emit filtersActiveChanged();
     parametersMoved();
 }
@@ -157,10 +157,10 @@ void IdeasListModel::setTag(const std::optional<QString> &tag)
 {
     if (tag == m_tag)
         return;
-    const bool active = hasActiveFilters();
+    const bool active = filtersActive();
     m_tag = tag;
     emit tagChanged();
-    if (active != hasActiveFilters())
+    if (active != filtersActive())
         emit filtersActiveChanged();
     parametersMoved();
 }
@@ -190,7 +190,7 @@ QStringList IdeasListModel::sortLabels()
             QStringLiteral("Most Available")};
 }
 
-bool IdeasListModel::hasActiveFilters() const
+bool IdeasListModel::filtersActive() const
 {
     // The search text does not count: "Reset" leaves it alone.
     return m_filter != IdeaFilter::active || m_sort != IdeaSort::newest || m_tag.has_value();
@@ -217,7 +217,7 @@ void IdeasListModel::setListWidth(qreal width)
     emit listWidthChanged();
 }
 
-void IdeasListModel::reset()
+void IdeasListModel::resetFilters()
 {
     setFilter(IdeaFilter::active);
     setSort(IdeaSort::newest);
@@ -536,9 +536,9 @@ void IdeasListModel::reload()
         next[i].dividerBelow = !next[i].selected && !next[i + 1].selected;
 
     const QString subtitle = countText(activeCount, scope ? scope->notes() : QString());
-    const QString emptyKind = !next.isEmpty() ? QString()
-        : scoped.isEmpty()                    ? QStringLiteral("noIdeas")
-                                              : QStringLiteral("noMatches");
+    const EmptyKind emptyKind = !next.isEmpty() ? EmptyKind::notEmpty
+        : scoped.isEmpty()                      ? EmptyKind::nothingYet
+                                                : EmptyKind::noMatch;
     applyRows(m_rows, std::move(next), [](const Row &a, const Row &b) { return a.entry->id == b.entry->id; });
     m_subtitle = subtitle;
     m_emptyKind = emptyKind;

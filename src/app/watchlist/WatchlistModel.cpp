@@ -183,11 +183,11 @@ void WatchlistModel::setFilter(Filter filter)
 {
     if (filter == m_filter)
         return;
-    const bool wasActive = filterActive();
+    const bool wasActive = filtersActive();
     m_filter = filter;
     emit filterChanged();
-    if (wasActive != filterActive())
-        emit filterActiveChanged();
+    if (wasActive != filtersActive())
+        emit filtersActiveChanged();
     parametersChanged();
 }
 
@@ -195,15 +195,15 @@ void WatchlistModel::setSort(Sort sort)
 {
     if (sort == m_sort)
         return;
-    const bool wasActive = filterActive();
+    const bool wasActive = filtersActive();
     m_sort = sort;
     emit sortChanged();
-    if (wasActive != filterActive())
-        emit filterActiveChanged();
+    if (wasActive != filtersActive())
+        emit filtersActiveChanged();
     parametersChanged();
 }
 
-void WatchlistModel::reset()
+void WatchlistModel::resetFilters()
 {
     setFilter(All);
     setSort(Drop);
@@ -219,13 +219,13 @@ QString WatchlistModel::subtitle() const
     return text;
 }
 
-WatchlistModel::EmptyKind WatchlistModel::emptyKind() const
+EmptyKind WatchlistModel::emptyKind() const
 {
     if (!m_rows.isEmpty())
-        return NotEmpty;
+        return EmptyKind::notEmpty;
     if (m_unreadable && m_entries.isEmpty())
-        return Unreadable;
-    return m_entries.isEmpty() ? NothingWatched : NoMatch;
+        return EmptyKind::unreadable;
+    return m_entries.isEmpty() ? EmptyKind::nothingYet : EmptyKind::noMatch;
 }
 
 QString WatchlistModel::filterLabel(Filter filter)

@@ -59,7 +59,7 @@ Item {
             id: filterMenu
             objectName: "filterMenu"
             anchors.verticalCenter: parent.verticalCenter
-            isActive: ideas.hasActiveFilters
+            isActive: ideas.filtersActive
             focusPolicy: Qt.StrongFocus
         }
 
@@ -130,10 +130,10 @@ Item {
             section(qsTr("Sort By"))
             for (let s = 0; s < ideas.sortLabels.length; ++s)
                 option("sort-" + s, ideas.sortLabels[s], ideas.sort === s, function(value) { ideas.sort = value }, s)
-            if (ideas.hasActiveFilters) {
+            if (ideas.filtersActive) {
                 menu.addItem(separatorComponent.createObject(filterMenu.menu.contentItem))
                 menu.addItem(optionComponent.createObject(filterMenu.menu.contentItem, { text: qsTr("Reset"), objectName: "filterReset",
-                                                                          chosen: function() { ideas.reset() } }))
+                                                                          chosen: function() { ideas.resetFilters() } }))
             }
         }
         function section(title) {
@@ -259,7 +259,7 @@ Item {
 
                 Item {
                     width: parent.width
-                    visible: ideas.emptyKind !== ""
+                    visible: ideas.emptyKind !== EmptyKinds.EmptyKind.notEmpty
                     height: visible ? empty.implicitHeight + 60 : 0
 
                     EmptyState {
@@ -267,12 +267,12 @@ Item {
                         objectName: "ideasEmpty"
                         y: 60
                         width: parent.width
-                        icon: ideas.emptyKind === "noIdeas" ? "idea" : "filter"
-                        title: ideas.emptyKind === "noIdeas" ? qsTr("No ideas yet") : qsTr("No matching ideas")
-                        message: ideas.emptyKind === "noIdeas"
+                        icon: ideas.emptyKind === EmptyKinds.EmptyKind.nothingYet ? "idea" : "filter"
+                        title: ideas.emptyKind === EmptyKinds.EmptyKind.nothingYet ? qsTr("No ideas yet") : qsTr("No matching ideas")
+                        message: ideas.emptyKind === EmptyKinds.EmptyKind.nothingYet
                                  ? qsTr("Add a domain like lumenlabs.com. Quillomere checks it and your other extensions in the background.")
                                  : qsTr("Try a different filter, tag or search.")
-                        color: ideas.emptyKind === "noIdeas" ? Theme.appAccent : Theme.secondaryText
+                        color: ideas.emptyKind === EmptyKinds.EmptyKind.nothingYet ? Theme.appAccent : Theme.secondaryText
                     }
                 }
             }

@@ -83,8 +83,8 @@ Item {
             }
             section(qsTr("Show"))
             for (let i = 0; i < portfolio.filterLabels.length; ++i)
-                option("filterOption-" + i, portfolio.filterLabels[i], portfolio.filter === portfolio.filterLabels[i],
-                       function(value) { portfolio.filter = value }, portfolio.filterLabels[i])
+                option("filterOption-" + i, portfolio.filterLabels[i], portfolio.filter === i,
+                       function(value) { portfolio.filter = value }, i)
             if (portfolio.allTags.length > 0) {
                 menu.addItem(separatorComponent.createObject(filterMenu.menu.contentItem))
                 section(qsTr("Tag"))
@@ -96,9 +96,9 @@ Item {
             menu.addItem(separatorComponent.createObject(filterMenu.menu.contentItem))
             section(qsTr("Sort By"))
             for (let s = 0; s < portfolio.sortLabels.length; ++s)
-                option("sortOption-" + s, portfolio.sortLabels[s], portfolio.sort === portfolio.sortLabels[s],
-                       function(value) { portfolio.sort = value }, portfolio.sortLabels[s])
-            if (portfolio.isFiltered) {
+                option("sortOption-" + s, portfolio.sortLabels[s], portfolio.sort === s,
+                       function(value) { portfolio.sort = value }, s)
+            if (portfolio.filtersActive) {
                 menu.addItem(separatorComponent.createObject(filterMenu.menu.contentItem))
                 menu.addItem(optionComponent.createObject(filterMenu.menu.contentItem, { text: qsTr("Reset"), objectName: "resetFilterItem",
                                                                           chosen: function() { portfolio.resetFilters() } }))
@@ -227,7 +227,7 @@ Item {
         FilterMenu {
             id: filterMenu
             objectName: "portfolioFilterMenu"
-            isActive: portfolio.isFiltered
+            isActive: portfolio.filtersActive
             focusPolicy: Qt.StrongFocus
             Keys.onReturnPressed: clicked()
             Keys.onSpacePressed: clicked()

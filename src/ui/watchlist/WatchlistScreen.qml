@@ -152,7 +152,7 @@ Item {
         FilterMenu {
             id: filterMenu
             objectName: "watchFilterMenu"
-            isActive: watchlist.filterActive
+            isActive: watchlist.filtersActive
             focusPolicy: Qt.StrongFocus
             Keys.onReturnPressed: clicked()
             Keys.onSpacePressed: clicked()
@@ -196,15 +196,15 @@ Item {
             }
             // qmllint enable unqualified
             MenuSeparator {
-                visible: watchlist.filterActive
+                visible: watchlist.filtersActive
                 height: visible ? implicitHeight : 0
             }
             MenuItem {
                 objectName: "resetFilterItem"
-                visible: watchlist.filterActive
+                visible: watchlist.filtersActive
                 height: visible ? implicitHeight : 0
                 text: qsTr("Reset")
-                onTriggered: watchlist.reset()
+                onTriggered: watchlist.resetFilters()
             }
         }
 
