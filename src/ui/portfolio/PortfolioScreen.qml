@@ -21,7 +21,7 @@ Item {
 
     readonly property alias stack: stack
     readonly property alias model: portfolio
-    readonly property bool atList: stack.depth <= 1
+    readonly property bool atList: stack.atRoot
     readonly property bool sheetOpen: addFrame.visible
 
     PortfolioModel {
@@ -29,40 +29,16 @@ Item {
     }
 
     function open(domain) {
-        AppState.navigation.portfolioPath = Array.from(AppState.navigation.portfolioPath).concat([domain])
+        AppState.navigation.pushPath(SidebarSections.SidebarSection.portfolio, domain)
     }
     function back() {
-        const path = Array.from(AppState.navigation.portfolioPath)
-        path.pop()
-        AppState.navigation.portfolioPath = path
+        AppState.navigation.popPath(SidebarSections.SidebarSection.portfolio)
     }
     function showAddSheet() {
         addLoader.active = true
         addFrame.open()
     }
 
-    // Brings the pages in line with the path: keeps the pages of the common beginning, pops the
-    // others, and pushes a page per remaining domain.
-    function syncStack() {
-        const path = AppState.navigation.portfolioPath
-        let kept = 0
-        while (kept < path.length && kept + 1 < stack.depth
-               && stack.get(kept + 1, StackView.ForceLoad).domain === path[kept])
-            ++kept
-        const changed = stack.depth !== kept + 1 || kept < path.length
-        if (stack.depth > kept + 1)
-            stack.pop(stack.get(kept, StackView.ForceLoad), StackView.Immediate)
-        for (let i = kept; i < path.length; ++i)
-            stack.push(detailPage, { domain: path[i] }, StackView.Immediate)
-        // The page on top takes the keyboard, so that Escape leaves it.
-        if (changed && stack.currentItem)
-            stack.currentItem.forceActiveFocus()
-    }
-
-    Connections {
-        target: AppState.navigation
-        function onPortfolioPathChanged() { root.syncStack() }
-    }
     // The filter menu is written anew each time it opens: items that repeaters add to a menu
     // land in creation order, not in the order of the sections, and the tags change with the
     // store.
@@ -139,12 +115,13 @@ Item {
         target: Presentation
         function onTickChanged() { portfolio.followClock() }
     }
-    Component.onCompleted: syncStack()
 
-    StackView {
+    PathStack {
         id: stack
         objectName: "portfolioStack"
         anchors.fill: parent
+        path: AppState.navigation.portfolioPath
+        pageComponent: detailPage
         focus: true
         // Escape leaves a detail once its menus and dialogs have had the key.
         Keys.onEscapePressed: (event) => {
