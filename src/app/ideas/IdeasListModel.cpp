@@ -42,6 +42,21 @@ IdeasListModel::IdeasListModel(AppState *state, QObject *parent)
     , m_state(state)
 {
     Q_ASSERT(state);
+    m_filterMenu = new FilterMenuModel([this] {
+        FilterMenuModel::Choices choices;
+        choices.filterLabels = filterLabels();
+        choices.filter = int(m_filter);
+        choices.setFilter = [this](int filter) { setFilter(IdeaFilter(filter)); };
+        choices.tags = m_allTags;
+        choices.tag = m_tag;
+        choices.setTag = [this](const std::optional<QString> &tag) { setTag(tag); };
+        choices.sortLabels = sortLabels();
+        choices.sort = int(m_sort);
+        choices.setSort = [this](int sort) { setSort(IdeaSort(sort)); };
+        choices.filtersActive = filtersActive();
+        choices.resetFilters = [this] { resetFilters(); };
+        return choices;
+    }, this);
     Navigation *navigation = state->navigation();
     connect(navigation, &Navigation::selectedProjectChanged, this, &IdeasListModel::parametersMoved);
     connect(navigation, &Navigation::selectedIdeaChanged, this, &IdeasListModel::parametersMoved);

@@ -2,6 +2,7 @@
 
 #include "Idea.h"
 #include "common/EmptyKind.h"
+#include "FilterMenuModel.h"
 #include "common/LiveListModel.h"
 #include "Project.h"
 
@@ -93,6 +94,8 @@ class IdeasListModel : public LiveListModel
     Q_PROPERTY(QStringList filterLabels READ filterLabels CONSTANT)
     Q_PROPERTY(QStringList sortLabels READ sortLabels CONSTANT)
     Q_PROPERTY(QStringList allTags READ allTags NOTIFY derivedChanged)
+    // The filter menu's rows: filters, tags, sorts and "Reset".
+    Q_PROPERTY(FilterMenuModel *filterMenu READ filterMenu CONSTANT)
     // Filter, sort or tag differ from "All", "Newest" and every tag: the menu offers "Reset".
     Q_PROPERTY(bool filtersActive READ filtersActive NOTIFY filtersActiveChanged)
     Q_PROPERTY(QString title READ title NOTIFY derivedChanged)
@@ -153,6 +156,7 @@ public:
     static QStringList filterLabels();
     static QStringList sortLabels();
     QStringList allTags() const { return m_allTags; }
+    FilterMenuModel *filterMenu() const { return m_filterMenu; }
     bool filtersActive() const;
     QString title() const;
     QString subtitle() const { return m_subtitle; }
@@ -295,6 +299,7 @@ private:
     IdeaSort m_sort = IdeaSort::newest;
     QString m_query;
     std::optional<QString> m_tag;
+    FilterMenuModel *m_filterMenu = nullptr;
     qreal m_width = IdeasLayout::defaultWidth;
     qreal m_listWidth = IdeasLayout::defaultWidth;
 

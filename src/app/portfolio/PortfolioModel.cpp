@@ -61,6 +61,22 @@ PortfolioModel::PortfolioModel(ModelContext *context, Monitor *monitor, QObject 
     : LiveListModel(context, ModelEntity::OwnedDomain, parent)
     , m_monitor(monitor)
 {
+    m_filterMenu = new FilterMenuModel([this] {
+        FilterMenuModel::Choices choices;
+        choices.filterLabels = filterLabels();
+        choices.filter = int(m_filter);
+        choices.setFilter = [this](int filter) { setFilter(Filter(filter)); };
+        choices.tags = m_allTags;
+        if (!m_tag.isEmpty())
+            choices.tag = m_tag;
+        choices.setTag = [this](const std::optional<QString> &tag) { setTag(tag.value_or(QString())); };
+        choices.sortLabels = sortLabels();
+        choices.sort = int(m_sort);
+        choices.setSort = [this](int sort) { setSort(Sort(sort)); };
+        choices.filtersActive = filtersActive();
+        choices.resetFilters = [this] { resetFilters(); };
+        return choices;
+    }, this);
     if (monitor) {
         connect(monitor, &Monitor::inFlightChanged, this, [this] {
             if (!m_rows.isEmpty())

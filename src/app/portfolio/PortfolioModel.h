@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/LiveListModel.h"
+#include "FilterMenuModel.h"
 #include "common/EmptyKind.h"
 #include "portfolio/PortfolioPresentation.h"
 
@@ -32,6 +33,8 @@ class PortfolioModel : public LiveListModel
     Q_PROPERTY(QString tag READ tag WRITE setTag NOTIFY tagChanged)
     Q_PROPERTY(QStringList filterLabels READ filterLabels CONSTANT)
     Q_PROPERTY(QStringList sortLabels READ sortLabels CONSTANT)
+    // The filter menu's rows: filters, tags, sorts and "Reset".
+    Q_PROPERTY(FilterMenuModel *filterMenu READ filterMenu CONSTANT)
     Q_PROPERTY(QStringList allTags READ allTags NOTIFY figuresChanged)
     // Filter, sort or tag differ from "All", "Renewal Date" and no tag: the menu offers "Reset".
     Q_PROPERTY(bool filtersActive READ filtersActive NOTIFY filtersActiveChanged)
@@ -103,6 +106,7 @@ public:
     static QString sortLabel(Sort sort);
     static QStringList filterLabels();
     static QStringList sortLabels();
+    FilterMenuModel *filterMenu() const { return m_filterMenu; }
 
     QStringList allTags() const { return m_allTags; }
     bool filtersActive() const;
@@ -223,6 +227,7 @@ private:
     const Derived &derived(OwnedDomain *item);
 
     QPointer<Monitor> m_monitor;
+    FilterMenuModel *m_filterMenu = nullptr;
     QList<Row> m_rows;
     QList<Entry> m_entries;
     QHash<qint64, Derived> m_derived;

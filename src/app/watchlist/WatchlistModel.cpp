@@ -92,6 +92,18 @@ WatchlistModel::WatchlistModel(ModelContext *context, Monitor *monitor, QObject 
     : LiveListModel(context, ModelEntity::WatchedDomain, parent)
     , m_monitor(monitor)
 {
+    m_filterMenu = new FilterMenuModel([this] {
+        FilterMenuModel::Choices choices;
+        choices.filterLabels = filterLabels();
+        choices.filter = int(m_filter);
+        choices.setFilter = [this](int filter) { setFilter(Filter(filter)); };
+        choices.sortLabels = sortLabels();
+        choices.sort = int(m_sort);
+        choices.setSort = [this](int sort) { setSort(Sort(sort)); };
+        choices.filtersActive = filtersActive();
+        choices.resetFilters = [this] { resetFilters(); };
+        return choices;
+    }, this);
     // "Checked 5 min. ago" moves on while the list is open, and the countdowns with the day.
     auto *clock = new QTimer(this);
     clock->setInterval(std::chrono::seconds(30));

@@ -3,6 +3,7 @@
 #include "DomainLookup.h"
 #include "common/EmptyKind.h"
 #include "common/LiveListModel.h"
+#include "FilterMenuModel.h"
 #include "WatchedDomain.h"
 
 #include <QDateTime>
@@ -99,6 +100,8 @@ class WatchlistModel : public LiveListModel
     Q_PROPERTY(EmptyKind emptyKind READ emptyKind NOTIFY emptyKindChanged)
     Q_PROPERTY(QStringList filterLabels READ filterLabels CONSTANT)
     Q_PROPERTY(QStringList sortLabels READ sortLabels CONSTANT)
+    // The filter menu's rows: filters, sorts and "Reset".
+    Q_PROPERTY(FilterMenuModel *filterMenu READ filterMenu CONSTANT)
 
 public:
     enum Filter { All, Available, Soon, Dropping };
@@ -155,6 +158,7 @@ public:
     static QString sortLabel(Sort sort);
     QStringList filterLabels() const;
     QStringList sortLabels() const;
+    FilterMenuModel *filterMenu() const { return m_filterMenu; }
 
     Q_INVOKABLE WatchedDomain *itemAt(int row) const;
 
@@ -201,4 +205,5 @@ private:
     int m_dropping = 0;
     bool m_offline = false; // some entry's last check reached no server
     EmptyKind m_emptyKind = EmptyKind::notEmpty;
+    FilterMenuModel *m_filterMenu = nullptr;
 };

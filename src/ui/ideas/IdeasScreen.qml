@@ -60,6 +60,7 @@ Item {
             objectName: "filterMenu"
             anchors.verticalCenter: parent.verticalCenter
             isActive: ideas.filtersActive
+            model: ideas.filterMenu
             focusPolicy: Qt.StrongFocus
         }
 
@@ -98,73 +99,6 @@ Item {
         onActivated: root.showNewIdea()
     }
 
-    // The filter menu is written anew each time it opens, so its tags are the current ones.
-    Connections {
-        target: filterMenu.menu
-        function onAboutToShow() { filterBuilder.rebuild() }
-    }
-
-    QtObject {
-        id: filterBuilder
-
-        function rebuild() {
-            const menu = filterMenu.menu
-            while (menu.count > 0) {
-                const old = menu.takeItem(0)
-                if (old)
-                    old.destroy()
-            }
-            section(qsTr("Show"))
-            for (let i = 0; i < ideas.filterLabels.length; ++i)
-                option("filter-" + i, ideas.filterLabels[i], ideas.filter === i, function(value) { ideas.filter = value }, i)
-            if (ideas.allTags.length > 0) {
-                menu.addItem(separatorComponent.createObject(filterMenu.menu.contentItem))
-                section(qsTr("Tag"))
-                option("tag-all", qsTr("All Tags"), ideas.tag === null, function() { ideas.tag = null }, null)
-                for (let t = 0; t < ideas.allTags.length; ++t) {
-                    const tag = ideas.allTags[t]
-                    option("tag-" + tag, tag, ideas.tag === tag, function(value) { ideas.tag = value }, tag)
-                }
-            }
-            menu.addItem(separatorComponent.createObject(filterMenu.menu.contentItem))
-            section(qsTr("Sort By"))
-            for (let s = 0; s < ideas.sortLabels.length; ++s)
-                option("sort-" + s, ideas.sortLabels[s], ideas.sort === s, function(value) { ideas.sort = value }, s)
-            if (ideas.filtersActive) {
-                menu.addItem(separatorComponent.createObject(filterMenu.menu.contentItem))
-                menu.addItem(optionComponent.createObject(filterMenu.menu.contentItem, { text: qsTr("Reset"), objectName: "filterReset",
-                                                                          chosen: function() { ideas.resetFilters() } }))
-            }
-        }
-        function section(title) {
-            filterMenu.menu.addItem(sectionComponent.createObject(filterMenu.menu.contentItem, { text: title }))
-        }
-        function option(name, title, checked, apply, value) {
-            filterMenu.menu.addItem(optionComponent.createObject(filterMenu.menu.contentItem, { text: title, checkable: true, checked: checked,
-                                                                                 objectName: "filterOption-" + name,
-                                                                                 chosen: function() { apply(value) } }))
-        }
-    }
-    Component {
-        id: sectionComponent
-        MenuItem {
-            enabled: false
-            font.pixelSize: Theme.fontSubheadline
-            font.weight: Font.DemiBold
-        }
-    }
-    Component {
-        id: optionComponent
-        MenuItem {
-            // What choosing the option does.
-            property var chosen: null
-            onTriggered: chosen.call(null)
-        }
-    }
-    Component {
-        id: separatorComponent
-        MenuSeparator {}
-    }
 
     // ------------------------------------------------------------------ the list column
 

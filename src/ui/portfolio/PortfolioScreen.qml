@@ -39,76 +39,6 @@ Item {
         addFrame.open()
     }
 
-    // The filter menu is written anew each time it opens: items that repeaters add to a menu
-    // land in creation order, not in the order of the sections, and the tags change with the
-    // store.
-    Connections {
-        target: filterMenu.menu
-        function onAboutToShow() { filterBuilder.rebuild() }
-    }
-
-    QtObject {
-        id: filterBuilder
-
-        function rebuild() {
-            const menu = filterMenu.menu
-            while (menu.count > 0) {
-                const old = menu.takeItem(0)
-                if (old)
-                    old.destroy()
-            }
-            section(qsTr("Show"))
-            for (let i = 0; i < portfolio.filterLabels.length; ++i)
-                option("filterOption-" + i, portfolio.filterLabels[i], portfolio.filter === i,
-                       function(value) { portfolio.filter = value }, i)
-            if (portfolio.allTags.length > 0) {
-                menu.addItem(separatorComponent.createObject(filterMenu.menu.contentItem))
-                section(qsTr("Tag"))
-                option("tagOption-all", qsTr("All Tags"), portfolio.tag === "", function() { portfolio.tag = "" }, "")
-                for (let t = 0; t < portfolio.allTags.length; ++t)
-                    option("tagOption-" + t, portfolio.allTags[t], portfolio.tag === portfolio.allTags[t],
-                           function(value) { portfolio.tag = value }, portfolio.allTags[t])
-            }
-            menu.addItem(separatorComponent.createObject(filterMenu.menu.contentItem))
-            section(qsTr("Sort By"))
-            for (let s = 0; s < portfolio.sortLabels.length; ++s)
-                option("sortOption-" + s, portfolio.sortLabels[s], portfolio.sort === s,
-                       function(value) { portfolio.sort = value }, s)
-            if (portfolio.filtersActive) {
-                menu.addItem(separatorComponent.createObject(filterMenu.menu.contentItem))
-                menu.addItem(optionComponent.createObject(filterMenu.menu.contentItem, { text: qsTr("Reset"), objectName: "resetFilterItem",
-                                                                          chosen: function() { portfolio.resetFilters() } }))
-            }
-        }
-        function section(title) {
-            filterMenu.menu.addItem(sectionComponent.createObject(filterMenu.menu.contentItem, { text: title }))
-        }
-        function option(name, title, checked, apply, value) {
-            filterMenu.menu.addItem(optionComponent.createObject(filterMenu.menu.contentItem, { text: title, checkable: true, checked: checked,
-                                                                                 objectName: name,
-                                                                                 chosen: function() { apply(value) } }))
-        }
-    }
-    Component {
-        id: sectionComponent
-        MenuItem {
-            enabled: false
-            font.pixelSize: Theme.fontSubheadline
-            font.weight: Font.DemiBold
-        }
-    }
-    Component {
-        id: optionComponent
-        MenuItem {
-            // What choosing the option does.
-            property var chosen: null
-            onTriggered: chosen.call(null)
-        }
-    }
-    Component {
-        id: separatorComponent
-        MenuSeparator {}
-    }
 
     // Renewal day counts move on when the clock passes midnight.
     Connections {
@@ -205,6 +135,7 @@ Item {
             id: filterMenu
             objectName: "portfolioFilterMenu"
             isActive: portfolio.filtersActive
+            model: portfolio.filterMenu
             focusPolicy: Qt.StrongFocus
             Keys.onReturnPressed: clicked()
             Keys.onSpacePressed: clicked()

@@ -133,56 +133,8 @@ Item {
             focusPolicy: Qt.StrongFocus
             Keys.onReturnPressed: clicked()
             Keys.onSpacePressed: clicked()
-
-            MenuItem {
-                text: qsTr("Show")
-                enabled: false
-            }
-            // Unbound on purpose: in Qt 6.4 a Loader, a StackView and a view's header, footer and
-            // sections cannot make a component bound to its file, so this file's components reach its
-            // ids through their context, where those ids always resolve.
-            // qmllint disable unqualified
-            Repeater {
-                model: watchlist.filterLabels
-                MenuItem {
-                    required property int index
-                    required property string modelData
-                    objectName: "filterOption-" + index
-                    text: modelData
-                    checkable: true
-                    checked: watchlist.filter === index
-                    onTriggered: watchlist.filter = index
-                }
-            }
-            MenuSeparator {}
-            MenuItem {
-                text: qsTr("Sort By")
-                enabled: false
-            }
-            Repeater {
-                model: watchlist.sortLabels
-                MenuItem {
-                    required property int index
-                    required property string modelData
-                    objectName: "sortOption-" + index
-                    text: modelData
-                    checkable: true
-                    checked: watchlist.sort === index
-                    onTriggered: watchlist.sort = index
-                }
-            }
-            // qmllint enable unqualified
-            MenuSeparator {
-                visible: watchlist.filtersActive
-                height: visible ? implicitHeight : 0
-            }
-            MenuItem {
-                objectName: "resetFilterItem"
-                visible: watchlist.filtersActive
-                height: visible ? implicitHeight : 0
-                text: qsTr("Reset")
-                onTriggered: watchlist.resetFilters()
-            }
+            model: watchlist.filterMenu
+            boldSections: false
         }
 
         T.AbstractButton {
