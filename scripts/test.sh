@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 ./scripts/build.sh
 # The QML modules pass qmllint with no warning at all; the target fails on the first one. Each
 # module joins this list once every type its files reach is known to the tools.
-for module in uikit uicapture uimain uiwatchlist; do
+for module in uikit uicapture uimain uiwatchlist uiideas uiportfolio; do
   cmake --build "${BUILD_DIR:-build}" --target "quillomere_${module}_qmllint"
 done
 # Headless Qt wants a private runtime directory; give it one so nothing depends on the session.

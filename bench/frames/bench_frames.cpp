@@ -211,22 +211,20 @@ bool measureSection(QQuickWindow *window, const Section &section, bool scrollOnl
     if (!search->property("focused").toBool())
         std::fprintf(stderr, "%s: the search field lost the keyboard\n", section.name);
 
-    // Every value of the property, as the menu items set it: a label's text where the property
-    // holds text, else the label's place.
+    // Every value of the property, as the menu items set it: the enum case at the label's place.
     const auto cycle = [&](const char *property, const char *labels, const char *what) {
         const QVariant start = model->property(property);
         const QStringList texts = model->property(labels).toStringList();
         QVariantList values;
         for (int i = 0; i < texts.size(); ++i)
-            values.append(start.metaType() == QMetaType::fromType<QString>() ? QVariant(texts.at(i)) : QVariant(i));
+            values.append(QVariant(i));
         QList<double> times;
         QStringList each;
         for (int round = 0; round < 2; ++round) {
             for (int i = 0; i < values.size(); ++i) {
                 // An enum property reads back as its enum type, which compares unequal to an int.
                 const QVariant current = model->property(property);
-                if (current.toString() == values.at(i).toString()
-                    || (current.metaType() != QMetaType::fromType<QString>() && current.toInt() == values.at(i).toInt()))
+                if (current.toInt() == values.at(i).toInt())
                     continue;
                 // A choice that leaves an empty list empty shows nothing new and makes no frame.
                 const bool wasEmpty = list->property("count").toInt() == 0;

@@ -116,12 +116,12 @@ int main(int argc, char *argv[])
     const auto measure = [](const char *what, const std::function<void(int)> &change) {
         BenchSupport::reportMedian(what, change, changeGoalMs);
     };
-    const QStringList filters = model->filterLabels();
-    const QStringList sorts = model->sortLabels();
-    measure("filter change (median)", [&](int i) { model->setFilter(filters.at(1 + i % 3)); });
-    model->setFilter(filters.first());
-    measure("sort change (median)", [&](int i) { model->setSort(sorts.at(1 + i % 3)); });
-    model->setSort(sorts.first());
+    using Filter = PortfolioModel::Filter;
+    using Sort = PortfolioModel::Sort;
+    measure("filter change (median)", [&](int i) { model->setFilter(Filter(1 + i % 3)); });
+    model->setFilter(Filter::all);
+    measure("sort change (median)", [&](int i) { model->setSort(Sort(1 + i % 3)); });
+    model->setSort(Sort::renewal);
     measure("tag change (median)", [&](int i) {
         model->setTag(i % 2 ? QStringLiteral("tag%1").arg(i % 7) : QString());
     });

@@ -136,7 +136,7 @@ private Q_SLOTS:
         model->setTagValue(tag);
         model->setQuery(query);
         QCOMPARE(domains(*model), expected);
-        QCOMPARE(model->emptyKind(), expected.isEmpty() ? QStringLiteral("noMatches") : QString());
+        QCOMPARE(model->emptyKind(), expected.isEmpty() ? EmptyKind::noMatch : EmptyKind::notEmpty);
         // The count counts the active ideas of the scope, whatever the filters.
         QCOMPARE(model->subtitle(), QStringLiteral("5 names"));
         if (sort == int(Sort::name)) {
@@ -231,13 +231,13 @@ private Q_SLOTS:
         auto model = listModel();
         QCOMPARE(model->allTags(), (QStringList{"Brand", "brand", "sweet"}));
         model->setQuery("echo");
-        QVERIFY(!model->hasActiveFilters()); // the search alone does not count
+        QVERIFY(!model->filtersActive()); // the search alone does not count
         model->setTag(QStringLiteral("ghost"));
-        QVERIFY(model->hasActiveFilters());
+        QVERIFY(model->filtersActive());
         QVERIFY(model->isEmpty());
         model->setSort(Sort::oldest);
-        model->reset();
-        QVERIFY(!model->hasActiveFilters());
+        model->resetFilters();
+        QVERIFY(!model->filtersActive());
         QCOMPARE(model->query(), QStringLiteral("echo"));
         QCOMPARE(domains(*model), QStringList{"echo.com"});
     }
@@ -261,13 +261,13 @@ private Q_SLOTS:
         QCOMPARE(model->subtitle(), QStringLiteral("1 name \u00B7 Names for the spring launch"));
 
         navigation()->setSelectedProject(empty);
-        QCOMPARE(model->emptyKind(), QStringLiteral("noIdeas"));
+        QCOMPARE(model->emptyKind(), EmptyKind::nothingYet);
         QCOMPARE(model->subtitle(), QStringLiteral("0 names"));
 
         navigation()->setSelectedProject(launch);
         kept->setIsArchived(true);
         QVERIFY(context().save());
-        QCOMPARE(model->emptyKind(), QStringLiteral("noMatches"));
+        QCOMPARE(model->emptyKind(), EmptyKind::noMatch);
         QCOMPARE(model->subtitle(), QStringLiteral("0 names \u00B7 Names for the spring launch"));
     }
 

@@ -123,6 +123,42 @@ private Q_SLOTS:
         QCOMPARE(app->windows.calls.contains("front:main"), windowShown);
     }
 
+    // The screens' detail pages: pushing and popping touch only the section's own path, a pop
+    // always notifies, and a section without details has no path to change.
+    void pushAndPopDetails_data()
+    {
+        QTest::addColumn<SidebarSection>("section");
+        QTest::addColumn<QStringList>("watchPath");
+        QTest::addColumn<QStringList>("portfolioPath");
+        QTest::newRow("watchlist") << SidebarSection::watchlist << QStringList{"a.com", "b.com"} << QStringList{"x.com"};
+        QTest::newRow("portfolio") << SidebarSection::portfolio << QStringList{"w.com"} << QStringList{"x.com", "b.com"};
+        QTest::newRow("ideas") << SidebarSection::ideas << QStringList{"w.com"} << QStringList{"x.com"};
+        QTest::newRow("capture") << SidebarSection::capture << QStringList{"w.com"} << QStringList{"x.com"};
+    }
+    void pushAndPopDetails()
+    {
+        QFETCH(SidebarSection, section);
+        QFETCH(QStringList, watchPath);
+        QFETCH(QStringList, portfolioPath);
+        state->setWatchPath({section == SidebarSection::watchlist ? "a.com" : "w.com"});
+        state->setPortfolioPath({"x.com"});
+        QSignalSpy watchChanges(state, &Navigation::watchPathChanged);
+        QSignalSpy portfolioChanges(state, &Navigation::portfolioPathChanged);
+
+        state->pushPath(section, "b.com");
+        QCOMPARE(state->watchPath(), watchPath);
+        QCOMPARE(state->portfolioPath(), portfolioPath);
+        state->popPath(section);
+        state->popPath(section);
+        state->popPath(section);
+        const bool hasPath = section == SidebarSection::watchlist || section == SidebarSection::portfolio;
+        QCOMPARE(state->watchPath(), section == SidebarSection::watchlist ? QStringList() : watchPath);
+        QCOMPARE(state->portfolioPath(), section == SidebarSection::portfolio ? QStringList() : portfolioPath);
+        QCOMPARE(watchChanges.count(), section == SidebarSection::watchlist ? 3 : 0);
+        QCOMPARE(portfolioChanges.count(), section == SidebarSection::portfolio ? 3 : 0);
+        QCOMPARE(hasPath, watchChanges.count() + portfolioChanges.count() > 0);
+    }
+
     void openingReplacesTheOpenDetail()
     {
         context().insert(new WatchedDomain("example.net"));

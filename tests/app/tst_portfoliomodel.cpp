@@ -1,8 +1,10 @@
 #include <QtTest>
 
+#include "AppFixture.h"
 #include "DayHelpers.h"
 #include "FixedClock.h"
 #include "IconImageProvider.h"
+#include "Monitor.h"
 #include "portfolio/OwnedDetailModel.h"
 #include "OwnedDomain.h"
 #include "portfolio/PortfolioModel.h"
@@ -12,12 +14,15 @@
 #include "TempStore.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoro/QCoroTask>
 
 #include <cmath>
 #include <limits>
 
 using namespace PortfolioPresentation;
 using Kind = HealthCheck::Kind;
+using Filter = PortfolioModel::Filter;
+using Sort = PortfolioModel::Sort;
 
 namespace {
 
@@ -254,9 +259,17 @@ private Q_SLOTS:
         QCOMPARE(scorePillText({6, 8, 0}), QStringLiteral("6/8 checks pass"));
         QCOMPARE(attentionCaption(0, 0, 12), QStringLiteral("12 couldn't be checked"));
         QCOMPARE(attentionCaption(0, 2, 12), QStringLiteral("renewals or registry status"));
-        QCOMPARE(filterFromLabel("Needs Attention"), std::optional(Filter::attention));
-        QCOMPARE(filterFromLabel("needs attention"), std::nullopt);
-        QCOMPARE(sortFromLabel("Recently Added"), std::optional(Sort::added));
+    }
+
+    // The menu shows these texts; the model takes only the cases, so a translated menu still
+    // filters.
+    void filterAndSortLabels()
+    {
+        QCOMPARE(PortfolioModel::filterLabel(Filter::attention), QStringLiteral("Needs Attention"));
+        QCOMPARE(PortfolioModel::sortLabel(Sort::added), QStringLiteral("Recently Added"));
+        QCOMPARE(PortfolioModel::filterLabels(),
+                 (QStringList{"All", "Needs Attention", "Renewing Soon", "DNS / SSL Issues"}));
+        QCOMPARE(PortfolioModel::sortLabels(), (QStringList{"Renewal Date", "Health", "Name", "Recently Added"}));
     }
 
     void tilesKeepTheirOrderAndTheFirstCheck()
@@ -378,9 +391,9 @@ private Q_SLOTS:
         PortfolioModel model(&store.context());
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(model.visibleDomains(), (QStringList{"lapsed.com", "past.com", "in.com", "out.com", "undated.com"}));
-        model.setFilter("Renewing Soon");
+        model.setFilter(Filter::renewing);
         QCOMPARE(model.visibleDomains(), (QStringList{"past.com", "in.com"}));
-        QVERIFY(model.isFiltered());
+        QVERIFY(model.filtersActive());
         QCOMPARE(model.renewingCount(), 2);
         QCOMPARE(model.renewalsCaption(), QStringLiteral("next 30 days"));
         QCOMPARE(model.attentionCount(), 3);
@@ -487,16 +500,19 @@ private Q_SLOTS:
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(model.visibleDomains(),
                  (QStringList{"a-unchecked.com", "b-full.com", "e-same.com", "c-two.com", "d-none.com"}));
-        model.setSort("Health");
+        model.setSort(Sort::health);
         QCOMPARE(model.visibleDomains(),
                  (QStringList{"c-two.com", "b-full.com", "e-same.com", "a-unchecked.com", "d-none.com"}));
-        model.setSort("Recently Added");
+        model.setSort(Sort::added);
         QCOMPARE(model.visibleDomains().first(), QStringLiteral("d-none.com"));
-        model.setSort("Name");
+        model.setSort(Sort::name);
         QCOMPARE(model.visibleDomains(),
                  (QStringList{"a-unchecked.com", "b-full.com", "c-two.com", "d-none.com", "e-same.com"}));
-        model.setSort("nonsense");
-        QCOMPARE(model.sort(), QStringLiteral("Name"));
+        // The same sort again is no change.
+        QSignalSpy sorts(&model, &PortfolioModel::sortChanged);
+        model.setSort(Sort::name);
+        QCOMPARE(sorts.count(), 0);
+        QCOMPARE(model.sort(), Sort::name);
     }
 
     void searchAndTags()
@@ -530,21 +546,21 @@ private Q_SLOTS:
         model.setQuery("xn--bc");
         QCOMPARE(model.visibleDomains(), QStringList{"xn--bcher-kva.de"});
         model.setQuery("mixed");
-        QCOMPARE(model.emptyKind(), QStringLiteral("noMatch"));
+        QCOMPARE(model.emptyKind(), EmptyKind::noMatch);
         model.setQuery("\nshop");
         QCOMPARE(model.visibleDomains(), QStringList());
         model.setQuery("stor");
         QCOMPARE(model.visibleDomains(), (QStringList{"Mixed.org", "shop.com"}));
-        QVERIFY(!model.isFiltered());
+        QVERIFY(!model.filtersActive());
 
         model.setTag("Client");
         QCOMPARE(model.visibleDomains(), QStringList{"shop.com"});
-        model.setFilter("Needs Attention");
+        model.setFilter(Filter::attention);
         model.resetFilters();
         QCOMPARE(model.query(), QStringLiteral("stor"));
         QCOMPARE(model.tag(), QString());
-        QCOMPARE(model.filter(), QStringLiteral("All"));
-        QVERIFY(!model.isFiltered());
+        QCOMPARE(model.filter(), Filter::all);
+        QVERIFY(!model.filtersActive());
 
         // A chosen tag outliving its items empties the list.
         model.setQuery(QString());
@@ -556,7 +572,7 @@ private Q_SLOTS:
         QCOMPARE(model.visibleDomains(), QStringList());
         QCOMPARE(model.allTags(), QStringList());
         QCOMPARE(model.tag(), QStringLiteral("personal"));
-        QCOMPARE(model.emptyKind(), QStringLiteral("noMatch"));
+        QCOMPARE(model.emptyKind(), EmptyKind::noMatch);
     }
 
     void ownableDomains()
@@ -584,16 +600,58 @@ private Q_SLOTS:
         QVERIFY(store.context().store().exec(QStringLiteral("ALTER TABLE owned_domain RENAME TO owned_gone")));
         PortfolioModel model(&store.context());
         QAbstractItemModelTester tester(&model);
-        QCOMPARE(model.emptyKind(), QStringLiteral("unreadable"));
+        QCOMPARE(model.emptyKind(), EmptyKind::unreadable);
         QCOMPARE(model.subtitle(), QStringLiteral("Couldn't read the portfolio"));
         QVERIFY(model.unreadable());
         QCOMPARE(model.attentionCaption(), QStringLiteral("couldn't be read"));
 
         QVERIFY(store.context().store().exec(QStringLiteral("ALTER TABLE owned_gone RENAME TO owned_domain")));
         model.refresh();
-        QCOMPARE(model.emptyKind(), QStringLiteral("none"));
+        QCOMPARE(model.emptyKind(), EmptyKind::notEmpty);
         QCOMPARE(model.subtitle(), QStringLiteral("1 domain you own"));
         QVERIFY(!model.unreadable());
+    }
+
+    // A card and the page show the monitor's check of their own domain while it runs, and only
+    // then.
+    void checkingFollowsTheMonitor()
+    {
+        AppFixture app;
+        QVERIFY(app.start());
+        OwnedDomain *mine = owned(app.context(), "mine.com", 100);
+        owned(app.context(), "other.com", 100);
+        QVERIFY(app.context().save());
+
+        PortfolioModel model(&app.context(), app.state->monitor());
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        OwnedDetailModel detail(&app.context(), app.state->monitor());
+        detail.setDomain("mine.com");
+        const auto cardChecking = [&](const QString &domain) {
+            const int row = int(model.visibleDomains().indexOf(domain));
+            return model.index(row).data(PortfolioModel::CheckingRole).toBool();
+        };
+        QVERIFY(!detail.checking());
+        QVERIFY(!cardChecking("mine.com"));
+
+        QSignalSpy cards(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy page(&detail, &OwnedDetailModel::checkingChanged);
+        QCoro::Task<> check = app.state->monitor()->checkOwned(mine);
+        QVERIFY(detail.checking());
+        QVERIFY(cardChecking("mine.com"));
+        QVERIFY(!cardChecking("other.com"));
+        QVERIFY(!cards.isEmpty());
+        QCOMPARE(cards.last().at(2).value<QList<int>>(), QList<int>{PortfolioModel::CheckingRole});
+        QCOMPARE(page.count(), 1);
+
+        QCoro::waitFor(std::move(check));
+        QVERIFY(!detail.checking());
+        QVERIFY(!cardChecking("mine.com"));
+        QVERIFY(page.count() >= 2);
+
+        // Without a monitor nothing is ever being checked.
+        OwnedDetailModel alone(&app.context());
+        alone.setDomain("mine.com");
+        QVERIFY(!alone.checking());
     }
 
     void figuresAndCards()
@@ -604,7 +662,7 @@ private Q_SLOTS:
         QVERIFY(store.isValid());
         ModelContext &context = store.context();
         PortfolioModel model(&context);
-        QCOMPARE(model.emptyKind(), QStringLiteral("empty"));
+        QCOMPARE(model.emptyKind(), EmptyKind::nothingYet);
         QCOMPARE(model.attentionCaption(), QStringLiteral("all healthy"));
 
         OwnedDomain *warned = owned(context, "warned.com", {}, {"a", "b", "c"});
@@ -621,7 +679,7 @@ private Q_SLOTS:
         QCOMPARE(model.attentionCaption(), QStringLiteral("1 with DNS or SSL issues"));
         QCOMPARE(model.annualCost(), 22.5);
         QCOMPARE(model.subtitle(), QStringLiteral("2 domains you own"));
-        model.setFilter("DNS / SSL Issues");
+        model.setFilter(Filter::issues);
         QCOMPARE(model.visibleDomains(), QStringList{"warned.com"});
         const QModelIndex card = model.index(0);
         QCOMPARE(card.data(PortfolioModel::ShownTagsRole).toStringList(), (QStringList{"a", "b"}));
@@ -630,7 +688,7 @@ private Q_SLOTS:
         QCOMPARE(card.data(PortfolioModel::CostTextRole).toString(), costText(12.5));
         QCOMPARE(card.data(PortfolioModel::RegistrarRole).toString(), QStringLiteral("Registrar unknown"));
 
-        model.setFilter("All");
+        model.setFilter(Filter::all);
         const QModelIndex unreadable = model.index(0);
         QCOMPARE(unreadable.data(PortfolioModel::DomainRole).toString(), QStringLiteral("broken.com"));
         QCOMPARE(unreadable.data(PortfolioModel::RingLabelRole).toString(), QStringLiteral("—"));

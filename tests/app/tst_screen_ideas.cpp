@@ -167,7 +167,7 @@ private slots:
 
         // "Favorites" from the filter menu: nothing left.
         ScreenHarness::click(harness.waitForItem(main, QStringLiteral("filterMenu")));
-        QQuickItem *favorites = harness.waitForItem(main, QStringLiteral("filterOption-filter-1"));
+        QQuickItem *favorites = harness.waitForItem(main, QStringLiteral("filterOption-1"));
         QVERIFY(favorites);
         ScreenHarness::settle(150);
         ScreenHarness::click(favorites);
@@ -342,9 +342,9 @@ private slots:
 
         // The filter menu: an option clicked after collections still applies.
         ScreenHarness::click(harness.waitForItem(main, QStringLiteral("filterMenu")));
-        QVERIFY(harness.waitForItem(main, QStringLiteral("filterOption-filter-1")));
+        QVERIFY(harness.waitForItem(main, QStringLiteral("filterOption-1")));
         collect();
-        QQuickItem *favorites = harness.waitForItem(main, QStringLiteral("filterOption-filter-1"));
+        QQuickItem *favorites = harness.waitForItem(main, QStringLiteral("filterOption-1"));
         QVERIFY(favorites);
         ScreenHarness::settle(150);
         ScreenHarness::click(favorites);
@@ -409,7 +409,7 @@ private slots:
         QTest::keyClick(main, Qt::Key_Escape);
         QTRY_VERIFY(!ScreenHarness::isOpen(main, QStringLiteral("ideaRowMenu")));
         ScreenHarness::click(harness.waitForItem(main, QStringLiteral("filterMenu")));
-        QVERIFY(harness.waitForItem(main, QStringLiteral("filterOption-filter-0")));
+        QVERIFY(harness.waitForItem(main, QStringLiteral("filterOption-0")));
         QVERIFY(harness.grab(main, QStringLiteral("ideas-filter-menu")));
         QTest::keyClick(main, Qt::Key_Escape);
 

@@ -6,6 +6,7 @@
 #include "ModelContext.h"
 #include "common/Navigation.h"
 #include "OwnedDomain.h"
+#include "portfolio/PortfolioModel.h"
 #include "ScreenHarness.h"
 #include "common/SidebarSection.h"
 
@@ -173,14 +174,14 @@ private slots:
         QObject *model = listModel(main);
         QVERIFY(model);
         // The filter menu with a filter chosen: the tag picker and "Reset" show.
-        model->setProperty("filter", QStringLiteral("Renewing Soon"));
+        model->setProperty("filter", QVariant::fromValue(PortfolioModel::Filter::renewing));
         ScreenHarness::click(harness.waitForItem(main, QStringLiteral("portfolioFilterMenu")));
         QVERIFY(harness.waitForItem(main, QStringLiteral("resetFilterItem")));
         QVERIFY(harness.grab(main, QStringLiteral("portfolio-filter-menu")));
         QTest::keyClick(main, Qt::Key_Escape);
         QTRY_VERIFY(!harness.item(main, QStringLiteral("resetFilterItem"))
                     || !harness.item(main, QStringLiteral("resetFilterItem"))->isVisible());
-        model->setProperty("filter", QStringLiteral("All"));
+        model->setProperty("filter", QVariant::fromValue(PortfolioModel::Filter::all));
         QTest::mouseMove(main, QPoint(700, 700));
         model->setProperty("query", QStringLiteral("zzz"));
         QVERIFY(harness.waitForItem(main, QStringLiteral("noMatchEmptyState")));

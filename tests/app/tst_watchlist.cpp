@@ -234,7 +234,7 @@ private Q_SLOTS:
         WatchlistModel model(&app.context(), app.state->monitor());
         new QAbstractItemModelTester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest, &model);
         QCOMPARE(model.subtitle(), QStringLiteral("0 watching"));
-        QCOMPARE(model.emptyKind(), WatchlistModel::NothingWatched);
+        QCOMPARE(model.emptyKind(), EmptyKind::nothingYet);
 
         const auto add = [&](const QString &domain, const QString &stage, std::optional<int> days) {
             auto *item = new WatchedDomain(domain);
@@ -260,7 +260,7 @@ private Q_SLOTS:
         model.setQuery(QStringLiteral("  ACME\t"));
         QCOMPARE(rows(model), QStringList{"acme.com"});
         model.setQuery(QStringLiteral("acme\n"));
-        QCOMPARE(model.emptyKind(), WatchlistModel::NoMatch);
+        QCOMPARE(model.emptyKind(), EmptyKind::noMatch);
         QCOMPARE(model.total(), 3);
 
         // A name in another script is found by the name shown and by its A-label.
@@ -274,13 +274,13 @@ private Q_SLOTS:
         QVERIFY(app.context().save());
 
         model.setQuery(QStringLiteral("a"));
-        QVERIFY(!model.filterActive());
+        QVERIFY(!model.filtersActive());
         model.setFilter(WatchlistModel::Dropping);
         model.setSort(WatchlistModel::Name);
-        QVERIFY(model.filterActive());
+        QVERIFY(model.filtersActive());
         QCOMPARE(rows(model), QStringList{"brightpath.io"});
-        model.reset();
-        QVERIFY(!model.filterActive());
+        model.resetFilters();
+        QVERIFY(!model.filtersActive());
         QCOMPARE(model.query(), QStringLiteral("a"));
         QCOMPARE(rows(model), (QStringList{"acme.com", "brightpath.io"}));
     }
@@ -307,14 +307,14 @@ private Q_SLOTS:
         QVERIFY(app.context().store().exec(QStringLiteral("ALTER TABLE watched_domain RENAME TO watched_gone")));
         WatchlistModel model(&app.context(), app.state->monitor());
         new QAbstractItemModelTester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest, &model);
-        QCOMPARE(model.emptyKind(), WatchlistModel::Unreadable);
+        QCOMPARE(model.emptyKind(), EmptyKind::unreadable);
         QCOMPARE(model.subtitle(), QStringLiteral("Couldn't read the watchlist"));
         QVERIFY(model.unreadable());
 
         // Readable again: the list and its count come back.
         QVERIFY(app.context().store().exec(QStringLiteral("ALTER TABLE watched_gone RENAME TO watched_domain")));
         model.refresh();
-        QCOMPARE(model.emptyKind(), WatchlistModel::NotEmpty);
+        QCOMPARE(model.emptyKind(), EmptyKind::notEmpty);
         QCOMPARE(model.subtitle(), QStringLiteral("1 watching"));
     }
 

@@ -105,6 +105,22 @@ void Navigation::popPortfolioPath(const QString &domain)
     }
 }
 
+void Navigation::pushPath(SidebarSection section, const QString &domain)
+{
+    if (section == SidebarSection::watchlist)
+        setWatchPath(m_watchPath + QStringList{domain});
+    else if (section == SidebarSection::portfolio)
+        setPortfolioPath(m_portfolioPath + QStringList{domain});
+}
+
+void Navigation::popPath(SidebarSection section)
+{
+    if (section == SidebarSection::watchlist && !m_watchPath.isEmpty())
+        popWatchPath(m_watchPath.last());
+    else if (section == SidebarSection::portfolio && !m_portfolioPath.isEmpty())
+        popPortfolioPath(m_portfolioPath.last());
+}
+
 void Navigation::setSelectedIdea(Idea *idea)
 {
     if (idea == m_selectedIdea.data())

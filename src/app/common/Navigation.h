@@ -73,6 +73,10 @@ public:
     // Removes the path's last entry when it is `domain` (the detail on top closes); notifies.
     void popWatchPath(const QString &domain);
     void popPortfolioPath(const QString &domain);
+    // The detail pages of the watchlist and the portfolio: opens `domain` on top of the section's
+    // path, or closes the detail on top (nothing when none is open). Other sections have no path.
+    Q_INVOKABLE void pushPath(SidebarSections::SidebarSection section, const QString &domain);
+    Q_INVOKABLE void popPath(SidebarSections::SidebarSection section);
     Idea *selectedIdea() const { return m_selectedIdea.data(); }
     void setSelectedIdea(Idea *idea);
     qint64 focusCaptureToken() const { return m_focusCaptureToken; }

@@ -108,6 +108,14 @@ QList<Project *> IdeaDetailModel::sortedCollections() const
     return m_idea ? m_idea->sortedCollections() : QList<Project *>();
 }
 
+QVariantList IdeaDetailModel::sortedCollectionList() const
+{
+    QVariantList list;
+    for (Project *project : sortedCollections())
+        list.append(QVariant::fromValue(project));
+    return list;
+}
+
 Project *IdeaDetailModel::firstCollection() const
 {
     const QList<Project *> sorted = sortedCollections();

@@ -38,7 +38,8 @@ class IdeaDetailModel : public QObject
     Q_PROPERTY(QString primaryAvailability READ primaryAvailability NOTIFY derivedChanged)
     Q_PROPERTY(QString label READ label NOTIFY derivedChanged)
     Q_PROPERTY(Project *firstCollection READ firstCollection NOTIFY derivedChanged)
-    Q_PROPERTY(QList<Project *> sortedCollections READ sortedCollections NOTIFY derivedChanged)
+    // A list of Project objects: the QML tools know no QList<Project *> property type.
+    Q_PROPERTY(QVariantList sortedCollections READ sortedCollectionList NOTIFY derivedChanged)
     Q_PROPERTY(QString caption READ caption NOTIFY derivedChanged)
 
 public:
@@ -61,6 +62,7 @@ public:
     QString label() const;
     Project *firstCollection() const;
     QList<Project *> sortedCollections() const;
+    QVariantList sortedCollectionList() const;
     // The first collection's name (when there is one) and "Added " with the day, joined by " · ".
     QString caption() const;
 

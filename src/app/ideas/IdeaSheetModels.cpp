@@ -60,6 +60,14 @@ QList<Project *> NewIdeaSheetModel::collections() const
     return list;
 }
 
+QVariantList NewIdeaSheetModel::collectionList() const
+{
+    QVariantList list;
+    for (Project *project : collections())
+        list.append(QVariant::fromValue(project));
+    return list;
+}
+
 void NewIdeaSheetModel::setCollections(const QList<Project *> &collections)
 {
     if (collections == this->collections())

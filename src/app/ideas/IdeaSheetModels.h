@@ -22,8 +22,9 @@ class NewIdeaSheetModel : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
-    // The collections of the idea about to be saved.
-    Q_PROPERTY(QList<Project *> collections READ collections WRITE setCollections NOTIFY collectionsChanged)
+    // The collections of the idea about to be saved, as Project objects (the QML tools know no
+    // QList<Project *> property type); the picker writes through setCollectionList().
+    Q_PROPERTY(QVariantList collections READ collectionList NOTIFY collectionsChanged)
     // "" while the text is no usable domain.
     Q_PROPERTY(QString domain READ domain NOTIFY nameChanged)
     Q_PROPERTY(QString hint READ hint NOTIFY nameChanged)
@@ -37,6 +38,7 @@ public:
     QString name() const { return m_name; }
     void setName(const QString &name);
     QList<Project *> collections() const;
+    QVariantList collectionList() const;
     void setCollections(const QList<Project *> &collections);
     Q_INVOKABLE void setCollectionList(const QVariantList &collections);
 

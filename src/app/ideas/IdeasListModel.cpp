@@ -42,6 +42,21 @@ IdeasListModel::IdeasListModel(AppState *state, QObject *parent)
     , m_state(state)
 {
     Q_ASSERT(state);
+    m_filterMenu = new FilterMenuModel([this] {
+        FilterMenuModel::Choices choices;
+        choices.filterLabels = filterLabels();
+        choices.filter = int(m_filter);
+        choices.setFilter = [this](int filter) { setFilter(IdeaFilter(filter)); };
+        choices.tags = m_allTags;
+        choices.tag = m_tag;
+        choices.setTag = [this](const std::optional<QString> &tag) { setTag(tag); };
+        choices.sortLabels = sortLabels();
+        choices.sort = int(m_sort);
+        choices.setSort = [this](int sort) { setSort(IdeaSort(sort)); };
+        choices.filtersActive = filtersActive();
+        choices.resetFilters = [this] { resetFilters(); };
+        return choices;
+    }, this);
     Navigation *navigation = state->navigation();
     connect(navigation, &Navigation::selectedProjectChanged, this, &IdeasListModel::parametersMoved);
     connect(navigation, &Navigation::selectedIdeaChanged, this, &IdeasListModel::parametersMoved);
@@ -124,10 +139,10 @@ void IdeasListModel::setFilter(IdeaFilter filter)
 {
     if (filter == m_filter)
         return;
-    const bool active = hasActiveFilters();
+    const bool active = filtersActive();
     m_filter = filter;
     emit filterChanged();
-    if (active != hasActiveFilters())
+    if (active != filtersActive())
         emit filtersActiveChanged();
     parametersMoved();
 }
@@ -136,10 +151,10 @@ void IdeasListModel::setSort(IdeaSort sort)
 {
     if (sort == m_sort)
         return;
-    const bool active = hasActiveFilters();
+    const bool active = filtersActive();
     m_sort = sort;
     emit sortChanged();
-    if (active != hasActiveFilters())
+    if (active != filtersActive())
         emit filtersActiveChanged();
     parametersMoved();
 }
@@ -157,10 +172,10 @@ void IdeasListModel::setTag(const std::optional<QString> &tag)
 {
     if (tag == m_tag)
         return;
-    const bool active = hasActiveFilters();
+    const bool active = filtersActive();
     m_tag = tag;
     emit tagChanged();
-    if (active != hasActiveFilters())
+    if (active != filtersActive())
         emit filtersActiveChanged();
     parametersMoved();
 }
@@ -190,7 +205,7 @@ QStringList IdeasListModel::sortLabels()
             QStringLiteral("Most Available")};
 }
 
-bool IdeasListModel::hasActiveFilters() const
+bool IdeasListModel::filtersActive() const
 {
     // The search text does not count: "Reset" leaves it alone.
     return m_filter != IdeaFilter::active || m_sort != IdeaSort::newest || m_tag.has_value();
@@ -217,7 +232,7 @@ void IdeasListModel::setListWidth(qreal width)
     emit listWidthChanged();
 }
 
-void IdeasListModel::reset()
+void IdeasListModel::resetFilters()
 {
     setFilter(IdeaFilter::active);
     setSort(IdeaSort::newest);
@@ -536,9 +551,9 @@ void IdeasListModel::reload()
         next[i].dividerBelow = !next[i].selected && !next[i + 1].selected;
 
     const QString subtitle = countText(activeCount, scope ? scope->notes() : QString());
-    const QString emptyKind = !next.isEmpty() ? QString()
-        : scoped.isEmpty()                    ? QStringLiteral("noIdeas")
-                                              : QStringLiteral("noMatches");
+    const EmptyKind emptyKind = !next.isEmpty() ? EmptyKind::notEmpty
+        : scoped.isEmpty()                      ? EmptyKind::nothingYet
+                                                : EmptyKind::noMatch;
     applyRows(m_rows, std::move(next), [](const Row &a, const Row &b) { return a.entry->id == b.entry->id; });
     m_subtitle = subtitle;
     m_emptyKind = emptyKind;

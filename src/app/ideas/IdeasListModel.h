@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Idea.h"
+#include "common/EmptyKind.h"
+#include "FilterMenuModel.h"
 #include "common/LiveListModel.h"
 #include "Project.h"
 
@@ -92,11 +94,14 @@ class IdeasListModel : public LiveListModel
     Q_PROPERTY(QStringList filterLabels READ filterLabels CONSTANT)
     Q_PROPERTY(QStringList sortLabels READ sortLabels CONSTANT)
     Q_PROPERTY(QStringList allTags READ allTags NOTIFY derivedChanged)
-    Q_PROPERTY(bool hasActiveFilters READ hasActiveFilters NOTIFY filtersActiveChanged)
+    // The filter menu's rows: filters, tags, sorts and "Reset".
+    Q_PROPERTY(FilterMenuModel *filterMenu READ filterMenu CONSTANT)
+    // Filter, sort or tag differ from "All", "Newest" and every tag: the menu offers "Reset".
+    Q_PROPERTY(bool filtersActive READ filtersActive NOTIFY filtersActiveChanged)
     Q_PROPERTY(QString title READ title NOTIFY derivedChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY derivedChanged)
-    // "" while rows show, else "noIdeas" or "noMatches".
-    Q_PROPERTY(QString emptyKind READ emptyKind NOTIFY derivedChanged)
+    // notEmpty while rows show, else nothingYet (no idea in the scope) or noMatch.
+    Q_PROPERTY(EmptyKind emptyKind READ emptyKind NOTIFY derivedChanged)
     Q_PROPERTY(qreal width READ width WRITE setWidth NOTIFY widthChanged)
     Q_PROPERTY(qreal listWidth READ listWidth WRITE setListWidth NOTIFY listWidthChanged)
     Q_PROPERTY(bool showsCollections READ showsCollections NOTIFY listWidthChanged)
@@ -151,10 +156,11 @@ public:
     static QStringList filterLabels();
     static QStringList sortLabels();
     QStringList allTags() const { return m_allTags; }
-    bool hasActiveFilters() const;
+    FilterMenuModel *filterMenu() const { return m_filterMenu; }
+    bool filtersActive() const;
     QString title() const;
     QString subtitle() const { return m_subtitle; }
-    QString emptyKind() const { return m_emptyKind; }
+    EmptyKind emptyKind() const { return m_emptyKind; }
 
     qreal width() const { return m_width; }
     void setWidth(qreal width);
@@ -171,7 +177,7 @@ public:
     Q_INVOKABLE int rowOf(Idea *idea) const;
 
     // "Reset": the filter, sort and tag back to their first values; the search stays.
-    Q_INVOKABLE void reset();
+    Q_INVOKABLE void resetFilters();
     // A click on a row: closes the panel when the row is the selected one, else selects the
     // idea and asks the monitor to check it.
     Q_INVOKABLE void tap(int row);
@@ -293,12 +299,13 @@ private:
     IdeaSort m_sort = IdeaSort::newest;
     QString m_query;
     std::optional<QString> m_tag;
+    FilterMenuModel *m_filterMenu = nullptr;
     qreal m_width = IdeasLayout::defaultWidth;
     qreal m_listWidth = IdeasLayout::defaultWidth;
 
     QStringList m_allTags;
     QString m_subtitle;
-    QString m_emptyKind;
+    EmptyKind m_emptyKind = EmptyKind::notEmpty;
     QPointer<Project> m_scope;
     QString m_scopeName;
 };

@@ -7,6 +7,7 @@
 #include "DomainLookup.h"
 #include "FetchDescriptor.h"
 #include "ModelContext.h"
+#include "Monitor.h"
 #include "OwnedDomain.h"
 #include "Settings.h"
 #include "common/TimeText.h"
@@ -18,14 +19,23 @@ constexpr int shownEvents = 20;
 }
 
 OwnedDetailModel::OwnedDetailModel(QObject *parent)
-    : OwnedDetailModel(AppState::shared() ? AppState::shared()->context() : nullptr, parent)
+    : OwnedDetailModel(AppState::shared() ? AppState::shared()->context() : nullptr,
+                       AppState::shared() ? AppState::shared()->monitor() : nullptr, parent)
 {
 }
 
 OwnedDetailModel::OwnedDetailModel(ModelContext *context, QObject *parent)
+    : OwnedDetailModel(context, nullptr, parent)
+{
+}
+
+OwnedDetailModel::OwnedDetailModel(ModelContext *context, Monitor *monitor, QObject *parent)
     : QObject(parent)
     , m_context(context)
+    , m_monitor(monitor)
 {
+    if (monitor)
+        connect(monitor, &Monitor::inFlightChanged, this, &OwnedDetailModel::checkingChanged);
     if (context) {
         connect(context, &ModelContext::changed, this, [this](ModelEntities entities) {
             if (entities & (ModelEntities(ModelEntity::OwnedDomain) | ModelEntity::DomainEvent))
@@ -44,7 +54,13 @@ void OwnedDetailModel::setDomain(const QString &domain)
         return;
     m_domain = domain;
     emit domainChanged();
+    emit checkingChanged();
     rederive();
+}
+
+bool OwnedDetailModel::checking() const
+{
+    return m_monitor && m_monitor->inFlight().contains(m_domain);
 }
 
 namespace {

@@ -65,6 +65,8 @@ public:
 // changes: the identity block, the renewal panel, the health, certificate, nameserver and DNS
 // sections, and the 20 newest portfolio events. The item itself is `item`, whose fields the
 // page binds for editing (notes, tags, registration).
+class Monitor;
+
 class OwnedDetailModel : public QObject
 {
     Q_OBJECT
@@ -100,14 +102,18 @@ class OwnedDetailModel : public QObject
     Q_PROPERTY(QString costText READ costText NOTIFY changed)
     Q_PROPERTY(QString removeTitle READ removeTitle NOTIFY domainChanged)
     Q_PROPERTY(int tileColorIndex READ tileColorIndex NOTIFY domainChanged)
+    // The monitor is checking the domain; never without a monitor.
+    Q_PROPERTY(bool checking READ checking NOTIFY checkingChanged)
 
 public:
     explicit OwnedDetailModel(QObject *parent = nullptr);
     explicit OwnedDetailModel(ModelContext *context, QObject *parent = nullptr);
+    OwnedDetailModel(ModelContext *context, Monitor *monitor, QObject *parent = nullptr);
 
     QString domain() const { return m_domain; }
     void setDomain(const QString &domain);
     OwnedDomain *item() const { return m_item; }
+    bool checking() const;
     bool found() const { return m_item != nullptr; }
     bool hasSnapshot() const { return m_snapshot.has_value(); }
     QString scorePillText() const;
@@ -151,12 +157,14 @@ public:
 signals:
     void domainChanged();
     void changed();
+    void checkingChanged();
 
 private:
     void rederive();
     int window() const;
 
     QPointer<ModelContext> m_context;
+    QPointer<Monitor> m_monitor;
     QString m_domain;
     QPointer<OwnedDomain> m_item;
     std::optional<HealthSnapshot> m_snapshot;

@@ -5,6 +5,7 @@
 #include "DayHelpers.h"
 #include "DomainName.h"
 #include "FetchDescriptor.h"
+#include "Monitor.h"
 #include "OwnedDomain.h"
 #include "Settings.h"
 
@@ -46,13 +47,42 @@ bool PortfolioModel::Row::operator==(const Row &other) const
 }
 
 PortfolioModel::PortfolioModel(QObject *parent)
-    : PortfolioModel(AppState::shared() ? AppState::shared()->context() : nullptr, parent)
+    : PortfolioModel(AppState::shared() ? AppState::shared()->context() : nullptr,
+                     AppState::shared() ? AppState::shared()->monitor() : nullptr, parent)
 {
 }
 
 PortfolioModel::PortfolioModel(ModelContext *context, QObject *parent)
-    : LiveListModel(context, ModelEntity::OwnedDomain, parent)
+    : PortfolioModel(context, nullptr, parent)
 {
+}
+
+PortfolioModel::PortfolioModel(ModelContext *context, Monitor *monitor, QObject *parent)
+    : LiveListModel(context, ModelEntity::OwnedDomain, parent)
+    , m_monitor(monitor)
+{
+    m_filterMenu = new FilterMenuModel([this] {
+        FilterMenuModel::Choices choices;
+        choices.filterLabels = filterLabels();
+        choices.filter = int(m_filter);
+        choices.setFilter = [this](int filter) { setFilter(Filter(filter)); };
+        choices.tags = m_allTags;
+        if (!m_tag.isEmpty())
+            choices.tag = m_tag;
+        choices.setTag = [this](const std::optional<QString> &tag) { setTag(tag.value_or(QString())); };
+        choices.sortLabels = sortLabels();
+        choices.sort = int(m_sort);
+        choices.setSort = [this](int sort) { setSort(Sort(sort)); };
+        choices.filtersActive = filtersActive();
+        choices.resetFilters = [this] { resetFilters(); };
+        return choices;
+    }, this);
+    if (monitor) {
+        connect(monitor, &Monitor::inFlightChanged, this, [this] {
+            if (!m_rows.isEmpty())
+                emit dataChanged(index(0), index(int(m_rows.size()) - 1), {CheckingRole});
+        });
+    }
     connect(Settings::instance(), &Settings::changed, this, [this](const QString &key) {
         if (key == SettingsKey::renewalWarningDays) {
             m_stale = true;
@@ -108,6 +138,8 @@ QVariant PortfolioModel::data(const QModelIndex &index, int role) const
         return row.pill && row.pill->truncates;
     case ShownTagsRole:
         return row.shownTags;
+    case CheckingRole:
+        return m_monitor && m_monitor->inFlight().contains(row.domain);
     default:
         return {};
     }
@@ -133,6 +165,7 @@ QHash<int, QByteArray> PortfolioModel::roleNames() const
         {PillToneRole, "pillTone"},
         {PillTruncatesRole, "pillTruncates"},
         {ShownTagsRole, "shownTags"},
+        {CheckingRole, "checking"},
     };
 }
 
@@ -145,24 +178,55 @@ void PortfolioModel::setQuery(const QString &query)
     parametersChanged();
 }
 
-void PortfolioModel::setFilter(const QString &label)
+void PortfolioModel::setFilter(Filter filter)
 {
-    const std::optional<Filter> filter = filterFromLabel(label);
-    if (!filter || *filter == m_filter)
+    if (filter == m_filter)
         return;
-    m_filter = *filter;
+    m_filter = filter;
     emit filterChanged();
     filtersChanged();
 }
 
-void PortfolioModel::setSort(const QString &label)
+void PortfolioModel::setSort(Sort sort)
 {
-    const std::optional<Sort> sort = sortFromLabel(label);
-    if (!sort || *sort == m_sort)
+    if (sort == m_sort)
         return;
-    m_sort = *sort;
+    m_sort = sort;
     emit sortChanged();
     filtersChanged();
+}
+
+QString PortfolioModel::filterLabel(Filter filter)
+{
+    switch (filter) {
+    case Filter::all: return QStringLiteral("All");
+    case Filter::attention: return QStringLiteral("Needs Attention");
+    case Filter::renewing: return QStringLiteral("Renewing Soon");
+    case Filter::issues: return QStringLiteral("DNS / SSL Issues");
+    }
+    return {};
+}
+
+QString PortfolioModel::sortLabel(Sort sort)
+{
+    switch (sort) {
+    case Sort::renewal: return QStringLiteral("Renewal Date");
+    case Sort::health: return QStringLiteral("Health");
+    case Sort::name: return QStringLiteral("Name");
+    case Sort::added: return QStringLiteral("Recently Added");
+    }
+    return {};
+}
+
+QStringList PortfolioModel::filterLabels()
+{
+    return {filterLabel(Filter::all), filterLabel(Filter::attention), filterLabel(Filter::renewing),
+            filterLabel(Filter::issues)};
+}
+
+QStringList PortfolioModel::sortLabels()
+{
+    return {sortLabel(Sort::renewal), sortLabel(Sort::health), sortLabel(Sort::name), sortLabel(Sort::added)};
 }
 
 void PortfolioModel::setTag(const QString &tag)
@@ -176,29 +240,29 @@ void PortfolioModel::setTag(const QString &tag)
 
 void PortfolioModel::filtersChanged()
 {
-    emit isFilteredChanged();
+    emit filtersActiveChanged();
     parametersChanged();
 }
 
-bool PortfolioModel::isFiltered() const
+bool PortfolioModel::filtersActive() const
 {
     return m_filter != Filter::all || m_sort != Sort::renewal || !m_tag.isEmpty();
 }
 
 QString PortfolioModel::annualCostText() const { return costText(m_annualCost); }
 
-QString PortfolioModel::emptyKind() const
+EmptyKind PortfolioModel::emptyKind() const
 {
     if (!m_rows.isEmpty())
-        return QStringLiteral("none");
+        return EmptyKind::notEmpty;
     if (m_unreadable && m_entries.isEmpty())
-        return QStringLiteral("unreadable");
-    return m_totalCount == 0 ? QStringLiteral("empty") : QStringLiteral("noMatch");
+        return EmptyKind::unreadable;
+    return m_totalCount == 0 ? EmptyKind::nothingYet : EmptyKind::noMatch;
 }
 
 void PortfolioModel::resetFilters()
 {
-    const bool changed = isFiltered();
+    const bool changed = filtersActive();
     const Filter oldFilter = m_filter;
     const Sort oldSort = m_sort;
     const QString oldTag = m_tag;

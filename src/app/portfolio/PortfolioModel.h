@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/LiveListModel.h"
+#include "FilterMenuModel.h"
+#include "common/EmptyKind.h"
 #include "portfolio/PortfolioPresentation.h"
 
 #include <QDateTime>
@@ -9,6 +11,7 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+class Monitor;
 class OwnedDomain;
 
 // The portfolio screen's list: every owned domain that passes the search, the tag and the
@@ -18,20 +21,23 @@ class OwnedDomain;
 // a domain or any tag as stored. A chosen tag stays chosen when no item carries it any longer,
 // which empties the list until it is cleared. Sorting is stable on domain order.
 //
-// Filter and sort are their menu labels ("Needs Attention", "Health"); the renewal window is
-// read from the settings at every fetch.
+// Filter and sort are enums; their menu labels are only shown. The renewal window is read from the
+// settings at every fetch.
 class PortfolioModel : public LiveListModel
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
-    Q_PROPERTY(QString filter READ filter WRITE setFilter NOTIFY filterChanged)
-    Q_PROPERTY(QString sort READ sort WRITE setSort NOTIFY sortChanged)
+    Q_PROPERTY(Filter filter READ filter WRITE setFilter NOTIFY filterChanged)
+    Q_PROPERTY(Sort sort READ sort WRITE setSort NOTIFY sortChanged)
     Q_PROPERTY(QString tag READ tag WRITE setTag NOTIFY tagChanged)
     Q_PROPERTY(QStringList filterLabels READ filterLabels CONSTANT)
     Q_PROPERTY(QStringList sortLabels READ sortLabels CONSTANT)
+    // The filter menu's rows: filters, tags, sorts and "Reset".
+    Q_PROPERTY(FilterMenuModel *filterMenu READ filterMenu CONSTANT)
     Q_PROPERTY(QStringList allTags READ allTags NOTIFY figuresChanged)
-    Q_PROPERTY(bool isFiltered READ isFiltered NOTIFY isFilteredChanged)
+    // Filter, sort or tag differ from "All", "Renewal Date" and no tag: the menu offers "Reset".
+    Q_PROPERTY(bool filtersActive READ filtersActive NOTIFY filtersActiveChanged)
     Q_PROPERTY(int totalCount READ totalCount NOTIFY figuresChanged)
     Q_PROPERTY(int renewingCount READ renewingCount NOTIFY figuresChanged)
     Q_PROPERTY(double annualCost READ annualCost NOTIFY figuresChanged)
@@ -46,11 +52,16 @@ class PortfolioModel : public LiveListModel
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY figuresChanged)
     Q_PROPERTY(QString renewalsCaption READ renewalsCaption NOTIFY figuresChanged)
     Q_PROPERTY(QString attentionCaption READ attentionCaption NOTIFY figuresChanged)
-    // "none" while some card shows, "unreadable" when the store could not be read (and nothing was
-    // read before), "empty" with no owned domain at all, "noMatch" otherwise.
-    Q_PROPERTY(QString emptyKind READ emptyKind NOTIFY figuresChanged)
+    // notEmpty while some card shows, unreadable when the store could not be read (and nothing
+    // was read before), nothingYet with no owned domain at all, noMatch otherwise.
+    Q_PROPERTY(EmptyKind emptyKind READ emptyKind NOTIFY figuresChanged)
 
 public:
+    enum class Filter { all, attention, renewing, issues };
+    Q_ENUM(Filter)
+    enum class Sort { renewal, health, name, added };
+    Q_ENUM(Sort)
+
     enum Roles {
         ItemRole = Qt::UserRole + 1,
         DomainRole,
@@ -69,12 +80,14 @@ public:
         PillToneRole,
         PillTruncatesRole,
         ShownTagsRole,
+        CheckingRole, // the monitor is checking the domain
     };
     Q_ENUM(Roles)
 
     // On the application's store.
     explicit PortfolioModel(QObject *parent = nullptr);
     explicit PortfolioModel(ModelContext *context, QObject *parent = nullptr);
+    PortfolioModel(ModelContext *context, Monitor *monitor, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -82,19 +95,21 @@ public:
 
     QString query() const { return m_query; }
     void setQuery(const QString &query);
-    QString filter() const { return PortfolioPresentation::filterLabel(m_filter); }
-    // A text that is no filter's label changes nothing.
-    void setFilter(const QString &label);
-    QString sort() const { return PortfolioPresentation::sortLabel(m_sort); }
-    void setSort(const QString &label);
+    Filter filter() const { return m_filter; }
+    void setFilter(Filter filter);
+    Sort sort() const { return m_sort; }
+    void setSort(Sort sort);
     QString tag() const { return m_tag; }
     // The empty text is no tag.
     void setTag(const QString &tag);
-    QStringList filterLabels() const { return PortfolioPresentation::filterLabels(); }
-    QStringList sortLabels() const { return PortfolioPresentation::sortLabels(); }
+    static QString filterLabel(Filter filter);
+    static QString sortLabel(Sort sort);
+    static QStringList filterLabels();
+    static QStringList sortLabels();
+    FilterMenuModel *filterMenu() const { return m_filterMenu; }
 
     QStringList allTags() const { return m_allTags; }
-    bool isFiltered() const;
+    bool filtersActive() const;
     int totalCount() const { return m_totalCount; }
     int renewingCount() const { return m_renewingCount; }
     double annualCost() const { return m_annualCost; }
@@ -115,7 +130,7 @@ public:
             return QStringLiteral("couldn't be read");
         return PortfolioPresentation::attentionCaption(m_healthIssueCount, m_attentionCount, m_uncheckedCount);
     }
-    QString emptyKind() const;
+    EmptyKind emptyKind() const;
 
     // Filter, sort and tag back to their first values; the search stays.
     Q_INVOKABLE void resetFilters();
@@ -135,7 +150,7 @@ signals:
     void filterChanged();
     void sortChanged();
     void tagChanged();
-    void isFilteredChanged();
+    void filtersActiveChanged();
     void figuresChanged();
 
 protected:
@@ -211,14 +226,16 @@ private:
     void readEntries();
     const Derived &derived(OwnedDomain *item);
 
+    QPointer<Monitor> m_monitor;
+    FilterMenuModel *m_filterMenu = nullptr;
     QList<Row> m_rows;
     QList<Entry> m_entries;
     QHash<qint64, Derived> m_derived;
     bool m_stale = true;
     bool m_unreadable = false; // the last read failed
     QString m_query;
-    PortfolioPresentation::Filter m_filter = PortfolioPresentation::Filter::all;
-    PortfolioPresentation::Sort m_sort = PortfolioPresentation::Sort::renewal;
+    Filter m_filter = Filter::all;
+    Sort m_sort = Sort::renewal;
     QString m_tag;
     QStringList m_allTags;
     int m_totalCount = 0;

@@ -10,43 +10,12 @@ namespace PortfolioPresentation {
 
 namespace {
 
-const QStringList &filterTexts()
-{
-    static const QStringList texts = {QStringLiteral("All"), QStringLiteral("Needs Attention"),
-                                      QStringLiteral("Renewing Soon"), QStringLiteral("DNS / SSL Issues")};
-    return texts;
-}
-
-const QStringList &sortTexts()
-{
-    static const QStringList texts = {QStringLiteral("Renewal Date"), QStringLiteral("Health"),
-                                      QStringLiteral("Name"), QStringLiteral("Recently Added")};
-    return texts;
-}
-
 QString plural(int count, const QString &one, const QString &many)
 {
     return QLocale().toString(count) + (count == 1 ? one : many);
 }
 
 } // namespace
-
-QString filterLabel(Filter filter) { return filterTexts().at(int(filter)); }
-QString sortLabel(Sort sort) { return sortTexts().at(int(sort)); }
-QStringList filterLabels() { return filterTexts(); }
-QStringList sortLabels() { return sortTexts(); }
-
-std::optional<Filter> filterFromLabel(const QString &label)
-{
-    const qsizetype index = filterTexts().indexOf(label);
-    return index < 0 ? std::nullopt : std::optional<Filter>(Filter(index));
-}
-
-std::optional<Sort> sortFromLabel(const QString &label)
-{
-    const qsizetype index = sortTexts().indexOf(label);
-    return index < 0 ? std::nullopt : std::optional<Sort>(Sort(index));
-}
 
 int tileColorIndex(const QString &domain)
 {

@@ -15,17 +15,6 @@ class OwnedDomain;
 // callers read the renewal window from the settings when they draw.
 namespace PortfolioPresentation {
 
-enum class Filter { all, attention, renewing, issues };
-enum class Sort { renewal, health, name, added };
-
-QString filterLabel(Filter filter);
-QString sortLabel(Sort sort);
-// A text names a case only when it equals its label exactly.
-std::optional<Filter> filterFromLabel(const QString &label);
-std::optional<Sort> sortFromLabel(const QString &label);
-QStringList filterLabels();
-QStringList sortLabels();
-
 // The palette position of the domain's fallback tile: the sum of its Unicode scalar values
 // modulo the palette size, so a domain keeps its colour on every screen and launch.
 int tileColorIndex(const QString &domain);

@@ -92,6 +92,18 @@ WatchlistModel::WatchlistModel(ModelContext *context, Monitor *monitor, QObject 
     : LiveListModel(context, ModelEntity::WatchedDomain, parent)
     , m_monitor(monitor)
 {
+    m_filterMenu = new FilterMenuModel([this] {
+        FilterMenuModel::Choices choices;
+        choices.filterLabels = filterLabels();
+        choices.filter = int(m_filter);
+        choices.setFilter = [this](int filter) { setFilter(Filter(filter)); };
+        choices.sortLabels = sortLabels();
+        choices.sort = int(m_sort);
+        choices.setSort = [this](int sort) { setSort(Sort(sort)); };
+        choices.filtersActive = filtersActive();
+        choices.resetFilters = [this] { resetFilters(); };
+        return choices;
+    }, this);
     // "Checked 5 min. ago" moves on while the list is open, and the countdowns with the day.
     auto *clock = new QTimer(this);
     clock->setInterval(std::chrono::seconds(30));
@@ -183,11 +195,11 @@ void WatchlistModel::setFilter(Filter filter)
 {
     if (filter == m_filter)
         return;
-    const bool wasActive = filterActive();
+    const bool wasActive = filtersActive();
     m_filter = filter;
     emit filterChanged();
-    if (wasActive != filterActive())
-        emit filterActiveChanged();
+    if (wasActive != filtersActive())
+        emit filtersActiveChanged();
     parametersChanged();
 }
 
@@ -195,15 +207,15 @@ void WatchlistModel::setSort(Sort sort)
 {
     if (sort == m_sort)
         return;
-    const bool wasActive = filterActive();
+    const bool wasActive = filtersActive();
     m_sort = sort;
     emit sortChanged();
-    if (wasActive != filterActive())
-        emit filterActiveChanged();
+    if (wasActive != filtersActive())
+        emit filtersActiveChanged();
     parametersChanged();
 }
 
-void WatchlistModel::reset()
+void WatchlistModel::resetFilters()
 {
     setFilter(All);
     setSort(Drop);
@@ -219,13 +231,13 @@ QString WatchlistModel::subtitle() const
     return text;
 }
 
-WatchlistModel::EmptyKind WatchlistModel::emptyKind() const
+EmptyKind WatchlistModel::emptyKind() const
 {
     if (!m_rows.isEmpty())
-        return NotEmpty;
+        return EmptyKind::notEmpty;
     if (m_unreadable && m_entries.isEmpty())
-        return Unreadable;
-    return m_entries.isEmpty() ? NothingWatched : NoMatch;
+        return EmptyKind::unreadable;
+    return m_entries.isEmpty() ? EmptyKind::nothingYet : EmptyKind::noMatch;
 }
 
 QString WatchlistModel::filterLabel(Filter filter)

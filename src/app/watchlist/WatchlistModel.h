@@ -1,7 +1,9 @@
 #pragma once
 
 #include "DomainLookup.h"
+#include "common/EmptyKind.h"
 #include "common/LiveListModel.h"
+#include "FilterMenuModel.h"
 #include "WatchedDomain.h"
 
 #include <QDateTime>
@@ -84,7 +86,7 @@ class WatchlistModel : public LiveListModel
     Q_PROPERTY(Filter filter READ filter WRITE setFilter NOTIFY filterChanged)
     Q_PROPERTY(Sort sort READ sort WRITE setSort NOTIFY sortChanged)
     // Filter or sort differ from "All" and "Possible Drop": the menu offers "Reset".
-    Q_PROPERTY(bool filterActive READ filterActive NOTIFY filterActiveChanged)
+    Q_PROPERTY(bool filtersActive READ filtersActive NOTIFY filtersActiveChanged)
     Q_PROPERTY(int total READ total NOTIFY countersChanged)
     Q_PROPERTY(int availableNow READ availableNow NOTIFY countersChanged)
     Q_PROPERTY(int withinThirtyDays READ withinThirtyDays NOTIFY countersChanged)
@@ -98,17 +100,14 @@ class WatchlistModel : public LiveListModel
     Q_PROPERTY(EmptyKind emptyKind READ emptyKind NOTIFY emptyKindChanged)
     Q_PROPERTY(QStringList filterLabels READ filterLabels CONSTANT)
     Q_PROPERTY(QStringList sortLabels READ sortLabels CONSTANT)
+    // The filter menu's rows: filters, sorts and "Reset".
+    Q_PROPERTY(FilterMenuModel *filterMenu READ filterMenu CONSTANT)
 
 public:
     enum Filter { All, Available, Soon, Dropping };
     Q_ENUM(Filter)
     enum Sort { Drop, Expiry, Name, Added };
     Q_ENUM(Sort)
-    // Which placeholder the list shows: none, "Nothing on your radar" (nothing watched) or "No
-    // matching domains" (nothing passes the filter and search).
-    // Unreadable: the store could not be read, so the list's being empty says nothing.
-    enum EmptyKind { NotEmpty, NothingWatched, NoMatch, Unreadable };
-    Q_ENUM(EmptyKind)
 
     enum Roles {
         ItemRole = Qt::UserRole + 1, // the WatchedDomain
@@ -139,9 +138,9 @@ public:
     void setFilter(Filter filter);
     Sort sort() const { return m_sort; }
     void setSort(Sort sort);
-    bool filterActive() const { return m_filter != All || m_sort != Drop; }
+    bool filtersActive() const { return m_filter != All || m_sort != Drop; }
     // Filter and sort back to their first values; the search stays.
-    Q_INVOKABLE void reset();
+    Q_INVOKABLE void resetFilters();
 
     int total() const { return m_total; }
     int availableNow() const { return m_availableNow; }
@@ -151,12 +150,15 @@ public:
     QString subtitle() const;
     bool unreadable() const { return m_unreadable; }
     QString offlineNotice() const;
+    // Which placeholder the list shows: none, "Nothing on your radar" (nothingYet) or "No
+    // matching domains" (noMatch), or that the store could not be read (unreadable).
     EmptyKind emptyKind() const;
 
     static QString filterLabel(Filter filter);
     static QString sortLabel(Sort sort);
     QStringList filterLabels() const;
     QStringList sortLabels() const;
+    FilterMenuModel *filterMenu() const { return m_filterMenu; }
 
     Q_INVOKABLE WatchedDomain *itemAt(int row) const;
 
@@ -177,7 +179,7 @@ signals:
     void queryChanged();
     void filterChanged();
     void sortChanged();
-    void filterActiveChanged();
+    void filtersActiveChanged();
     void countersChanged();
     void emptyKindChanged();
 
@@ -202,5 +204,6 @@ private:
     int m_withinThirtyDays = 0;
     int m_dropping = 0;
     bool m_offline = false; // some entry's last check reached no server
-    EmptyKind m_emptyKind = NotEmpty;
+    EmptyKind m_emptyKind = EmptyKind::notEmpty;
+    FilterMenuModel *m_filterMenu = nullptr;
 };

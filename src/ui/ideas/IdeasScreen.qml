@@ -59,7 +59,8 @@ Item {
             id: filterMenu
             objectName: "filterMenu"
             anchors.verticalCenter: parent.verticalCenter
-            isActive: ideas.hasActiveFilters
+            isActive: ideas.filtersActive
+            model: ideas.filterMenu
             focusPolicy: Qt.StrongFocus
         }
 
@@ -98,73 +99,6 @@ Item {
         onActivated: root.showNewIdea()
     }
 
-    // The filter menu is written anew each time it opens, so its tags are the current ones.
-    Connections {
-        target: filterMenu.menu
-        function onAboutToShow() { filterBuilder.rebuild() }
-    }
-
-    QtObject {
-        id: filterBuilder
-
-        function rebuild() {
-            const menu = filterMenu.menu
-            while (menu.count > 0) {
-                const old = menu.takeItem(0)
-                if (old)
-                    old.destroy()
-            }
-            section(qsTr("Show"))
-            for (let i = 0; i < ideas.filterLabels.length; ++i)
-                option("filter-" + i, ideas.filterLabels[i], ideas.filter === i, function(value) { ideas.filter = value }, i)
-            if (ideas.allTags.length > 0) {
-                menu.addItem(separatorComponent.createObject(filterMenu.menu.contentItem))
-                section(qsTr("Tag"))
-                option("tag-all", qsTr("All Tags"), ideas.tag === null, function() { ideas.tag = null }, null)
-                for (let t = 0; t < ideas.allTags.length; ++t) {
-                    const tag = ideas.allTags[t]
-                    option("tag-" + tag, tag, ideas.tag === tag, function(value) { ideas.tag = value }, tag)
-                }
-            }
-            menu.addItem(separatorComponent.createObject(filterMenu.menu.contentItem))
-            section(qsTr("Sort By"))
-            for (let s = 0; s < ideas.sortLabels.length; ++s)
-                option("sort-" + s, ideas.sortLabels[s], ideas.sort === s, function(value) { ideas.sort = value }, s)
-            if (ideas.hasActiveFilters) {
-                menu.addItem(separatorComponent.createObject(filterMenu.menu.contentItem))
-                menu.addItem(optionComponent.createObject(filterMenu.menu.contentItem, { text: qsTr("Reset"), objectName: "filterReset",
-                                                                          chosen: function() { ideas.reset() } }))
-            }
-        }
-        function section(title) {
-            filterMenu.menu.addItem(sectionComponent.createObject(filterMenu.menu.contentItem, { text: title }))
-        }
-        function option(name, title, checked, apply, value) {
-            filterMenu.menu.addItem(optionComponent.createObject(filterMenu.menu.contentItem, { text: title, checkable: true, checked: checked,
-                                                                                 objectName: "filterOption-" + name,
-                                                                                 chosen: function() { apply(value) } }))
-        }
-    }
-    Component {
-        id: sectionComponent
-        MenuItem {
-            enabled: false
-            font.pixelSize: Theme.fontSubheadline
-            font.weight: Font.DemiBold
-        }
-    }
-    Component {
-        id: optionComponent
-        MenuItem {
-            // What choosing the option does.
-            property var chosen: null
-            onTriggered: chosen.call(null)
-        }
-    }
-    Component {
-        id: separatorComponent
-        MenuSeparator {}
-    }
 
     // ------------------------------------------------------------------ the list column
 
@@ -259,7 +193,7 @@ Item {
 
                 Item {
                     width: parent.width
-                    visible: ideas.emptyKind !== ""
+                    visible: ideas.emptyKind !== EmptyKinds.EmptyKind.notEmpty
                     height: visible ? empty.implicitHeight + 60 : 0
 
                     EmptyState {
@@ -267,12 +201,12 @@ Item {
                         objectName: "ideasEmpty"
                         y: 60
                         width: parent.width
-                        icon: ideas.emptyKind === "noIdeas" ? "idea" : "filter"
-                        title: ideas.emptyKind === "noIdeas" ? qsTr("No ideas yet") : qsTr("No matching ideas")
-                        message: ideas.emptyKind === "noIdeas"
+                        icon: ideas.emptyKind === EmptyKinds.EmptyKind.nothingYet ? "idea" : "filter"
+                        title: ideas.emptyKind === EmptyKinds.EmptyKind.nothingYet ? qsTr("No ideas yet") : qsTr("No matching ideas")
+                        message: ideas.emptyKind === EmptyKinds.EmptyKind.nothingYet
                                  ? qsTr("Add a domain like lumenlabs.com. Quillomere checks it and your other extensions in the background.")
                                  : qsTr("Try a different filter, tag or search.")
-                        color: ideas.emptyKind === "noIdeas" ? Theme.appAccent : Theme.secondaryText
+                        color: ideas.emptyKind === EmptyKinds.EmptyKind.nothingYet ? Theme.appAccent : Theme.secondaryText
                     }
                 }
             }

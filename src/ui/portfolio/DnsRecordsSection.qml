@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Layouts
-import Quillomere.App
 import Quillomere.Kit
 
 // The "DNS records" section: a table of type, name and value in fixed-width type. The type and

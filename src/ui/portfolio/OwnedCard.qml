@@ -31,9 +31,8 @@ T.AbstractButton {
     required property string pillTone
     required property bool pillTruncates
     required property var shownTags
-
-    // A state started without a monitor (no checks at all) has nothing in flight.
-    readonly property bool checking: AppState.monitor !== null && AppState.monitor.inFlight.indexOf(domain) >= 0
+    // The monitor is checking the domain.
+    required property bool checking
 
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus

@@ -15,7 +15,7 @@ Item {
     readonly property OwnedDetailModel detail: detailModel
     readonly property bool stacked: scroll.width < 760
     readonly property bool confirming: confirmation.visible
-    readonly property bool checking: AppState.monitor !== null && AppState.monitor.inFlight.indexOf(page.domain) >= 0
+    readonly property bool checking: detailModel.checking
 
     OwnedDetailModel {
         id: detailModel

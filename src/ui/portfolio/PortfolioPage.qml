@@ -137,26 +137,26 @@ Item {
 
         footer: Item {
             width: page.contentWidth
-            height: page.model.emptyKind === "none" ? 0 : empty.implicitHeight + 40
+            height: page.model.emptyKind === EmptyKinds.EmptyKind.notEmpty ? 0 : empty.implicitHeight + 40
 
             EmptyState {
                 id: empty
-                readonly property bool unreadable: page.model.emptyKind === "unreadable"
+                readonly property bool unreadable: page.model.emptyKind === EmptyKinds.EmptyKind.unreadable
                 objectName: unreadable ? "unreadableEmptyState"
-                          : page.model.emptyKind === "empty" ? "portfolioEmptyState" : "noMatchEmptyState"
-                visible: page.model.emptyKind !== "none"
+                          : page.model.emptyKind === EmptyKinds.EmptyKind.nothingYet ? "portfolioEmptyState" : "noMatchEmptyState"
+                visible: page.model.emptyKind !== EmptyKinds.EmptyKind.notEmpty
                 y: 40
                 width: parent.width
                 height: implicitHeight
-                icon: unreadable ? "warning" : page.model.emptyKind === "empty" ? "portfolio" : "filter"
+                icon: unreadable ? "warning" : page.model.emptyKind === EmptyKinds.EmptyKind.nothingYet ? "portfolio" : "filter"
                 title: unreadable ? qsTr("Couldn't read your portfolio")
-                     : page.model.emptyKind === "empty" ? qsTr("Add the domains you own") : qsTr("Nothing here")
+                     : page.model.emptyKind === EmptyKinds.EmptyKind.nothingYet ? qsTr("Add the domains you own") : qsTr("Nothing here")
                 message: unreadable
                          ? qsTr("The store could not be read, so the domains you own can't be shown. Nothing was removed.")
-                         : page.model.emptyKind === "empty"
+                         : page.model.emptyKind === EmptyKinds.EmptyKind.nothingYet
                          ? qsTr("Quillomere pulls registration details automatically and keeps an eye on renewals, DNS, SSL and email configuration.")
                          : qsTr("No domains match this filter or search.")
-                color: unreadable ? Theme.appOrange : page.model.emptyKind === "empty" ? Theme.appAccent : Theme.secondaryText
+                color: unreadable ? Theme.appOrange : page.model.emptyKind === EmptyKinds.EmptyKind.nothingYet ? Theme.appAccent : Theme.secondaryText
             }
         }
 
@@ -193,6 +193,7 @@ Item {
                 pillTone: cell.model.pillTone
                 pillTruncates: cell.model.pillTruncates
                 shownTags: cell.model.shownTags
+                checking: cell.model.checking
                 onClicked: page.openRequested(domain)
             }
         }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import QtQuick.Templates as T
 import Quillomere.App
 import Quillomere.Kit
@@ -22,7 +21,7 @@ Item {
 
     readonly property alias stack: stack
     readonly property alias model: portfolio
-    readonly property bool atList: stack.depth <= 1
+    readonly property bool atList: stack.atRoot
     readonly property bool sheetOpen: addFrame.visible
 
     PortfolioModel {
@@ -30,122 +29,29 @@ Item {
     }
 
     function open(domain) {
-        AppState.navigation.portfolioPath = Array.from(AppState.navigation.portfolioPath).concat([domain])
+        AppState.navigation.pushPath(SidebarSections.SidebarSection.portfolio, domain)
     }
     function back() {
-        const path = Array.from(AppState.navigation.portfolioPath)
-        path.pop()
-        AppState.navigation.portfolioPath = path
+        AppState.navigation.popPath(SidebarSections.SidebarSection.portfolio)
     }
     function showAddSheet() {
         addLoader.active = true
         addFrame.open()
     }
 
-    // Brings the pages in line with the path: keeps the pages of the common beginning, pops the
-    // others, and pushes a page per remaining domain.
-    function syncStack() {
-        const path = AppState.navigation.portfolioPath
-        let kept = 0
-        while (kept < path.length && kept + 1 < stack.depth
-               && stack.get(kept + 1, StackView.ForceLoad).domain === path[kept])
-            ++kept
-        const changed = stack.depth !== kept + 1 || kept < path.length
-        if (stack.depth > kept + 1)
-            stack.pop(stack.get(kept, StackView.ForceLoad), StackView.Immediate)
-        for (let i = kept; i < path.length; ++i)
-            stack.push(detailPage, { domain: path[i] }, StackView.Immediate)
-        // The page on top takes the keyboard, so that Escape leaves it.
-        if (changed && stack.currentItem)
-            stack.currentItem.forceActiveFocus()
-    }
-
-    Connections {
-        target: AppState.navigation
-        function onPortfolioPathChanged() { root.syncStack() }
-    }
-    // The filter menu is written anew each time it opens: items that repeaters add to a menu
-    // land in creation order, not in the order of the sections, and the tags change with the
-    // store.
-    Connections {
-        target: filterMenu.menu
-        function onAboutToShow() { filterBuilder.rebuild() }
-    }
-
-    QtObject {
-        id: filterBuilder
-
-        function rebuild() {
-            const menu = filterMenu.menu
-            while (menu.count > 0) {
-                const old = menu.takeItem(0)
-                if (old)
-                    old.destroy()
-            }
-            section(qsTr("Show"))
-            for (let i = 0; i < portfolio.filterLabels.length; ++i)
-                option("filterOption-" + i, portfolio.filterLabels[i], portfolio.filter === portfolio.filterLabels[i],
-                       function(value) { portfolio.filter = value }, portfolio.filterLabels[i])
-            if (portfolio.allTags.length > 0) {
-                menu.addItem(separatorComponent.createObject(filterMenu.menu.contentItem))
-                section(qsTr("Tag"))
-                option("tagOption-all", qsTr("All Tags"), portfolio.tag === "", function() { portfolio.tag = "" }, "")
-                for (let t = 0; t < portfolio.allTags.length; ++t)
-                    option("tagOption-" + t, portfolio.allTags[t], portfolio.tag === portfolio.allTags[t],
-                           function(value) { portfolio.tag = value }, portfolio.allTags[t])
-            }
-            menu.addItem(separatorComponent.createObject(filterMenu.menu.contentItem))
-            section(qsTr("Sort By"))
-            for (let s = 0; s < portfolio.sortLabels.length; ++s)
-                option("sortOption-" + s, portfolio.sortLabels[s], portfolio.sort === portfolio.sortLabels[s],
-                       function(value) { portfolio.sort = value }, portfolio.sortLabels[s])
-            if (portfolio.isFiltered) {
-                menu.addItem(separatorComponent.createObject(filterMenu.menu.contentItem))
-                menu.addItem(optionComponent.createObject(filterMenu.menu.contentItem, { text: qsTr("Reset"), objectName: "resetFilterItem",
-                                                                          chosen: function() { portfolio.resetFilters() } }))
-            }
-        }
-        function section(title) {
-            filterMenu.menu.addItem(sectionComponent.createObject(filterMenu.menu.contentItem, { text: title }))
-        }
-        function option(name, title, checked, apply, value) {
-            filterMenu.menu.addItem(optionComponent.createObject(filterMenu.menu.contentItem, { text: title, checkable: true, checked: checked,
-                                                                                 objectName: name,
-                                                                                 chosen: function() { apply(value) } }))
-        }
-    }
-    Component {
-        id: sectionComponent
-        MenuItem {
-            enabled: false
-            font.pixelSize: Theme.fontSubheadline
-            font.weight: Font.DemiBold
-        }
-    }
-    Component {
-        id: optionComponent
-        MenuItem {
-            // What choosing the option does.
-            property var chosen: null
-            onTriggered: chosen.call(null)
-        }
-    }
-    Component {
-        id: separatorComponent
-        MenuSeparator {}
-    }
 
     // Renewal day counts move on when the clock passes midnight.
     Connections {
         target: Presentation
         function onTickChanged() { portfolio.followClock() }
     }
-    Component.onCompleted: syncStack()
 
-    StackView {
+    PathStack {
         id: stack
         objectName: "portfolioStack"
         anchors.fill: parent
+        path: AppState.navigation.portfolioPath
+        pageComponent: detailPage
         focus: true
         // Escape leaves a detail once its menus and dialogs have had the key.
         Keys.onEscapePressed: (event) => {
@@ -228,7 +134,8 @@ Item {
         FilterMenu {
             id: filterMenu
             objectName: "portfolioFilterMenu"
-            isActive: portfolio.isFiltered
+            isActive: portfolio.filtersActive
+            model: portfolio.filterMenu
             focusPolicy: Qt.StrongFocus
             Keys.onReturnPressed: clicked()
             Keys.onSpacePressed: clicked()

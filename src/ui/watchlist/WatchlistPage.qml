@@ -147,28 +147,28 @@ Item {
 
         footer: Item {
             width: list.width
-            height: page.model.emptyKind === WatchlistModel.NotEmpty ? 0 : empty.implicitHeight + 60
+            height: page.model.emptyKind === EmptyKinds.EmptyKind.notEmpty ? 0 : empty.implicitHeight + 60
 
             EmptyState {
                 id: empty
-                readonly property bool unreadable: page.model.emptyKind === WatchlistModel.Unreadable
+                readonly property bool unreadable: page.model.emptyKind === EmptyKinds.EmptyKind.unreadable
                 objectName: unreadable ? "unreadableEmptyState"
-                          : page.model.emptyKind === WatchlistModel.NothingWatched ? "radarEmptyState" : "noMatchEmptyState"
-                visible: page.model.emptyKind !== WatchlistModel.NotEmpty
+                          : page.model.emptyKind === EmptyKinds.EmptyKind.nothingYet ? "radarEmptyState" : "noMatchEmptyState"
+                visible: page.model.emptyKind !== EmptyKinds.EmptyKind.notEmpty
                 y: 60
                 width: parent.width
                 height: implicitHeight
-                icon: unreadable ? "warning" : page.model.emptyKind === WatchlistModel.NothingWatched ? "radar" : "filter"
+                icon: unreadable ? "warning" : page.model.emptyKind === EmptyKinds.EmptyKind.nothingYet ? "radar" : "filter"
                 title: unreadable ? qsTr("Couldn't read your watchlist")
-                     : page.model.emptyKind === WatchlistModel.NothingWatched ? qsTr("Nothing on your radar")
+                     : page.model.emptyKind === EmptyKinds.EmptyKind.nothingYet ? qsTr("Nothing on your radar")
                                                                                  : qsTr("No matching domains")
                 message: unreadable
                          ? qsTr("The store could not be read, so the domains you watch can't be shown. Nothing was removed.")
-                         : page.model.emptyKind === WatchlistModel.NothingWatched
+                         : page.model.emptyKind === EmptyKinds.EmptyKind.nothingYet
                          ? qsTr("Add a registered domain you'd like to own. Quillomere follows it through expiration, grace, redemption and deletion, and tells you the moment it's available.")
                          : qsTr("Try a different filter or search.")
                 color: unreadable ? Theme.appOrange
-                     : page.model.emptyKind === WatchlistModel.NothingWatched ? Theme.appAccent : Theme.secondaryText
+                     : page.model.emptyKind === EmptyKinds.EmptyKind.nothingYet ? Theme.appAccent : Theme.secondaryText
             }
         }
 

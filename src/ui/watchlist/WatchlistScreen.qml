@@ -22,7 +22,7 @@ Item {
 
     readonly property alias stack: stack
     readonly property alias model: watchlist
-    readonly property bool atList: stack.depth <= 1
+    readonly property bool atList: stack.atRoot
     readonly property bool sheetOpen: addFrame.visible
 
     WatchlistModel {
@@ -30,46 +30,23 @@ Item {
     }
 
     function open(domain) {
-        AppState.navigation.watchPath = Array.from(AppState.navigation.watchPath).concat([domain])
+        AppState.navigation.pushPath(SidebarSections.SidebarSection.watchlist, domain)
     }
     function back() {
-        const path = Array.from(AppState.navigation.watchPath)
-        path.pop()
-        AppState.navigation.watchPath = path
+        AppState.navigation.popPath(SidebarSections.SidebarSection.watchlist)
     }
     function showAddSheet() {
         addLoader.active = true
         addFrame.open()
     }
 
-    // Brings the pages in line with the path: keeps the pages of the common beginning, pops the
-    // others, and pushes a page per remaining domain.
-    function syncStack() {
-        const path = AppState.navigation.watchPath
-        let kept = 0
-        while (kept < path.length && kept + 1 < stack.depth
-               && stack.get(kept + 1, StackView.ForceLoad).domain === path[kept])
-            ++kept
-        const changed = stack.depth !== kept + 1 || kept < path.length
-        if (stack.depth > kept + 1)
-            stack.pop(stack.get(kept, StackView.ForceLoad), StackView.Immediate)
-        for (let i = kept; i < path.length; ++i)
-            stack.push(detailPage, { domain: path[i] }, StackView.Immediate)
-        // The page on top takes the keyboard, so that Escape leaves it.
-        if (changed && stack.currentItem)
-            stack.currentItem.forceActiveFocus()
-    }
 
-    Connections {
-        target: AppState.navigation
-        function onWatchPathChanged() { root.syncStack() }
-    }
-    Component.onCompleted: syncStack()
-
-    StackView {
+    PathStack {
         id: stack
         objectName: "watchStack"
         anchors.fill: parent
+        path: AppState.navigation.watchPath
+        pageComponent: detailPage
         focus: true
         // Escape leaves a detail once its menus and dialogs have had the key.
         Keys.onEscapePressed: (event) => {
@@ -152,60 +129,12 @@ Item {
         FilterMenu {
             id: filterMenu
             objectName: "watchFilterMenu"
-            isActive: watchlist.filterActive
+            isActive: watchlist.filtersActive
             focusPolicy: Qt.StrongFocus
             Keys.onReturnPressed: clicked()
             Keys.onSpacePressed: clicked()
-
-            MenuItem {
-                text: qsTr("Show")
-                enabled: false
-            }
-            // Unbound on purpose: in Qt 6.4 a Loader, a StackView and a view's header, footer and
-            // sections cannot make a component bound to its file, so this file's components reach its
-            // ids through their context, where those ids always resolve.
-            // qmllint disable unqualified
-            Repeater {
-                model: watchlist.filterLabels
-                MenuItem {
-                    required property int index
-                    required property string modelData
-                    objectName: "filterOption-" + index
-                    text: modelData
-                    checkable: true
-                    checked: watchlist.filter === index
-                    onTriggered: watchlist.filter = index
-                }
-            }
-            MenuSeparator {}
-            MenuItem {
-                text: qsTr("Sort By")
-                enabled: false
-            }
-            Repeater {
-                model: watchlist.sortLabels
-                MenuItem {
-                    required property int index
-                    required property string modelData
-                    objectName: "sortOption-" + index
-                    text: modelData
-                    checkable: true
-                    checked: watchlist.sort === index
-                    onTriggered: watchlist.sort = index
-                }
-            }
-            // qmllint enable unqualified
-            MenuSeparator {
-                visible: watchlist.filterActive
-                height: visible ? implicitHeight : 0
-            }
-            MenuItem {
-                objectName: "resetFilterItem"
-                visible: watchlist.filterActive
-                height: visible ? implicitHeight : 0
-                text: qsTr("Reset")
-                onTriggered: watchlist.reset()
-            }
+            model: watchlist.filterMenu
+            boldSections: false
         }
 
         T.AbstractButton {
