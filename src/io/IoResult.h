@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "Result.h"
 
-#include <utility>
-#include <variant>
+#include <QString>
 
 // Why reading a file failed. The import shows `description()` to the user.
 enum class FileReadError {
@@ -37,23 +36,6 @@ struct FileReadFailure
     friend bool operator==(const FileReadFailure &, const FileReadFailure &) = default;
 };
 
-// A value, or the reason it could not be produced.
-template <typename T>
-class IoResult
-{
-public:
-    IoResult(T value) : m_state(std::move(value)) { }
-    IoResult(FileReadError error) : m_state(error) { }
-
-    bool ok() const { return std::holds_alternative<T>(m_state); }
-    explicit operator bool() const { return ok(); }
-
-    const T &value() const & { return std::get<T>(m_state); }
-    T &value() & { return std::get<T>(m_state); }
-    T &&value() && { return std::get<T>(std::move(m_state)); }
-
-    FileReadError error() const { return std::get<FileReadError>(m_state); }
-
-private:
-    std::variant<T, FileReadError> m_state;
-};
+// A read's value, or why it failed.
+template<typename T>
+using IoResult = Result<T, FileReadError>;

@@ -1,6 +1,7 @@
 #include "DomainEvent.h"
 
 #include "Clock.h"
+#include "RowFields.h"
 #include "Store.h"
 
 DomainEvent::DomainEvent(QObject *parent)
@@ -24,10 +25,7 @@ DomainEvent::DomainEvent(const QString &domain, EventKind kind, EventSource sour
 
 void DomainEvent::setDate(const QDateTime &date)
 {
-    // A required date: the column refuses "no date", which would fail every later save.
-    if (!date.isValid())
-        return;
-    assign(m_date, date, &DomainEvent::dateChanged);
+    assignRequiredDate(m_date, date, &DomainEvent::dateChanged);
 }
 
 void DomainEvent::setDomain(const QString &domain)
@@ -75,44 +73,21 @@ EventSource DomainEvent::source() const
     return eventSourceFromRaw(m_sourceRaw);
 }
 
-const EntityColumns &DomainEvent::columns()
+const RowFields<DomainEvent> &DomainEvent::rowFields()
 {
-    static const EntityColumns columns{
+    static const RowFields<DomainEvent> fields{
         QStringLiteral("domain_event"),
         {
-            {"date", QStringLiteral("date")},
-            {"domain", QStringLiteral("domain")},
-            {"kindRaw", QStringLiteral("kind_raw")},
-            {"sourceRaw", QStringLiteral("source_raw")},
-            {"title", QStringLiteral("title")},
-            {"detail", QStringLiteral("detail")},
-            {"isAlert", QStringLiteral("is_alert")},
-            {"isRead", QStringLiteral("is_read")},
+            rowField<&DomainEvent::m_date>("date", QStringLiteral("date")),
+            rowField<&DomainEvent::m_domain>("domain", QStringLiteral("domain")),
+            rowField<&DomainEvent::m_kindRaw>("kindRaw", QStringLiteral("kind_raw")),
+            rowField<&DomainEvent::m_sourceRaw>("sourceRaw", QStringLiteral("source_raw")),
+            rowField<&DomainEvent::m_title>("title", QStringLiteral("title")),
+            rowField<&DomainEvent::m_detail>("detail", QStringLiteral("detail")),
+            rowField<&DomainEvent::m_isAlert>("isAlert", QStringLiteral("is_alert")),
+            rowField<&DomainEvent::m_isRead>("isRead", QStringLiteral("is_read")),
         },
     };
-    return columns;
+    return fields;
 }
 
-void DomainEvent::readRow(const Statement &row, int first)
-{
-    m_date = row.date(first);
-    m_domain = row.text(first + 1);
-    m_kindRaw = row.text(first + 2);
-    m_sourceRaw = row.text(first + 3);
-    m_title = row.text(first + 4);
-    m_detail = row.text(first + 5);
-    m_isAlert = row.boolean(first + 6);
-    m_isRead = row.boolean(first + 7);
-}
-
-void DomainEvent::bindRow(Statement &statement, int first) const
-{
-    statement.bindDate(first, m_date);
-    statement.bindText(first + 1, m_domain);
-    statement.bindText(first + 2, m_kindRaw);
-    statement.bindText(first + 3, m_sourceRaw);
-    statement.bindText(first + 4, m_title);
-    statement.bindText(first + 5, m_detail);
-    statement.bindBool(first + 6, m_isAlert);
-    statement.bindBool(first + 7, m_isRead);
-}

@@ -7,7 +7,8 @@
 #include <QDateTime>
 #include <QString>
 
-class Statement;
+template<typename Entity>
+class RowFields;
 
 // One entry of the activity record: something the monitor noticed about a stored item.
 class DomainEvent : public PersistentModel
@@ -52,9 +53,9 @@ public:
     // A stored text that names no source counts as system.
     EventSource source() const;
 
-    static const EntityColumns &columns();
-    void readRow(const Statement &row, int first);
-    void bindRow(Statement &statement, int first) const;
+    // The table and its plain columns, each tied to the member it stores: the context writes
+    // its SQL from it, reads rows into objects and binds objects to statements through it.
+    static const RowFields<DomainEvent> &rowFields();
 
 signals:
     void dateChanged();

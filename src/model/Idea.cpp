@@ -5,6 +5,7 @@
 #include "LookupMapReader.h"
 #include "ModelContext.h"
 #include "Project.h"
+#include "RowFields.h"
 #include "Settings.h"
 #include "Store.h"
 
@@ -48,10 +49,7 @@ void Idea::setNotes(const QString &notes)
 
 void Idea::setCreatedAt(const QDateTime &createdAt)
 {
-    // A required date: the column refuses "no date", which would fail every later save.
-    if (!createdAt.isValid())
-        return;
-    assign(m_createdAt, createdAt, &Idea::createdAtChanged);
+    assignRequiredDate(m_createdAt, createdAt, &Idea::createdAtChanged);
 }
 
 void Idea::setTags(const QStringList &tags)
@@ -93,13 +91,11 @@ std::optional<QByteArray> Idea::lookupsData() const
 
 void Idea::setLookupsData(const std::optional<QByteArray> &data)
 {
-    loadEncoded();
-    if (m_lookupsData == data)
-        return;
-    m_decodedLookups.reset();
-    m_availableCount = -1;
-    m_primaryAvailability.reset();
-    assignEncoded(m_lookupsData, data, &Idea::lookupsDataChanged);
+    assignEncoded(m_lookupsData, data, &Idea::lookupsDataChanged, [this] {
+        m_decodedLookups.reset();
+        m_availableCount = -1;
+        m_primaryAvailability.reset();
+    });
 }
 
 void Idea::setLastCheckedAt(const QDateTime &date)
@@ -375,68 +371,46 @@ QList<Project *> Idea::sortedCollections() const
 
 QVariant Idea::lookupsDataValue() const
 {
-    const std::optional<QByteArray> data = lookupsData();
-    return data ? QVariant(*data) : QVariant();
+    return variantOf(lookupsData());
 }
 
 void Idea::setLookupsDataValue(const QVariant &value)
 {
-    setLookupsData(value.isNull() ? std::nullopt : std::optional<QByteArray>(value.toByteArray()));
+    setLookupsData(optionalOf<QByteArray>(value));
 }
 
-const EntityColumns &Idea::columns()
+const RowFields<Idea> &Idea::rowFields()
 {
-    static const EntityColumns columns{
+    static const RowFields<Idea> fields{
         QStringLiteral("idea"),
         {
-            {"name", QStringLiteral("name")},
-            {"notes", QStringLiteral("notes")},
-            {"createdAt", QStringLiteral("created_at")},
-            {"tags", QStringLiteral("tags")},
-            {"usesCustomExtensions", QStringLiteral("uses_custom_extensions")},
-            {"customExtensions", QStringLiteral("custom_extensions")},
-            {"isFavorite", QStringLiteral("is_favorite")},
-            {"isArchived", QStringLiteral("is_archived")},
-            {"lastCheckedAt", QStringLiteral("last_checked_at")},
-            {"project", QStringLiteral("project_id")},
+            rowField<&Idea::m_name>("name", QStringLiteral("name")),
+            rowField<&Idea::m_notes>("notes", QStringLiteral("notes")),
+            rowField<&Idea::m_createdAt>("createdAt", QStringLiteral("created_at")),
+            rowField<&Idea::m_tags>("tags", QStringLiteral("tags")),
+            rowField<&Idea::m_usesCustomExtensions>("usesCustomExtensions", QStringLiteral("uses_custom_extensions")),
+            rowField<&Idea::m_customExtensions>("customExtensions", QStringLiteral("custom_extensions")),
+            rowField<&Idea::m_isFavorite>("isFavorite", QStringLiteral("is_favorite")),
+            rowField<&Idea::m_isArchived>("isArchived", QStringLiteral("is_archived")),
+            rowField<&Idea::m_lastCheckedAt>("lastCheckedAt", QStringLiteral("last_checked_at")),
+            // The legacy collection is stored by its id and resolved by the context once all is loaded.
+            {"project", QStringLiteral("project_id"),
+             [](Idea &idea, const Statement &row, int column) {
+                 idea.m_loadedProjectId = row.isNull(column) ? 0 : row.integer(column);
+             },
+             [](const Idea &idea, Statement &statement, int column) {
+                 const Project *project = idea.m_project.data();
+                 if (project && project->id() > 0 && !project->isDeleted())
+                     statement.bindInt(column, project->id());
+                 else
+                     statement.bindNull(column);
+             }},
         },
         {
             {"lookupsData", QStringLiteral("lookups_data")},
         },
     };
-    return columns;
-}
-
-void Idea::readRow(const Statement &row, int first)
-{
-    m_name = row.text(first);
-    m_notes = row.text(first + 1);
-    m_createdAt = row.date(first + 2);
-    m_tags = row.textList(first + 3);
-    m_usesCustomExtensions = row.boolean(first + 4);
-    m_customExtensions = row.textList(first + 5);
-    m_isFavorite = row.boolean(first + 6);
-    m_isArchived = row.boolean(first + 7);
-    m_lastCheckedAt = row.date(first + 8);
-    m_loadedProjectId = row.isNull(first + 9) ? 0 : row.integer(first + 9);
-}
-
-void Idea::bindRow(Statement &statement, int first) const
-{
-    statement.bindText(first, m_name);
-    statement.bindText(first + 1, m_notes);
-    statement.bindDate(first + 2, m_createdAt);
-    statement.bindTextList(first + 3, m_tags);
-    statement.bindBool(first + 4, m_usesCustomExtensions);
-    statement.bindTextList(first + 5, m_customExtensions);
-    statement.bindBool(first + 6, m_isFavorite);
-    statement.bindBool(first + 7, m_isArchived);
-    statement.bindDate(first + 8, m_lastCheckedAt);
-    const Project *project = m_project.data();
-    if (project && project->id() > 0 && !project->isDeleted())
-        statement.bindInt(first + 9, project->id());
-    else
-        statement.bindNull(first + 9);
+    return fields;
 }
 
 void Idea::readEncoded(const Statement &row, int first)

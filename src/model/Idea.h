@@ -17,6 +17,8 @@
 #include <optional>
 
 class Statement;
+template<typename Entity>
+class RowFields;
 
 // A name the user may want to register, with its notes, tags, own extensions, collections
 // and the last lookup of every domain it stands for. The derived values are worked out from
@@ -98,9 +100,9 @@ public:
     QVariant lookupsDataValue() const;
     void setLookupsDataValue(const QVariant &value);
 
-    static const EntityColumns &columns();
-    void readRow(const Statement &row, int first);
-    void bindRow(Statement &statement, int first) const;
+    // The table and its plain columns, each tied to the member it stores: the context writes
+    // its SQL from it, reads rows into objects and binds objects to statements through it.
+    static const RowFields<Idea> &rowFields();
     void readEncoded(const Statement &row, int first);
     void bindEncoded(Statement &statement, int first) const;
     // Works out from the loaded lookups bytes what the list rows show, filter and sort by

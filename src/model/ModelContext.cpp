@@ -4,6 +4,7 @@
 #include "Idea.h"
 #include "OwnedDomain.h"
 #include "Project.h"
+#include "RowFields.h"
 #include "WatchedDomain.h"
 
 #include <QMap>
@@ -57,28 +58,28 @@ struct Sql
             list.append(column.second);
         return list;
     }
-    static bool hasEncoded() { return !T::columns().encoded.isEmpty(); }
+    static bool hasEncoded() { return !T::rowFields().columns().encoded.isEmpty(); }
     // The plain columns, id first.
     static const QString &select()
     {
         static const QString sql = QStringLiteral("SELECT id, %1 FROM %2")
-                                       .arg(names(T::columns().columns).join(QLatin1String(", ")), T::columns().table);
+                                       .arg(names(T::rowFields().columns().columns).join(QLatin1String(", ")), T::rowFields().columns().table);
         return sql;
     }
     static const QString &selectEncoded()
     {
         static const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
-                                       .arg(names(T::columns().encoded).join(QLatin1String(", ")), T::columns().table);
+                                       .arg(names(T::rowFields().columns().encoded).join(QLatin1String(", ")), T::rowFields().columns().table);
         return sql;
     }
     // Plain columns, then encoded ones.
     static const QString &insert()
     {
         static const QString sql = [] {
-            const QStringList columns = QStringList{QStringLiteral("id")} + names(T::columns().columns)
-                + names(T::columns().encoded);
+            const QStringList columns = QStringList{QStringLiteral("id")} + names(T::rowFields().columns().columns)
+                + names(T::rowFields().columns().encoded);
             return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(T::columns().table, columns.join(QLatin1String(", ")),
+                .arg(T::rowFields().columns().table, columns.join(QLatin1String(", ")),
                      QStringList(columns.size(), QStringLiteral("?")).join(QLatin1String(", ")));
         }();
         return sql;
@@ -89,21 +90,21 @@ struct Sql
         QStringList assignments;
         for (const QString &column : names(columns))
             assignments.append(column + QLatin1String(" = ?"));
-        return QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(T::columns().table, assignments.join(QLatin1String(", ")));
+        return QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(T::rowFields().columns().table, assignments.join(QLatin1String(", ")));
     }
     static const QString &updatePlain()
     {
-        static const QString sql = update(T::columns().columns);
+        static const QString sql = update(T::rowFields().columns().columns);
         return sql;
     }
     static const QString &updateEncoded()
     {
-        static const QString sql = update(T::columns().encoded);
+        static const QString sql = update(T::rowFields().columns().encoded);
         return sql;
     }
     static const QString &remove()
     {
-        static const QString sql = QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(T::columns().table);
+        static const QString sql = QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(T::rowFields().columns().table);
         return sql;
     }
 };
@@ -136,11 +137,11 @@ ModelContext::ModelContext(std::unique_ptr<Store> store)
       m_owned(std::make_unique<Registry<OwnedDomain>>()),
       m_events(std::make_unique<Registry<DomainEvent>>())
 {
-    m_ideas->nextId = nextIdFor(Idea::columns().table);
-    m_projects->nextId = nextIdFor(Project::columns().table);
-    m_watched->nextId = nextIdFor(WatchedDomain::columns().table);
-    m_owned->nextId = nextIdFor(OwnedDomain::columns().table);
-    m_events->nextId = nextIdFor(DomainEvent::columns().table);
+    m_ideas->nextId = nextIdFor(Idea::rowFields().columns().table);
+    m_projects->nextId = nextIdFor(Project::rowFields().columns().table);
+    m_watched->nextId = nextIdFor(WatchedDomain::rowFields().columns().table);
+    m_owned->nextId = nextIdFor(OwnedDomain::rowFields().columns().table);
+    m_events->nextId = nextIdFor(DomainEvent::rowFields().columns().table);
 
     m_autosave.setSingleShot(true);
     connect(&m_autosave, &QTimer::timeout, this, [this] {
@@ -402,9 +403,9 @@ bool ModelContext::writeInserts(ModelEntities *touched)
     for (T *object : std::as_const(reg.inserted)) {
         Statement &stmt = m_store->cached(Sql<T>::insert());
         stmt.bindInt(1, object->m_id);
-        object->bindRow(stmt, 2);
+        T::rowFields().bind(*object, stmt, 2);
         if constexpr (hasEncodedColumns<T>)
-            object->bindEncoded(stmt, 2 + int(T::columns().columns.size()));
+            object->bindEncoded(stmt, 2 + int(T::rowFields().columns().columns.size()));
         if (stmt.step() != SQLITE_DONE)
             return false;
         *touched |= entityOf<T>();
@@ -415,13 +416,13 @@ bool ModelContext::writeInserts(ModelEntities *touched)
 template<typename T>
 bool ModelContext::writeUpdates(ModelEntities *touched, QList<PersistentModel *> *vanished)
 {
-    const int idParameter = int(T::columns().columns.size()) + 1;
+    const int idParameter = int(T::rowFields().columns().columns.size()) + 1;
     for (PersistentModel *changed : std::as_const(m_dirty)) {
         T *object = qobject_cast<T *>(changed);
         if (!object || object->m_deleted || object->m_pendingInsert)
             continue;
         Statement &stmt = m_store->cached(Sql<T>::updatePlain());
-        object->bindRow(stmt, 1);
+        T::rowFields().bind(*object, stmt, 1);
         stmt.bindInt(idParameter, object->m_id);
         if (stmt.step() != SQLITE_DONE)
             return false;
@@ -436,7 +437,7 @@ bool ModelContext::writeUpdates(ModelEntities *touched, QList<PersistentModel *>
             if (object->m_encodedChanged) {
                 Statement &encoded = m_store->cached(Sql<T>::updateEncoded());
                 object->bindEncoded(encoded, 1);
-                encoded.bindInt(int(T::columns().encoded.size()) + 1, object->m_id);
+                encoded.bindInt(int(T::rowFields().columns().encoded.size()) + 1, object->m_id);
                 if (encoded.step() != SQLITE_DONE)
                     return false;
             }
@@ -614,7 +615,7 @@ T *ModelContext::materialize(const Statement &row, QList<T *> *created)
     if (reg.removedIds.contains(id))
         return nullptr;
     auto *object = new T(this);
-    object->readRow(row, 1);
+    T::rowFields().read(*object, row, 1);
     object->m_context = this;
     object->m_id = id;
     object->m_encodedPending = hasEncodedColumns<T>;
@@ -719,8 +720,8 @@ void ModelContext::prefetchEncoded(const QList<T *> &objects)
             for (int i = 0; i < batch; ++i)
                 marks.append(QStringLiteral("?"));
             return QStringLiteral("SELECT id, %1 FROM %2 WHERE id IN (%3)")
-                .arg(Sql<T>::names(T::columns().encoded.mid(0, listEncodedCount<T>())).join(QLatin1String(", ")),
-                     T::columns().table, marks.join(QLatin1Char(',')));
+                .arg(Sql<T>::names(T::rowFields().columns().encoded.mid(0, listEncodedCount<T>())).join(QLatin1String(", ")),
+                     T::rowFields().columns().table, marks.join(QLatin1Char(',')));
         }();
         QHash<qint64, T *> pending;
         QList<qint64> ids;
@@ -791,7 +792,7 @@ std::optional<QList<T *>> ModelContext::tryFetch(const FetchDescriptor &descript
 
     // Two steps: filter, sort and limit on ids alone (the sort then carries no blobs), and
     // read only the rows that are not in memory yet, so fetching a list again is cheap.
-    const EntityColumns &entity = T::columns();
+    const EntityColumns &entity = T::rowFields().columns();
     QString sql = QStringLiteral("SELECT id FROM %1").arg(entity.table);
     QVariantList bindings;
     if (!descriptor.predicate.matchesAll()) {
@@ -858,9 +859,9 @@ int ModelContext::fetchCount(const Predicate &predicate)
 {
     Q_ASSERT(QThread::currentThread() == thread());
     flush();
-    QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ").arg(T::columns().table);
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ").arg(T::rowFields().columns().table);
     QVariantList bindings;
-    if (!predicate.toSql(T::columns(), &sql, &bindings))
+    if (!predicate.toSql(T::rowFields().columns(), &sql, &bindings))
         return 0;
     Statement &stmt = m_store->cached(sql);
     for (int i = 0; i < bindings.size(); ++i)

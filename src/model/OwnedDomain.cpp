@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DayHelpers.h"
+#include "RowFields.h"
 #include "Settings.h"
 #include "Store.h"
 
@@ -36,10 +37,7 @@ void OwnedDomain::setDomain(const QString &domain)
 
 void OwnedDomain::setAddedAt(const QDateTime &addedAt)
 {
-    // A required date: the column refuses "no date", which would fail every later save.
-    if (!addedAt.isValid())
-        return;
-    assign(m_addedAt, addedAt, &OwnedDomain::addedAtChanged);
+    assignRequiredDate(m_addedAt, addedAt, &OwnedDomain::addedAtChanged);
 }
 
 void OwnedDomain::setRegistrar(const QString &registrar)
@@ -99,10 +97,7 @@ std::optional<QByteArray> OwnedDomain::snapshotData() const
 
 void OwnedDomain::setSnapshotData(const std::optional<QByteArray> &data)
 {
-    loadEncoded();
-    if (m_snapshotData != data)
-        m_decodedSnapshot.reset();
-    assignEncoded(m_snapshotData, data, &OwnedDomain::snapshotDataChanged);
+    assignEncoded(m_snapshotData, data, &OwnedDomain::snapshotDataChanged, [this] { m_decodedSnapshot.reset(); });
 }
 
 void OwnedDomain::setLastCheckedAt(const QDateTime &date)
@@ -212,73 +207,38 @@ bool OwnedDomain::hasHealthProblem() const
 
 QVariant OwnedDomain::snapshotDataValue() const
 {
-    const std::optional<QByteArray> data = snapshotData();
-    return data ? QVariant(*data) : QVariant();
+    return variantOf(snapshotData());
 }
 
 void OwnedDomain::setSnapshotDataValue(const QVariant &value)
 {
-    setSnapshotData(value.isNull() ? std::nullopt : std::optional<QByteArray>(value.toByteArray()));
+    setSnapshotData(optionalOf<QByteArray>(value));
 }
 
-const EntityColumns &OwnedDomain::columns()
+const RowFields<OwnedDomain> &OwnedDomain::rowFields()
 {
-    static const EntityColumns columns{
+    static const RowFields<OwnedDomain> fields{
         QStringLiteral("owned_domain"),
         {
-            {"domain", QStringLiteral("domain")},
-            {"addedAt", QStringLiteral("added_at")},
-            {"registrar", QStringLiteral("registrar")},
-            {"registeredAt", QStringLiteral("registered_at")},
-            {"renewalDate", QStringLiteral("renewal_date")},
-            {"renewalCost", QStringLiteral("renewal_cost")},
-            {"autoRenew", QStringLiteral("auto_renew")},
-            {"notes", QStringLiteral("notes")},
-            {"tags", QStringLiteral("tags")},
-            {"statuses", QStringLiteral("statuses")},
-            {"nameservers", QStringLiteral("nameservers")},
-            {"lastCheckedAt", QStringLiteral("last_checked_at")},
-            {"notifiedKeys", QStringLiteral("notified_keys")},
+            rowField<&OwnedDomain::m_domain>("domain", QStringLiteral("domain")),
+            rowField<&OwnedDomain::m_addedAt>("addedAt", QStringLiteral("added_at")),
+            rowField<&OwnedDomain::m_registrar>("registrar", QStringLiteral("registrar")),
+            rowField<&OwnedDomain::m_registeredAt>("registeredAt", QStringLiteral("registered_at")),
+            rowField<&OwnedDomain::m_renewalDate>("renewalDate", QStringLiteral("renewal_date")),
+            rowField<&OwnedDomain::m_renewalCost>("renewalCost", QStringLiteral("renewal_cost")),
+            rowField<&OwnedDomain::m_autoRenew>("autoRenew", QStringLiteral("auto_renew")),
+            rowField<&OwnedDomain::m_notes>("notes", QStringLiteral("notes")),
+            rowField<&OwnedDomain::m_tags>("tags", QStringLiteral("tags")),
+            rowField<&OwnedDomain::m_statuses>("statuses", QStringLiteral("statuses")),
+            rowField<&OwnedDomain::m_nameservers>("nameservers", QStringLiteral("nameservers")),
+            rowField<&OwnedDomain::m_lastCheckedAt>("lastCheckedAt", QStringLiteral("last_checked_at")),
+            rowField<&OwnedDomain::m_notifiedKeys>("notifiedKeys", QStringLiteral("notified_keys")),
         },
         {
             {"snapshotData", QStringLiteral("snapshot_data")},
         },
     };
-    return columns;
-}
-
-void OwnedDomain::readRow(const Statement &row, int first)
-{
-    m_domain = row.text(first);
-    m_addedAt = row.date(first + 1);
-    m_registrar = row.text(first + 2);
-    m_registeredAt = row.date(first + 3);
-    m_renewalDate = row.date(first + 4);
-    m_renewalCost = row.real(first + 5);
-    m_autoRenew = row.boolean(first + 6);
-    m_notes = row.text(first + 7);
-    m_tags = row.textList(first + 8);
-    m_statuses = row.textList(first + 9);
-    m_nameservers = row.textList(first + 10);
-    m_lastCheckedAt = row.date(first + 11);
-    m_notifiedKeys = row.textList(first + 12);
-}
-
-void OwnedDomain::bindRow(Statement &statement, int first) const
-{
-    statement.bindText(first, m_domain);
-    statement.bindDate(first + 1, m_addedAt);
-    statement.bindText(first + 2, m_registrar);
-    statement.bindDate(first + 3, m_registeredAt);
-    statement.bindDate(first + 4, m_renewalDate);
-    statement.bindDouble(first + 5, m_renewalCost);
-    statement.bindBool(first + 6, m_autoRenew);
-    statement.bindText(first + 7, m_notes);
-    statement.bindTextList(first + 8, m_tags);
-    statement.bindTextList(first + 9, m_statuses);
-    statement.bindTextList(first + 10, m_nameservers);
-    statement.bindDate(first + 11, m_lastCheckedAt);
-    statement.bindTextList(first + 12, m_notifiedKeys);
+    return fields;
 }
 
 void OwnedDomain::readEncoded(const Statement &row, int first)

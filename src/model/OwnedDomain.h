@@ -14,6 +14,8 @@
 #include <optional>
 
 class Statement;
+template<typename Entity>
+class RowFields;
 
 // A domain in the user's portfolio, with its registration details and last health snapshot.
 class OwnedDomain : public PersistentModel
@@ -90,9 +92,9 @@ public:
     QVariant snapshotDataValue() const;
     void setSnapshotDataValue(const QVariant &value);
 
-    static const EntityColumns &columns();
-    void readRow(const Statement &row, int first);
-    void bindRow(Statement &statement, int first) const;
+    // The table and its plain columns, each tied to the member it stores: the context writes
+    // its SQL from it, reads rows into objects and binds objects to statements through it.
+    static const RowFields<OwnedDomain> &rowFields();
     void readEncoded(const Statement &row, int first);
     void bindEncoded(Statement &statement, int first) const;
     // Decodes the loaded snapshot bytes for the list rows. Touches nothing but this object, so a

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
+#include <QVariant>
+
+#include <optional>
 
 class ModelContext;
 
@@ -53,17 +57,46 @@ protected:
         return true;
     }
 
+    // The setter of a date its column requires: "no date" is refused and changes nothing, as the
+    // column would fail every later save with it.
+    template<typename Self>
+    bool assignRequiredDate(QDateTime &member, const QDateTime &value, void (Self::*notify)())
+    {
+        if (!value.isValid())
+            return false;
+        return assign(member, value, notify);
+    }
+
+    // Optional members reach QML as a QVariant: absent is a null variant, both ways.
+    template<typename T>
+    static QVariant variantOf(const std::optional<T> &value)
+    {
+        return value ? QVariant::fromValue(*value) : QVariant();
+    }
+    template<typename T>
+    static std::optional<T> optionalOf(const QVariant &value)
+    {
+        return value.isNull() ? std::nullopt : std::optional<T>(value.value<T>());
+    }
+
     // Encoded records (lookups, history, health snapshot) stay on disk until first used: a list
     // needs the plain columns of thousands of rows but the encoded ones of the few it shows.
     // Every reader and writer of an encoded member calls this first.
     void loadEncoded() const;
-    // The setter pattern for encoded members.
+    // The setter pattern for encoded members. `forget` drops what was decoded from the old bytes,
+    // before anyone is told of the new ones.
     template<typename Self, typename T, typename U>
     bool assignEncoded(T &member, U &&value, void (Self::*notify)())
+    {
+        return assignEncoded(member, std::forward<U>(value), notify, [] {});
+    }
+    template<typename Self, typename T, typename U, typename Forget>
+    bool assignEncoded(T &member, U &&value, void (Self::*notify)(), Forget &&forget)
     {
         loadEncoded();
         if (member == value)
             return false;
+        forget();
         member = std::forward<U>(value);
         m_encodedChanged = true;
         didChange();

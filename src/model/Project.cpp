@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "Idea.h"
 #include "ModelContext.h"
+#include "RowFields.h"
 #include "Store.h"
 
 Project::Project(QObject *parent)
@@ -41,10 +42,7 @@ void Project::setColorHex(const std::optional<QString> &colorHex)
 
 void Project::setCreatedAt(const QDateTime &createdAt)
 {
-    // A required date: the column refuses "no date", which would fail every later save.
-    if (!createdAt.isValid())
-        return;
-    assign(m_createdAt, createdAt, &Project::createdAtChanged);
+    assignRequiredDate(m_createdAt, createdAt, &Project::createdAtChanged);
 }
 
 QList<Idea *> Project::ideas() const
@@ -73,12 +71,12 @@ int Project::activeIdeaCount() const
 
 QVariant Project::colorHexValue() const
 {
-    return m_colorHex ? QVariant(*m_colorHex) : QVariant();
+    return variantOf(m_colorHex);
 }
 
 void Project::setColorHexValue(const QVariant &value)
 {
-    setColorHex(value.isNull() ? std::nullopt : std::optional<QString>(value.toString()));
+    setColorHex(optionalOf<QString>(value));
 }
 
 void Project::announceMembership()
@@ -87,35 +85,18 @@ void Project::announceMembership()
     emit activeIdeaCountChanged();
 }
 
-const EntityColumns &Project::columns()
+const RowFields<Project> &Project::rowFields()
 {
-    static const EntityColumns columns{
+    static const RowFields<Project> fields{
         QStringLiteral("project"),
         {
-            {"name", QStringLiteral("name")},
-            {"notes", QStringLiteral("notes")},
-            {"colorIndex", QStringLiteral("color_index")},
-            {"colorHex", QStringLiteral("color_hex")},
-            {"createdAt", QStringLiteral("created_at")},
+            rowField<&Project::m_name>("name", QStringLiteral("name")),
+            rowField<&Project::m_notes>("notes", QStringLiteral("notes")),
+            rowField<&Project::m_colorIndex>("colorIndex", QStringLiteral("color_index")),
+            rowField<&Project::m_colorHex>("colorHex", QStringLiteral("color_hex")),
+            rowField<&Project::m_createdAt>("createdAt", QStringLiteral("created_at")),
         },
     };
-    return columns;
+    return fields;
 }
 
-void Project::readRow(const Statement &row, int first)
-{
-    m_name = row.text(first);
-    m_notes = row.text(first + 1);
-    m_colorIndex = int(row.integer(first + 2));
-    m_colorHex = row.optionalText(first + 3);
-    m_createdAt = row.date(first + 4);
-}
-
-void Project::bindRow(Statement &statement, int first) const
-{
-    statement.bindText(first, m_name);
-    statement.bindText(first + 1, m_notes);
-    statement.bindInt(first + 2, m_colorIndex);
-    statement.bindText(first + 3, m_colorHex);
-    statement.bindDate(first + 4, m_createdAt);
-}

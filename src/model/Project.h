@@ -11,7 +11,8 @@
 #include <optional>
 
 class Idea;
-class Statement;
+template<typename Entity>
+class RowFields;
 Q_MOC_INCLUDE("Idea.h")
 
 // A user collection of ideas, shown to the user as a collection.
@@ -55,9 +56,9 @@ public:
     QVariant colorHexValue() const;
     void setColorHexValue(const QVariant &value);
 
-    static const EntityColumns &columns();
-    void readRow(const Statement &row, int first);
-    void bindRow(Statement &statement, int first) const;
+    // The table and its plain columns, each tied to the member it stores: the context writes
+    // its SQL from it, reads rows into objects and binds objects to statements through it.
+    static const RowFields<Project> &rowFields();
 
 signals:
     void nameChanged();

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DayHelpers.h"
 #include "LookupMapReader.h"
+#include "RowFields.h"
 #include "Store.h"
 
 #include <QJsonArray>
@@ -30,10 +31,7 @@ void WatchedDomain::setDomain(const QString &domain)
 
 void WatchedDomain::setAddedAt(const QDateTime &addedAt)
 {
-    // A required date: the column refuses "no date", which would fail every later save.
-    if (!addedAt.isValid())
-        return;
-    assign(m_addedAt, addedAt, &WatchedDomain::addedAtChanged);
+    assignRequiredDate(m_addedAt, addedAt, &WatchedDomain::addedAtChanged);
 }
 
 std::optional<QByteArray> WatchedDomain::lookupData() const
@@ -45,10 +43,7 @@ std::optional<QByteArray> WatchedDomain::lookupData() const
 
 void WatchedDomain::setLookupData(const std::optional<QByteArray> &data)
 {
-    loadEncoded();
-    if (m_lookupData != data)
-        m_decodedLookup.reset();
-    assignEncoded(m_lookupData, data, &WatchedDomain::lookupDataChanged);
+    assignEncoded(m_lookupData, data, &WatchedDomain::lookupDataChanged, [this] { m_decodedLookup.reset(); });
 }
 
 void WatchedDomain::setStageRaw(const QString &stageRaw)
@@ -104,10 +99,7 @@ std::optional<QByteArray> WatchedDomain::historyData() const
 
 void WatchedDomain::setHistoryData(const std::optional<QByteArray> &data)
 {
-    loadEncoded();
-    if (m_historyData != data)
-        m_latestCheck.reset();
-    assignEncoded(m_historyData, data, &WatchedDomain::historyDataChanged);
+    assignEncoded(m_historyData, data, &WatchedDomain::historyDataChanged, [this] { m_latestCheck.reset(); });
 }
 
 namespace {
@@ -198,99 +190,67 @@ std::optional<int> WatchedDomain::daysUntilAvailable() const
 
 QVariant WatchedDomain::lookupDataValue() const
 {
-    const std::optional<QByteArray> data = lookupData();
-    return data ? QVariant(*data) : QVariant();
+    return variantOf(lookupData());
 }
 
 void WatchedDomain::setLookupDataValue(const QVariant &value)
 {
-    setLookupData(value.isNull() ? std::nullopt : std::optional<QByteArray>(value.toByteArray()));
+    setLookupData(optionalOf<QByteArray>(value));
 }
 
 QVariant WatchedDomain::dnsResolvesValue() const
 {
-    return m_dnsResolves ? QVariant(*m_dnsResolves) : QVariant();
+    return variantOf(m_dnsResolves);
 }
 
 void WatchedDomain::setDnsResolvesValue(const QVariant &value)
 {
-    setDnsResolves(value.isNull() ? std::nullopt : std::optional<bool>(value.toBool()));
+    setDnsResolves(optionalOf<bool>(value));
 }
 
 QVariant WatchedDomain::lastErrorValue() const
 {
-    return m_lastError ? QVariant(*m_lastError) : QVariant();
+    return variantOf(m_lastError);
 }
 
 void WatchedDomain::setLastErrorValue(const QVariant &value)
 {
-    setLastError(value.isNull() ? std::nullopt : std::optional<QString>(value.toString()));
+    setLastError(optionalOf<QString>(value));
 }
 
 QVariant WatchedDomain::historyDataValue() const
 {
-    const std::optional<QByteArray> data = historyData();
-    return data ? QVariant(*data) : QVariant();
+    return variantOf(historyData());
 }
 
 void WatchedDomain::setHistoryDataValue(const QVariant &value)
 {
-    setHistoryData(value.isNull() ? std::nullopt : std::optional<QByteArray>(value.toByteArray()));
+    setHistoryData(optionalOf<QByteArray>(value));
 }
 
-const EntityColumns &WatchedDomain::columns()
+const RowFields<WatchedDomain> &WatchedDomain::rowFields()
 {
-    static const EntityColumns columns{
+    static const RowFields<WatchedDomain> fields{
         QStringLiteral("watched_domain"),
         {
-            {"domain", QStringLiteral("domain")},
-            {"addedAt", QStringLiteral("added_at")},
-            {"stageRaw", QStringLiteral("stage_raw")},
-            {"stageEnteredAt", QStringLiteral("stage_entered_at")},
-            {"estimatedAvailableAt", QStringLiteral("estimated_available_at")},
-            {"dnsResolves", QStringLiteral("dns_resolves")},
-            {"dnsNameservers", QStringLiteral("dns_nameservers")},
-            {"dnsAddresses", QStringLiteral("dns_addresses")},
-            {"lastCheckedAt", QStringLiteral("last_checked_at")},
-            {"lastError", QStringLiteral("last_error")},
-            {"notifiedKeys", QStringLiteral("notified_keys")},
+            rowField<&WatchedDomain::m_domain>("domain", QStringLiteral("domain")),
+            rowField<&WatchedDomain::m_addedAt>("addedAt", QStringLiteral("added_at")),
+            rowField<&WatchedDomain::m_stageRaw>("stageRaw", QStringLiteral("stage_raw")),
+            rowField<&WatchedDomain::m_stageEnteredAt>("stageEnteredAt", QStringLiteral("stage_entered_at")),
+            rowField<&WatchedDomain::m_estimatedAvailableAt>("estimatedAvailableAt", QStringLiteral("estimated_available_at")),
+            rowField<&WatchedDomain::m_dnsResolves>("dnsResolves", QStringLiteral("dns_resolves")),
+            rowField<&WatchedDomain::m_dnsNameservers>("dnsNameservers", QStringLiteral("dns_nameservers")),
+            rowField<&WatchedDomain::m_dnsAddresses>("dnsAddresses", QStringLiteral("dns_addresses")),
+            rowField<&WatchedDomain::m_lastCheckedAt>("lastCheckedAt", QStringLiteral("last_checked_at")),
+            rowField<&WatchedDomain::m_lastError>("lastError", QStringLiteral("last_error")),
+            rowField<&WatchedDomain::m_notifiedKeys>("notifiedKeys", QStringLiteral("notified_keys")),
         },
         {
             {"lookupData", QStringLiteral("lookup_data")},
             {"historyData", QStringLiteral("history_data")},
         },
     };
-    return columns;
-}
-
-void WatchedDomain::readRow(const Statement &row, int first)
-{
-    m_domain = row.text(first);
-    m_addedAt = row.date(first + 1);
-    m_stageRaw = row.text(first + 2);
-    m_stageEnteredAt = row.date(first + 3);
-    m_estimatedAvailableAt = row.date(first + 4);
-    m_dnsResolves = row.optionalBool(first + 5);
-    m_dnsNameservers = row.textList(first + 6);
-    m_dnsAddresses = row.textList(first + 7);
-    m_lastCheckedAt = row.date(first + 8);
-    m_lastError = row.optionalText(first + 9);
-    m_notifiedKeys = row.textList(first + 10);
-}
-
-void WatchedDomain::bindRow(Statement &statement, int first) const
-{
-    statement.bindText(first, m_domain);
-    statement.bindDate(first + 1, m_addedAt);
-    statement.bindText(first + 2, m_stageRaw);
-    statement.bindDate(first + 3, m_stageEnteredAt);
-    statement.bindDate(first + 4, m_estimatedAvailableAt);
-    statement.bindOptionalBool(first + 5, m_dnsResolves);
-    statement.bindTextList(first + 6, m_dnsNameservers);
-    statement.bindTextList(first + 7, m_dnsAddresses);
-    statement.bindDate(first + 8, m_lastCheckedAt);
-    statement.bindText(first + 9, m_lastError);
-    statement.bindTextList(first + 10, m_notifiedKeys);
+    return fields;
 }
 
 void WatchedDomain::readEncoded(const Statement &row, int first)

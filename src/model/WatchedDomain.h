@@ -15,6 +15,8 @@
 #include <optional>
 
 class Statement;
+template<typename Entity>
+class RowFields;
 
 // A registered domain on the watchlist, followed through its expiry lifecycle.
 class WatchedDomain : public PersistentModel
@@ -94,9 +96,9 @@ public:
     QVariant historyDataValue() const;
     void setHistoryDataValue(const QVariant &value);
 
-    static const EntityColumns &columns();
-    void readRow(const Statement &row, int first);
-    void bindRow(Statement &statement, int first) const;
+    // The table and its plain columns, each tied to the member it stores: the context writes
+    // its SQL from it, reads rows into objects and binds objects to statements through it.
+    static const RowFields<WatchedDomain> &rowFields();
     void readEncoded(const Statement &row, int first);
     void bindEncoded(Statement &statement, int first) const;
     // A list reads the first of the encoded columns (the lookup) and leaves the history, a

@@ -300,6 +300,102 @@ void Monitor::loopSweep()
     });
 }
 
+namespace {
+// What a sweep pass needs to know of one kind of item: which items there are, which are due, how
+// to find one again by id and whether it still wants its check, and the check itself.
+template<typename T>
+struct SweepList;
+
+template<>
+struct SweepList<WatchedDomain>
+{
+    static QList<qint64> all(ModelContext &context) { return idsOf(context.fetch<WatchedDomain>()); }
+    static qint64 maxId(ModelContext &context) { return DueItems::maxWatchedId(context); }
+    static QList<qint64> due(ModelContext &context, qint64 interval, qint64 maxId)
+    {
+        return DueItems::dueWatched(context, interval, Clock::now(), maxId);
+    }
+    static WatchedDomain *byId(ModelContext &context, qint64 id) { return context.watchedDomainById(id); }
+    static bool wantsCheck(const WatchedDomain *item, bool force, qint64 interval)
+    {
+        return force || DueItems::isWatchedDue(item, interval, Clock::now());
+    }
+    static QCoro::Task<> check(Monitor *monitor, WatchedDomain *item) { return monitor->checkWatched(item); }
+};
+
+template<>
+struct SweepList<OwnedDomain>
+{
+    static QList<qint64> all(ModelContext &context) { return idsOf(context.fetch<OwnedDomain>()); }
+    static qint64 maxId(ModelContext &context) { return DueItems::maxOwnedId(context); }
+    static QList<qint64> due(ModelContext &context, qint64 interval, qint64 maxId)
+    {
+        return DueItems::dueOwned(context, interval, Clock::now(), maxId);
+    }
+    static OwnedDomain *byId(ModelContext &context, qint64 id) { return context.ownedDomainById(id); }
+    static bool wantsCheck(const OwnedDomain *item, bool force, qint64 interval)
+    {
+        return force || DueItems::isOwnedDue(item, interval, Clock::now());
+    }
+    static QCoro::Task<> check(Monitor *monitor, OwnedDomain *item) { return monitor->checkOwned(item); }
+};
+
+// Archived ideas are never checked, not even by a forced sweep.
+template<>
+struct SweepList<Idea>
+{
+    static QList<qint64> all(ModelContext &context)
+    {
+        FetchDescriptor active;
+        active.predicate = Predicate::equal("isArchived", false);
+        return idsOf(context.fetch<Idea>(active));
+    }
+    static qint64 maxId(ModelContext &context) { return DueItems::maxIdeaId(context); }
+    static QList<qint64> due(ModelContext &context, qint64 interval, qint64 maxId)
+    {
+        return DueItems::dueIdeas(context, interval, Clock::now(), maxId);
+    }
+    static Idea *byId(ModelContext &context, qint64 id) { return context.ideaById(id); }
+    static bool wantsCheck(const Idea *idea, bool force, qint64 interval)
+    {
+        return !idea->isArchived() && (force || DueItems::isIdeaDue(idea, interval, Clock::now()));
+    }
+    static QCoro::Task<> check(Monitor *monitor, Idea *idea) { return monitor->checkIdea(idea); }
+};
+} // namespace
+
+template<typename T>
+QCoro::Task<bool> Monitor::sweepPass(QPointer<Monitor> self, QPointer<ModelContext> context, bool force,
+                                     qint64 interval)
+{
+    using List = SweepList<T>;
+    // The list is taken when the pass begins, so items added meanwhile are seen by the later
+    // passes. Items are looked up by id again before their turn: one deleted while an earlier
+    // check ran is passed over. A forced pass takes every item; otherwise the store's indexes
+    // name the items due, and once those are done the pass asks again (the time has moved on),
+    // until it finds nothing due it has not visited: so an item falling due during the pass is
+    // still checked in it, and a pass with nothing due reads no item.
+    QSet<qint64> visited;
+    const qint64 maxId = force ? 0 : List::maxId(*context);
+    for (;;) {
+        QList<qint64> round = force ? List::all(*context) : List::due(*context, interval, maxId);
+        round.removeIf([&](qint64 id) { return visited.contains(id); });
+        if (round.isEmpty())
+            break;
+        for (const qint64 id : std::as_const(round)) {
+            if (!isRunning(self) || !context)
+                co_return false;
+            visited.insert(id);
+            T *item = List::byId(*context, id);
+            if (item && List::wantsCheck(item, force, interval))
+                co_await List::check(self, item);
+        }
+        if (force || !isRunning(self) || !context)
+            break;
+    }
+    co_return true;
+}
+
 QCoro::Task<> Monitor::sweep(bool force)
 {
     // Every check below suspends; the monitor or its context may be gone when it resumes.
@@ -321,77 +417,16 @@ QCoro::Task<> Monitor::sweep(bool force)
         }
     } sweepEnd{self};
 
-    // Each list is taken when its pass begins, so items added meanwhile are seen by the later
-    // passes. Items are looked up by id again before their turn: one deleted while an earlier
-    // check ran is passed over. A forced pass takes every item; otherwise the store's indexes
-    // name the items due, and once those are done the pass asks again (the time has moved on),
-    // until it finds nothing due it has not visited: so an item falling due during the pass is
-    // still checked in it, and a pass with nothing due reads no item.
-    QSet<qint64> visited;
-    qint64 maxId = force ? 0 : DueItems::maxWatchedId(*context);
-    for (;;) {
-        QList<qint64> round = force ? idsOf(context->fetch<WatchedDomain>())
-                                    : DueItems::dueWatched(*context, interval, Clock::now(), maxId);
-        round.removeIf([&](qint64 id) { return visited.contains(id); });
-        if (round.isEmpty())
-            break;
-        for (const qint64 id : std::as_const(round)) {
-            if (!isRunning(self) || !context)
-                co_return;
-            visited.insert(id);
-            WatchedDomain *item = context->watchedDomainById(id);
-            if (item && (force || DueItems::isWatchedDue(item, interval, Clock::now())))
-                co_await self->checkWatched(item);
-        }
-        if (force || !isRunning(self) || !context)
-            break;
-    }
-
+    if (!co_await sweepPass<WatchedDomain>(self, context, force, interval))
+        co_return;
     if (!isRunning(self) || !context)
         co_return;
-    visited.clear();
-    maxId = force ? 0 : DueItems::maxOwnedId(*context);
-    for (;;) {
-        QList<qint64> round = force ? idsOf(context->fetch<OwnedDomain>())
-                                    : DueItems::dueOwned(*context, interval, Clock::now(), maxId);
-        round.removeIf([&](qint64 id) { return visited.contains(id); });
-        if (round.isEmpty())
-            break;
-        for (const qint64 id : std::as_const(round)) {
-            if (!isRunning(self) || !context)
-                co_return;
-            visited.insert(id);
-            OwnedDomain *item = context->ownedDomainById(id);
-            if (item && (force || DueItems::isOwnedDue(item, interval, Clock::now())))
-                co_await self->checkOwned(item);
-        }
-        if (force || !isRunning(self) || !context)
-            break;
-    }
-
+    if (!co_await sweepPass<OwnedDomain>(self, context, force, interval))
+        co_return;
     if (!isRunning(self) || !context)
         co_return;
-    visited.clear();
-    maxId = force ? 0 : DueItems::maxIdeaId(*context);
-    FetchDescriptor active;
-    active.predicate = Predicate::equal("isArchived", false);
-    for (;;) {
-        QList<qint64> round = force ? idsOf(context->fetch<Idea>(active))
-                                    : DueItems::dueIdeas(*context, interval, Clock::now(), maxId);
-        round.removeIf([&](qint64 id) { return visited.contains(id); });
-        if (round.isEmpty())
-            break;
-        for (const qint64 id : std::as_const(round)) {
-            if (!isRunning(self) || !context)
-                co_return;
-            visited.insert(id);
-            Idea *idea = context->ideaById(id);
-            if (idea && !idea->isArchived() && (force || DueItems::isIdeaDue(idea, interval, Clock::now())))
-                co_await self->checkIdea(idea);
-        }
-        if (force || !isRunning(self) || !context)
-            break;
-    }
+    if (!co_await sweepPass<Idea>(self, context, force, interval))
+        co_return;
 
     if (isRunning(self))
         self->setLastSweep(Clock::now());

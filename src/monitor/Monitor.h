@@ -179,6 +179,11 @@ private:
     static bool isRunning(const QPointer<Monitor> &monitor);
     void releaseKey(const QString &key);
     void setLastSweep(const QDateTime &date);
+    // One pass of a sweep over the items of one kind (see SweepList in Monitor.cpp); false when
+    // the monitor or its context went away during it, so the sweep ends there.
+    template<typename T>
+    static QCoro::Task<bool> sweepPass(QPointer<Monitor> self, QPointer<ModelContext> context, bool force,
+                                       qint64 interval);
 
     void applyIdeaResult(Idea *idea, const QMap<QString, DomainLookup> &old, QMap<QString, DomainLookup> *working,
                          const DomainLookup &result);

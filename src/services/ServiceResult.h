@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "Result.h"
 
-#include <utility>
-#include <variant>
+#include <QString>
 
 // Why a service call failed. Services never throw: they hand back a ServiceResult holding
 // either the value or one of these. The message is the user-visible description.
@@ -31,26 +30,6 @@ struct ServiceError
     friend bool operator==(const ServiceError &, const ServiceError &) = default;
 };
 
+// A service call's value, or why it failed.
 template<typename T>
-class ServiceResult
-{
-public:
-    // Empty error; only there because QCoro::waitFor needs a default value.
-    ServiceResult() : m_data(std::in_place_index<1>) {}
-    ServiceResult(T value) : m_data(std::in_place_index<0>, std::move(value)) {}
-    ServiceResult(ServiceError error) : m_data(std::in_place_index<1>, std::move(error)) {}
-
-    bool ok() const { return m_data.index() == 0; }
-    explicit operator bool() const { return ok(); }
-
-    const T &value() const & { return std::get<0>(m_data); }
-    T &value() & { return std::get<0>(m_data); }
-    T &&value() && { return std::get<0>(std::move(m_data)); }
-    const T *operator->() const { return &std::get<0>(m_data); }
-    const T &operator*() const & { return std::get<0>(m_data); }
-
-    const ServiceError &error() const { return std::get<1>(m_data); }
-
-private:
-    std::variant<T, ServiceError> m_data;
-};
+using ServiceResult = Result<T, ServiceError>;
