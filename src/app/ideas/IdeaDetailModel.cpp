@@ -9,16 +9,43 @@
 #include <QLocale>
 
 IdeaDetailModel::IdeaDetailModel(QObject *parent)
-    : IdeaDetailModel(AppState::shared(), parent)
+    : QObject(parent)
+    , m_otherLookups(new LookupListModel(this))
 {
 }
 
 IdeaDetailModel::IdeaDetailModel(AppState *state, QObject *parent)
-    : QObject(parent)
-    , m_state(state)
-    , m_otherLookups(new LookupListModel(this))
+    : IdeaDetailModel(parent)
 {
     Q_ASSERT(state);
+    setStore(state->context());
+    setNavigation(state->navigation());
+    setMonitor(state->monitor());
+}
+
+void IdeaDetailModel::setStore(ModelContext *store)
+{
+    if (store == m_store.data())
+        return;
+    m_store = store;
+    emit storeChanged();
+    reload();
+}
+
+void IdeaDetailModel::setNavigation(Navigation *navigation)
+{
+    if (navigation == m_navigation.data())
+        return;
+    m_navigation = navigation;
+    emit navigationChanged();
+}
+
+void IdeaDetailModel::setMonitor(Monitor *monitor)
+{
+    if (monitor == m_monitor.data())
+        return;
+    m_monitor = monitor;
+    emit monitorChanged();
 }
 
 void IdeaDetailModel::setIdea(Idea *idea)
@@ -34,6 +61,12 @@ void IdeaDetailModel::setIdea(Idea *idea)
             connect(idea, signal, this, &IdeaDetailModel::ideaMoved);
     }
     emit ideaChanged();
+    reload();
+}
+
+void IdeaDetailModel::reload()
+{
+    Idea *idea = current();
     setDomainText(idea ? DomainName::displayText(idea->primaryDomain()) : QString());
     ideaMoved();
 }
@@ -54,7 +87,7 @@ void IdeaDetailModel::ideaMoved()
 
 QString IdeaDetailModel::primaryDomain() const
 {
-    return m_idea ? m_idea->primaryDomain() : QString();
+    return current() ? current()->primaryDomain() : QString();
 }
 
 QString IdeaDetailModel::primaryExtension() const
@@ -66,11 +99,11 @@ QString IdeaDetailModel::primaryExtension() const
 
 QStringList IdeaDetailModel::otherExtensions() const
 {
-    if (!m_idea)
+    if (!current())
         return {};
     const QString primary = primaryExtension();
     QStringList list;
-    for (const QString &extension : m_idea->effectiveExtensions()) {
+    for (const QString &extension : current()->effectiveExtensions()) {
         if (extension != primary)
             list.append(extension);
     }
@@ -79,19 +112,20 @@ QStringList IdeaDetailModel::otherExtensions() const
 
 QList<DomainLookup> IdeaDetailModel::otherLookups() const
 {
-    return m_idea ? m_idea->otherLookups() : QList<DomainLookup>();
+    return current() ? current()->otherLookups() : QList<DomainLookup>();
 }
 
 QString IdeaDetailModel::primaryAvailability() const
 {
-    return toText(m_idea ? m_idea->primaryLookup().availability : Availability::checking);
+    return toText(current() ? current()->primaryLookup().availability : Availability::checking);
 }
 
 QVariant IdeaDetailModel::lookupFor(const QString &domain) const
 {
-    if (!m_idea || domain.isEmpty())
+    Idea *idea = current();
+    if (!idea || domain.isEmpty())
         return {};
-    const QMap<QString, DomainLookup> lookups = m_idea->lookups();
+    const QMap<QString, DomainLookup> lookups = idea->lookups();
     const auto found = lookups.constFind(domain);
     if (found == lookups.cend())
         return {};
@@ -100,12 +134,12 @@ QVariant IdeaDetailModel::lookupFor(const QString &domain) const
 
 QString IdeaDetailModel::label() const
 {
-    return m_idea ? DomainName::displayText(DomainName::label(m_idea->name())) : QString();
+    return current() ? DomainName::displayText(DomainName::label(current()->name())) : QString();
 }
 
 QList<Project *> IdeaDetailModel::sortedCollections() const
 {
-    return m_idea ? m_idea->sortedCollections() : QList<Project *>();
+    return current() ? current()->sortedCollections() : QList<Project *>();
 }
 
 QVariantList IdeaDetailModel::sortedCollectionList() const
@@ -124,18 +158,19 @@ Project *IdeaDetailModel::firstCollection() const
 
 QString IdeaDetailModel::caption() const
 {
-    if (!m_idea)
+    const Idea *idea = current();
+    if (!idea)
         return {};
     QLocale locale;
     if (locale.language() == QLocale::C)
         locale = QLocale(QLocale::English, QLocale::UnitedStates);
     const QString added = QStringLiteral("Added ")
-        + locale.toString(m_idea->createdAt().toTimeZone(Clock::timeZone()).date(), QStringLiteral("MMM d"));
+        + locale.toString(idea->createdAt().toTimeZone(Clock::timeZone()).date(), QStringLiteral("MMM d"));
     const Project *first = firstCollection();
     const QString text = first ? first->name() + QStringLiteral(" \u00B7 ") + added : added;
     // The field shows a name in another script in it: the A-label it is looked up and
     // registered as is written here.
-    const QString domain = m_idea->primaryDomain();
+    const QString domain = idea->primaryDomain();
     return DomainName::displayText(domain) == domain ? text : domain + QStringLiteral(" \u00B7 ") + text;
 }
 
@@ -143,25 +178,27 @@ QString IdeaDetailModel::caption() const
 
 void IdeaDetailModel::commitDomain()
 {
-    if (!m_idea)
+    Idea *idea = current();
+    if (!idea)
         return;
     // The rule every typed idea follows; a text it cannot use puts the current domain back.
     const std::optional<QString> domain = DomainInput::domainFromText(m_domainText);
     if (!domain) {
-        setDomainText(DomainName::displayText(m_idea->primaryDomain()));
+        setDomainText(DomainName::displayText(idea->primaryDomain()));
         return;
     }
     // The field shows a name in another script in it; it maps back to the same domain.
     setDomainText(DomainName::displayText(*domain));
-    if (*domain == m_idea->primaryDomain())
+    if (*domain == idea->primaryDomain())
         return;
-    m_idea->setName(*domain);
+    idea->setName(*domain);
     check();
 }
 
 void IdeaDetailModel::toggleExtension(const QString &extension)
 {
-    if (!m_idea)
+    Idea *idea = current();
+    if (!idea)
         return;
     const QString primary = primaryExtension();
     if (extension == primary)
@@ -176,19 +213,19 @@ void IdeaDetailModel::toggleExtension(const QString &extension)
     defaults.removeAll(primary);
     if (list == defaults) {
         // The idea follows the user's defaults again, later changes to them included.
-        m_idea->setUsesCustomExtensions(false);
-        m_idea->setCustomExtensions({});
+        idea->setUsesCustomExtensions(false);
+        idea->setCustomExtensions({});
     } else {
-        m_idea->setUsesCustomExtensions(true);
-        m_idea->setCustomExtensions(list);
+        idea->setUsesCustomExtensions(true);
+        idea->setCustomExtensions(list);
     }
     check();
 }
 
 void IdeaDetailModel::setCollections(const QList<Project *> &collections)
 {
-    if (m_idea)
-        m_idea->setCollections(collections);
+    if (Idea *idea = current())
+        idea->setCollections(collections);
 }
 
 void IdeaDetailModel::setCollectionList(const QVariantList &collections)
@@ -203,26 +240,26 @@ void IdeaDetailModel::setCollectionList(const QVariantList &collections)
 
 void IdeaDetailModel::setTags(const QStringList &tags)
 {
-    if (m_idea)
-        m_idea->setTags(tags);
+    if (Idea *idea = current())
+        idea->setTags(tags);
 }
 
 void IdeaDetailModel::setNotes(const QString &notes)
 {
-    if (m_idea && m_idea->notes() != notes)
-        m_idea->setNotes(notes);
+    if (Idea *idea = current(); idea && idea->notes() != notes)
+        idea->setNotes(notes);
 }
 
 void IdeaDetailModel::close()
 {
-    if (m_state->navigation()->selectedIdea())
-        m_state->navigation()->setSelectedIdea(nullptr);
+    if (m_store && m_navigation && m_navigation->selectedIdea())
+        m_navigation->setSelectedIdea(nullptr);
 }
 
 void IdeaDetailModel::check()
 {
-    if (Monitor *monitor = m_state->monitor())
-        FollowUpCheck::request(monitor, m_idea);
+    if (m_monitor)
+        FollowUpCheck::request(m_monitor, current());
 }
 
 // ------------------------------------------------------------------------- follow-up check

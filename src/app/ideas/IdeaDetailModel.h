@@ -12,7 +12,9 @@
 #include <QtQml/qqmlregistration.h>
 
 class AppState;
+class ModelContext;
 class Monitor;
+class Navigation;
 
 // The idea detail panel's model: the domain field and its commit, the extensions checked besides
 // the idea's own and their results, the caption, and the edits that ask for another check.
@@ -27,6 +29,12 @@ class IdeaDetailModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    // Without a store the model shows no idea and edits nothing; it fills once one is set.
+    Q_PROPERTY(ModelContext *store READ store WRITE setStore NOTIFY storeChanged)
+    // Where close() clears the selection; none: close() does nothing.
+    Q_PROPERTY(Navigation *navigation READ navigation WRITE setNavigation NOTIFY navigationChanged)
+    // Checks the idea after an edit; none: edits ask for no check.
+    Q_PROPERTY(Monitor *monitor READ monitor WRITE setMonitor NOTIFY monitorChanged)
     Q_PROPERTY(Idea *idea READ idea WRITE setIdea NOTIFY ideaChanged)
     Q_PROPERTY(QString domainText READ domainText WRITE setDomainText NOTIFY domainTextChanged)
     Q_PROPERTY(QString primaryDomain READ primaryDomain NOTIFY derivedChanged)
@@ -43,10 +51,17 @@ class IdeaDetailModel : public QObject
     Q_PROPERTY(QString caption READ caption NOTIFY derivedChanged)
 
 public:
-    // For QML: on the running application's state.
+    // For QML: empty until its creator sets the store.
     explicit IdeaDetailModel(QObject *parent = nullptr);
-    IdeaDetailModel(AppState *state, QObject *parent = nullptr);
+    // On the state's store, navigation and monitor.
+    explicit IdeaDetailModel(AppState *state, QObject *parent = nullptr);
 
+    ModelContext *store() const { return m_store.data(); }
+    void setStore(ModelContext *store);
+    Navigation *navigation() const { return m_navigation.data(); }
+    void setNavigation(Navigation *navigation);
+    Monitor *monitor() const { return m_monitor.data(); }
+    void setMonitor(Monitor *monitor);
     Idea *idea() const { return m_idea.data(); }
     // Loads the domain field with the idea's primary domain.
     void setIdea(Idea *idea);
@@ -84,6 +99,9 @@ public:
     Q_INVOKABLE QVariant lookupFor(const QString &domain) const;
 
 signals:
+    void storeChanged();
+    void navigationChanged();
+    void monitorChanged();
     void ideaChanged();
     void domainTextChanged();
     void derivedChanged();
@@ -91,8 +109,14 @@ signals:
 private:
     void check();
     void ideaMoved();
+    // The domain field and everything derived, from the idea shown.
+    void reload();
+    // The idea the model shows and edits: none without a store.
+    Idea *current() const { return m_store ? m_idea.data() : nullptr; }
 
-    AppState *m_state = nullptr;
+    QPointer<ModelContext> m_store;
+    QPointer<Navigation> m_navigation;
+    QPointer<Monitor> m_monitor;
     QPointer<Idea> m_idea;
     QString m_domainText;
     LookupListModel *m_otherLookups;

@@ -1,6 +1,5 @@
 #include "portfolio/OwnedDetailModel.h"
 
-#include "AppState.h"
 #include "Clock.h"
 #include "DayHelpers.h"
 #include "DomainEvent.h"
@@ -18,10 +17,12 @@ namespace {
 constexpr int shownEvents = 20;
 }
 
-OwnedDetailModel::OwnedDetailModel(QObject *parent)
-    : OwnedDetailModel(AppState::shared() ? AppState::shared()->context() : nullptr,
-                       AppState::shared() ? AppState::shared()->monitor() : nullptr, parent)
+OwnedDetailModel::OwnedDetailModel(QObject *parent) : QObject(parent)
 {
+    connect(Settings::instance(), &Settings::changed, this, [this](const QString &key) {
+        if (key == SettingsKey::renewalWarningDays)
+            emit changed();
+    });
 }
 
 OwnedDetailModel::OwnedDetailModel(ModelContext *context, QObject *parent)
@@ -30,22 +31,41 @@ OwnedDetailModel::OwnedDetailModel(ModelContext *context, QObject *parent)
 }
 
 OwnedDetailModel::OwnedDetailModel(ModelContext *context, Monitor *monitor, QObject *parent)
-    : QObject(parent)
-    , m_context(context)
-    , m_monitor(monitor)
+    : OwnedDetailModel(parent)
 {
-    if (monitor)
-        connect(monitor, &Monitor::inFlightChanged, this, &OwnedDetailModel::checkingChanged);
+    Q_ASSERT(context);
+    setStore(context);
+    setMonitor(monitor);
+}
+
+void OwnedDetailModel::setStore(ModelContext *context)
+{
+    if (context == m_context.data())
+        return;
+    if (m_context)
+        m_context->disconnect(this);
+    m_context = context;
     if (context) {
         connect(context, &ModelContext::changed, this, [this](ModelEntities entities) {
             if (entities & (ModelEntities(ModelEntity::OwnedDomain) | ModelEntity::DomainEvent))
                 rederive();
         });
     }
-    connect(Settings::instance(), &Settings::changed, this, [this](const QString &key) {
-        if (key == SettingsKey::renewalWarningDays)
-            emit changed();
-    });
+    emit storeChanged();
+    rederive();
+}
+
+void OwnedDetailModel::setMonitor(Monitor *monitor)
+{
+    if (monitor == m_monitor.data())
+        return;
+    if (m_monitor)
+        m_monitor->disconnect(this);
+    m_monitor = monitor;
+    if (monitor)
+        connect(monitor, &Monitor::inFlightChanged, this, &OwnedDetailModel::checkingChanged);
+    emit monitorChanged();
+    emit checkingChanged();
 }
 
 void OwnedDetailModel::setDomain(const QString &domain)

@@ -71,6 +71,9 @@ class OwnedDetailModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    // Without a store the model finds nothing, reads and writes nothing; it fills once one is set.
+    Q_PROPERTY(ModelContext *store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(Monitor *monitor READ monitor WRITE setMonitor NOTIFY monitorChanged)
     Q_PROPERTY(QString domain READ domain WRITE setDomain NOTIFY domainChanged)
     Q_PROPERTY(OwnedDomain *item READ item NOTIFY changed)
     Q_PROPERTY(bool found READ found NOTIFY changed)
@@ -106,9 +109,15 @@ class OwnedDetailModel : public QObject
     Q_PROPERTY(bool checking READ checking NOTIFY checkingChanged)
 
 public:
+    // For QML: empty until its creator sets the store.
     explicit OwnedDetailModel(QObject *parent = nullptr);
     explicit OwnedDetailModel(ModelContext *context, QObject *parent = nullptr);
     OwnedDetailModel(ModelContext *context, Monitor *monitor, QObject *parent = nullptr);
+
+    ModelContext *store() const { return m_context.data(); }
+    void setStore(ModelContext *context);
+    Monitor *monitor() const { return m_monitor.data(); }
+    void setMonitor(Monitor *monitor);
 
     QString domain() const { return m_domain; }
     void setDomain(const QString &domain);
@@ -155,6 +164,8 @@ public:
     Q_INVOKABLE void followClock();
 
 signals:
+    void storeChanged();
+    void monitorChanged();
     void domainChanged();
     void changed();
     void checkingChanged();

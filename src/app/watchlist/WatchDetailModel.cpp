@@ -1,6 +1,5 @@
 #include "watchlist/WatchDetailModel.h"
 
-#include "AppState.h"
 #include "DayHelpers.h"
 #include "DomainLookupService.h"
 #include "FetchDescriptor.h"
@@ -25,25 +24,47 @@ QString linesOrNone(const QStringList &values)
 }
 } // namespace
 
-WatchDetailModel::WatchDetailModel(QObject *parent)
-    : WatchDetailModel(AppState::shared() ? AppState::shared()->context() : nullptr,
-                       AppState::shared() ? AppState::shared()->monitor() : nullptr, parent)
+WatchDetailModel::WatchDetailModel(QObject *parent) : QObject(parent)
 {
+    refresh();
 }
 
 WatchDetailModel::WatchDetailModel(ModelContext *context, Monitor *monitor, QObject *parent)
-    : QObject(parent)
-    , m_context(context)
-    , m_monitor(monitor)
+    : WatchDetailModel(parent)
 {
     Q_ASSERT(context);
-    connect(context, &ModelContext::changed, this, [this](ModelEntities touched) {
-        if (touched & (ModelEntity::WatchedDomain | ModelEntity::DomainEvent))
-            refresh();
-    });
+    setStore(context);
+    setMonitor(monitor);
+}
+
+void WatchDetailModel::setStore(ModelContext *context)
+{
+    if (context == m_context.data())
+        return;
+    if (m_context)
+        m_context->disconnect(this);
+    m_context = context;
+    if (context) {
+        connect(context, &ModelContext::changed, this, [this](ModelEntities touched) {
+            if (touched & (ModelEntity::WatchedDomain | ModelEntity::DomainEvent))
+                refresh();
+        });
+    }
+    emit storeChanged();
+    refresh();
+}
+
+void WatchDetailModel::setMonitor(Monitor *monitor)
+{
+    if (monitor == m_monitor.data())
+        return;
+    if (m_monitor)
+        m_monitor->disconnect(this);
+    m_monitor = monitor;
     if (monitor)
         connect(monitor, &Monitor::inFlightChanged, this, &WatchDetailModel::inFlightChanged);
-    refresh();
+    emit monitorChanged();
+    emit inFlightChanged();
 }
 
 void WatchDetailModel::setDomain(const QString &domain)
@@ -108,11 +129,9 @@ QList<CheckHistoryRow> WatchDetailModel::historyRows(const QList<CheckEntry> &hi
 
 void WatchDetailModel::refresh()
 {
-    if (!m_context)
-        return;
     WatchedDomain *item = nullptr;
     QList<DomainEvent *> events;
-    if (!m_domain.isEmpty()) {
+    if (m_context && !m_domain.isEmpty()) {
         FetchDescriptor items;
         items.predicate = Predicate::equal("domain", m_domain);
         items.limit = 1;

@@ -67,6 +67,10 @@ class WatchDetailModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    // Without a store the model finds nothing and reads nothing; it fills once one is set.
+    Q_PROPERTY(ModelContext *store READ store WRITE setStore NOTIFY storeChanged)
+    // Without a monitor no check is ever under way.
+    Q_PROPERTY(Monitor *monitor READ monitor WRITE setMonitor NOTIFY monitorChanged)
     Q_PROPERTY(QString domain READ domain WRITE setDomain NOTIFY domainChanged)
     Q_PROPERTY(bool found READ found NOTIFY changed)
     Q_PROPERTY(WatchedDomain *item READ item NOTIFY changed)
@@ -103,9 +107,14 @@ public:
     static constexpr int timelineLimit = 20;
     static constexpr int historyLimit = 20;
 
-    // On the running application's store and monitor.
+    // For QML: empty until its creator sets the store.
     explicit WatchDetailModel(QObject *parent = nullptr);
     WatchDetailModel(ModelContext *context, Monitor *monitor, QObject *parent = nullptr);
+
+    ModelContext *store() const { return m_context.data(); }
+    void setStore(ModelContext *context);
+    Monitor *monitor() const { return m_monitor.data(); }
+    void setMonitor(Monitor *monitor);
 
     QString domain() const { return m_domain; }
     void setDomain(const QString &domain);
@@ -166,6 +175,8 @@ public:
     static QString failedCheckText(const std::optional<QString> &note);
 
 signals:
+    void storeChanged();
+    void monitorChanged();
     void domainChanged();
     void changed();
     void inFlightChanged();

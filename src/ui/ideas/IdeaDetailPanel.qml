@@ -19,6 +19,9 @@ Item {
 
     IdeaDetailModel {
         id: detail
+        store: AppState.context
+        navigation: AppState.navigation
+        monitor: AppState.monitor
         idea: root.idea
     }
 

@@ -19,6 +19,8 @@ Item {
 
     OwnedDetailModel {
         id: detailModel
+        store: AppState.context
+        monitor: AppState.monitor
         domain: page.domain
     }
     // The renewal figure and the certificate's day count move on past midnight.

@@ -30,6 +30,8 @@ Item {
 
     WatchDetailModel {
         id: detailModel
+        store: AppState.context
+        monitor: AppState.monitor
         domain: page.domain
     }
     // The day settings are read as the page is shown, not observed.
