@@ -2,16 +2,33 @@
 
 LiveListModel::LiveListModel(ModelContext *context, ModelEntities entities, QObject *parent)
     : QAbstractListModel(parent)
-    , m_context(context)
     , m_entities(entities)
 {
-    Q_ASSERT(context);
+    // The subclass fetches once it is ready (refresh() at the end of its constructor).
+    follow(context);
+}
+
+void LiveListModel::follow(ModelContext *context)
+{
+    if (m_context)
+        m_context->disconnect(this);
+    m_context = context;
+    if (!context)
+        return;
     connect(context, &ModelContext::changed, this, [this](ModelEntities touched) {
         if (!(touched & m_entities))
             return;
         contextChanged(touched);
         refresh();
     });
+}
+
+void LiveListModel::setContext(ModelContext *context)
+{
+    if (context == m_context.data())
+        return;
+    follow(context);
+    refresh();
 }
 
 void LiveListModel::refresh()

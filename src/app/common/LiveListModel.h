@@ -44,6 +44,7 @@ class LiveListModel : public QAbstractListModel
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
+    // Without a context nothing is fetched until one is set.
     LiveListModel(ModelContext *context, ModelEntities entities, QObject *parent = nullptr);
 
     bool isEmpty() const { return count() == 0; }
@@ -62,6 +63,10 @@ protected:
     virtual void reload() = 0;
     // A change of a parameter the rows depend on.
     void parametersChanged() { refresh(); }
+    // Follows another context (or none: nothing is fetched) and fetches from it. A subclass
+    // whose creator sets the store after construction calls it from its setter; the rows held
+    // from an earlier context are the subclass's to drop.
+    void setContext(ModelContext *context);
     // Called for every saved change of the watched model classes, before the rows are fetched;
     // a subclass that derives more than rows (counts, banners) updates it here.
     virtual void contextChanged(ModelEntities) {}
@@ -72,6 +77,7 @@ protected:
     void applyRows(QList<Row> &rows, QList<Row> next, SameKey sameKey);
 
 private:
+    void follow(ModelContext *context);
     void emitCountChanges(int before);
 
     QPointer<ModelContext> m_context;

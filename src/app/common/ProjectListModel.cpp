@@ -65,6 +65,13 @@ void ProjectListModel::reload()
     applyRows(m_rows, std::move(next), [](const Row &a, const Row &b) { return a.id == b.id; });
 }
 
+void ProjectListModel::setStore(ModelContext *context)
+{
+    setContext(context);
+    if (!context)
+        applyRows(m_rows, {}, [](const Row &a, const Row &b) { return a.id == b.id; });
+}
+
 void ProjectListModel::allRowsChanged(int role)
 {
     if (!m_rows.isEmpty())

@@ -30,16 +30,30 @@ QString trimmed(const QString &text)
 
 // ------------------------------------------------------------------------- new idea
 
-NewIdeaSheetModel::NewIdeaSheetModel(QObject *parent)
-    : NewIdeaSheetModel(AppState::shared(), parent)
-{
-}
+NewIdeaSheetModel::NewIdeaSheetModel(QObject *parent) : QObject(parent) { }
 
 NewIdeaSheetModel::NewIdeaSheetModel(AppState *state, QObject *parent)
-    : QObject(parent)
-    , m_state(state)
+    : NewIdeaSheetModel(parent)
 {
     Q_ASSERT(state);
+    setOperations(state->operations());
+    setNavigation(state->navigation());
+}
+
+void NewIdeaSheetModel::setOperations(EntryOperations *operations)
+{
+    if (operations == m_operations.data())
+        return;
+    m_operations = operations;
+    emit operationsChanged();
+}
+
+void NewIdeaSheetModel::setNavigation(Navigation *navigation)
+{
+    if (navigation == m_navigation.data())
+        return;
+    m_navigation = navigation;
+    emit navigationChanged();
 }
 
 void NewIdeaSheetModel::setName(const QString &name)
@@ -104,27 +118,55 @@ QString NewIdeaSheetModel::hintFor(const QString &text)
 
 bool NewIdeaSheetModel::add()
 {
-    if (!canAdd())
+    if (!canAdd() || !m_operations)
         return false;
     // The operation forms the same domain from the text as typed.
-    if (Idea *idea = m_state->operations()->saveIdea(m_name, QString(), QStringList(), collections()))
-        m_state->navigation()->setSelectedIdea(idea);
+    Idea *idea = m_operations->saveIdea(m_name, QString(), QStringList(), collections());
+    if (idea && m_navigation)
+        m_navigation->setSelectedIdea(idea);
     return true;
 }
 
 // ------------------------------------------------------------------------- collection sheet
 
-ProjectSheetModel::ProjectSheetModel(QObject *parent)
-    : ProjectSheetModel(AppState::shared(), parent)
+ProjectSheetModel::ProjectSheetModel(QObject *parent) : QObject(parent)
 {
+    load();
 }
 
 ProjectSheetModel::ProjectSheetModel(AppState *state, QObject *parent)
-    : QObject(parent)
-    , m_state(state)
+    : ProjectSheetModel(parent)
 {
     Q_ASSERT(state);
-    load();
+    setStore(state->context());
+    setNavigation(state->navigation());
+}
+
+void ProjectSheetModel::setStore(ModelContext *store)
+{
+    if (store == m_store.data())
+        return;
+    m_store = store;
+    emit storeChanged();
+    // A new collection's colour follows the stored ones; the fields typed so far stay.
+    if (!m_project && !m_usesCustomColor) {
+        m_colorIndex = nextColorIndex();
+        emit colorChanged();
+    }
+}
+
+void ProjectSheetModel::setNavigation(Navigation *navigation)
+{
+    if (navigation == m_navigation.data())
+        return;
+    m_navigation = navigation;
+    emit navigationChanged();
+}
+
+int ProjectSheetModel::nextColorIndex() const
+{
+    // Consecutive new collections walk through the palette.
+    return m_store ? int(m_store->fetchCount<Project>() % ProjectColor::paletteSize) : 0;
 }
 
 void ProjectSheetModel::setProject(Project *project)
@@ -153,8 +195,7 @@ void ProjectSheetModel::load()
         }
     } else {
         setNotes(QString());
-        // Consecutive new collections walk through the palette.
-        m_colorIndex = int(m_state->context()->fetchCount<Project>() % ProjectColor::paletteSize);
+        m_colorIndex = nextColorIndex();
     }
     emit colorChanged();
 }
@@ -217,11 +258,11 @@ void ProjectSheetModel::setErrorText(const QString &text)
 bool ProjectSheetModel::save()
 {
     const QString name = trimmed(m_name);
-    if (name.isEmpty())
+    ModelContext *context = m_store.data();
+    if (name.isEmpty() || !context)
         return false;
     const QString notes = trimmed(m_notes);
     const std::optional<QString> hex = m_usesCustomColor ? hexString(m_customColor) : std::nullopt;
-    ModelContext *context = m_state->context();
 
     if (Project *project = m_project.data()) {
         project->setName(name);
@@ -248,22 +289,33 @@ bool ProjectSheetModel::save()
         return false;
     }
     setErrorText(QString());
-    m_state->navigation()->setSection(SidebarSection::ideas);
-    m_state->navigation()->setSelectedProject(project);
+    if (m_navigation) {
+        m_navigation->setSection(SidebarSection::ideas);
+        m_navigation->setSelectedProject(project);
+    }
     return true;
 }
 
 // ------------------------------------------------------------------------- collections picker
 
 CollectionChoiceModel::CollectionChoiceModel(QObject *parent)
-    : CollectionChoiceModel(AppState::shared()->context(), parent)
+    : ProjectListModel(nullptr, ModelEntity::Project, "name", parent)
 {
 }
 
 CollectionChoiceModel::CollectionChoiceModel(ModelContext *context, QObject *parent)
     : ProjectListModel(context, ModelEntity::Project, "name", parent)
 {
+    Q_ASSERT(context);
     refresh();
+}
+
+void CollectionChoiceModel::setStore(ModelContext *context)
+{
+    if (context == this->context())
+        return;
+    ProjectListModel::setStore(context);
+    emit storeChanged();
 }
 
 QList<Project *> CollectionChoiceModel::toggled(const QList<Project *> &selection, Project *project)

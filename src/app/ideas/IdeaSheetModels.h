@@ -13,7 +13,9 @@
 #include <optional>
 
 class AppState;
+class EntryOperations;
 class Idea;
+class Navigation;
 
 // The new-idea sheet: the domain the typed text would be saved as, the hint under the field, and
 // the save that selects the idea. Main thread only.
@@ -21,6 +23,10 @@ class NewIdeaSheetModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    // Saves the idea; none: add() saves nothing.
+    Q_PROPERTY(EntryOperations *operations READ operations WRITE setOperations NOTIFY operationsChanged)
+    // Where the saved idea is selected; none: nothing is selected.
+    Q_PROPERTY(Navigation *navigation READ navigation WRITE setNavigation NOTIFY navigationChanged)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     // The collections of the idea about to be saved, as Project objects (the QML tools know no
     // QList<Project *> property type); the picker writes through setCollectionList().
@@ -31,9 +37,15 @@ class NewIdeaSheetModel : public QObject
     Q_PROPERTY(bool canAdd READ canAdd NOTIFY nameChanged)
 
 public:
-    // For QML: on the running application's state.
+    // For QML: saves nothing until its creator sets the operations.
     explicit NewIdeaSheetModel(QObject *parent = nullptr);
-    NewIdeaSheetModel(AppState *state, QObject *parent = nullptr);
+    // On the state's operations and navigation.
+    explicit NewIdeaSheetModel(AppState *state, QObject *parent = nullptr);
+
+    EntryOperations *operations() const { return m_operations.data(); }
+    void setOperations(EntryOperations *operations);
+    Navigation *navigation() const { return m_navigation.data(); }
+    void setNavigation(Navigation *navigation);
 
     QString name() const { return m_name; }
     void setName(const QString &name);
@@ -54,11 +66,14 @@ public:
     Q_INVOKABLE bool add();
 
 signals:
+    void operationsChanged();
+    void navigationChanged();
     void nameChanged();
     void collectionsChanged();
 
 private:
-    AppState *m_state;
+    QPointer<EntryOperations> m_operations;
+    QPointer<Navigation> m_navigation;
     QString m_name;
     QList<QPointer<Project>> m_collections;
 };
@@ -70,6 +85,10 @@ class ProjectSheetModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    // Without a store the sheet saves nothing; its creator sets it as the sheet is made.
+    Q_PROPERTY(ModelContext *store READ store WRITE setStore NOTIFY storeChanged)
+    // Where a new collection is shown once saved; none: nothing is shown.
+    Q_PROPERTY(Navigation *navigation READ navigation WRITE setNavigation NOTIFY navigationChanged)
     // Null for a new collection. Setting it loads the fields.
     Q_PROPERTY(Project *project READ project WRITE setProject NOTIFY projectChanged)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
@@ -84,9 +103,15 @@ class ProjectSheetModel : public QObject
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
 
 public:
-    // For QML: on the running application's state.
+    // For QML: saves nothing until its creator sets the store.
     explicit ProjectSheetModel(QObject *parent = nullptr);
-    ProjectSheetModel(AppState *state, QObject *parent = nullptr);
+    // On the state's store and navigation.
+    explicit ProjectSheetModel(AppState *state, QObject *parent = nullptr);
+
+    ModelContext *store() const { return m_store.data(); }
+    void setStore(ModelContext *store);
+    Navigation *navigation() const { return m_navigation.data(); }
+    void setNavigation(Navigation *navigation);
 
     Project *project() const { return m_project.data(); }
     void setProject(Project *project);
@@ -111,6 +136,8 @@ public:
     Q_INVOKABLE bool save();
 
 signals:
+    void storeChanged();
+    void navigationChanged();
     void projectChanged();
     void nameChanged();
     void notesChanged();
@@ -119,9 +146,12 @@ signals:
 
 private:
     void load();
+    // A new collection's palette index: the next after the stored collections'.
+    int nextColorIndex() const;
     void setErrorText(const QString &text);
 
-    AppState *m_state;
+    QPointer<ModelContext> m_store;
+    QPointer<Navigation> m_navigation;
     QPointer<Project> m_project;
     QString m_name;
     QString m_notes;
@@ -137,14 +167,21 @@ class CollectionChoiceModel : public ProjectListModel
 {
     Q_OBJECT
     QML_ELEMENT
+    // Without a store the list is empty; it fills once the store is set.
+    Q_PROPERTY(ModelContext *store READ context WRITE setStore NOTIFY storeChanged)
 
 public:
-    // For QML: on the running application's store.
+    // For QML: empty until its creator sets the store.
     explicit CollectionChoiceModel(QObject *parent = nullptr);
-    CollectionChoiceModel(ModelContext *context, QObject *parent = nullptr);
+    explicit CollectionChoiceModel(ModelContext *context, QObject *parent = nullptr);
+
+    void setStore(ModelContext *context);
 
     // The selection after clicking `project`: its first entry removed when present, else the
     // collection appended.
     static QList<Project *> toggled(const QList<Project *> &selection, Project *project);
     Q_INVOKABLE QVariantList toggled(const QVariantList &selection, Project *project) const;
+
+signals:
+    void storeChanged();
 };

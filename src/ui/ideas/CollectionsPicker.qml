@@ -29,6 +29,7 @@ FlowLayout {
 
     CollectionChoiceModel {
         id: choices
+        store: AppState.context
     }
 
     Repeater {

@@ -20,6 +20,8 @@ SheetLayout {
 
     NewIdeaSheetModel {
         id: sheet
+        operations: AppState.operations
+        navigation: AppState.navigation
         Component.onCompleted: if (root.initialCollection) sheet.setCollectionList([root.initialCollection])
     }
 

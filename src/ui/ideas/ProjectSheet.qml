@@ -30,6 +30,8 @@ SheetLayout {
 
     ProjectSheetModel {
         id: sheet
+        store: AppState.context
+        navigation: AppState.navigation
         project: root.project
     }
 
