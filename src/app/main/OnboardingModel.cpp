@@ -1,6 +1,5 @@
 #include "main/OnboardingModel.h"
 
-#include "AppState.h"
 #include "common/Navigation.h"
 #include "Settings.h"
 
@@ -12,15 +11,20 @@ QVariantList Feature::pointList() const
     return list;
 }
 
-OnboardingModel::OnboardingModel(QObject *parent)
-    : OnboardingModel(AppState::shared() ? AppState::shared()->navigation() : nullptr, parent)
-{
-}
+OnboardingModel::OnboardingModel(QObject *parent) : QObject(parent) { }
 
 OnboardingModel::OnboardingModel(Navigation *navigation, QObject *parent)
     : QObject(parent)
     , m_navigation(navigation)
 {
+}
+
+void OnboardingModel::setNavigation(Navigation *navigation)
+{
+    if (navigation == m_navigation.data())
+        return;
+    m_navigation = navigation;
+    emit navigationChanged();
 }
 
 QString OnboardingModel::advanceText() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -53,6 +54,8 @@ class OnboardingModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    // Where finishing shows the main window; none: finishing only stores the flag.
+    Q_PROPERTY(Navigation *navigation READ navigation WRITE setNavigation NOTIFY navigationChanged)
     Q_PROPERTY(Page page READ page NOTIFY pageChanged)
     // The page's place, welcome 0 to setup 6.
     Q_PROPERTY(int pageIndex READ pageIndex NOTIFY pageChanged)
@@ -69,9 +72,11 @@ public:
     enum class Page { welcome, capture, ideas, watchlist, portfolio, anywhere, setup };
     Q_ENUM(Page)
 
-    // Null navigation: finishing only stores the flag.
     explicit OnboardingModel(QObject *parent = nullptr);
     explicit OnboardingModel(Navigation *navigation, QObject *parent = nullptr);
+
+    Navigation *navigation() const { return m_navigation.data(); }
+    void setNavigation(Navigation *navigation);
 
     Page page() const { return m_page; }
     int pageIndex() const { return int(m_page); }
@@ -96,13 +101,14 @@ public:
     Q_INVOKABLE void finish();
 
 signals:
+    void navigationChanged();
     void pageChanged();
     void closeRequested();
 
 private:
     void setPage(Page page, bool forward);
 
-    Navigation *m_navigation = nullptr;
+    QPointer<Navigation> m_navigation;
     Page m_page = Page::welcome;
     bool m_forward = true;
 };

@@ -32,6 +32,7 @@ FocusScope {
 
     OnboardingModel {
         id: tour
+        navigation: AppState.navigation
         onCloseRequested: root.finished()
         onPageChanged: stack.show()
     }
