@@ -82,7 +82,8 @@ QVariantList AppCommands::goItems() const
     const QList<SidebarSection> sections = allSidebarSections();
     for (int i = 0; i < sections.size(); ++i) {
         items.append(QVariant::fromValue(
-            MenuCommand{sidebarSectionTitle(sections[i]), QStringLiteral("Ctrl+") + QString::number(i + 1), false, i}));
+            MenuCommand{sidebarSectionTitle(sections[i]), QStringLiteral("Ctrl+") + QString::number(i + 1),
+                        MenuCommandKind::entry, i}));
     }
     return items;
 }
@@ -93,11 +94,12 @@ QVariantList AppCommands::exportItems() const
     const QList<ExportItem> list = exportItemList();
     for (int i = 0; i < list.size(); ++i) {
         const QString suffix = list[i].asWorkbook ? QStringLiteral(" as Excel\u2026") : QStringLiteral(" as CSV\u2026");
-        items.append(QVariant::fromValue(MenuCommand{exportDatasetDisplayName(list[i].dataset) + suffix, {}, false, i}));
+        items.append(QVariant::fromValue(MenuCommand{exportDatasetDisplayName(list[i].dataset) + suffix, {},
+                                                     MenuCommandKind::entry, i}));
     }
-    items.append(QVariant::fromValue(MenuCommand{{}, {}, true, -1}));
+    items.append(QVariant::fromValue(MenuCommand{{}, {}, MenuCommandKind::divider, -1}));
     items.append(QVariant::fromValue(
-        MenuCommand{QStringLiteral("Everything as Excel Workbook\u2026"), {}, false, int(list.size())}));
+        MenuCommand{QStringLiteral("Everything as Excel Workbook\u2026"), {}, MenuCommandKind::everything, int(list.size())}));
     return items;
 }
 

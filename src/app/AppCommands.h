@@ -13,6 +13,17 @@
 
 class AppState;
 
+namespace MenuCommandKinds {
+Q_NAMESPACE
+QML_ELEMENT
+// What an item is to the menu that shows it: one command, a divider, or the command over
+// everything the others each do one part of (a menu may set it apart). QML names a case with
+// both names: MenuCommandKinds.MenuCommandKind.<case>.
+enum class MenuCommandKind { entry, divider, everything };
+Q_ENUM_NS(MenuCommandKind)
+} // namespace MenuCommandKinds
+using MenuCommandKinds::MenuCommandKind;
+
 // One item of a command menu, for QML to build the menu from.
 struct MenuCommand
 {
@@ -20,14 +31,17 @@ struct MenuCommand
     QML_VALUE_TYPE(menuCommand)
     Q_PROPERTY(QString title MEMBER title FINAL)
     Q_PROPERTY(QString shortcut MEMBER shortcut FINAL)
-    Q_PROPERTY(bool isDivider MEMBER isDivider FINAL)
+    Q_PROPERTY(MenuCommandKinds::MenuCommandKind kind MEMBER kind FINAL)
+    Q_PROPERTY(bool isDivider READ isDivider FINAL)
     Q_PROPERTY(int index MEMBER index FINAL)
 
 public:
     QString title;
     QString shortcut; // a QKeySequence text ("Ctrl+1"), or empty
-    bool isDivider = false;
+    MenuCommandKind kind = MenuCommandKind::entry;
     int index = -1; // what runGoItem()/runExportItem() takes; -1 for a divider
+
+    bool isDivider() const { return kind == MenuCommandKind::divider; }
 
     friend bool operator==(const MenuCommand &, const MenuCommand &) = default;
 };
@@ -46,7 +60,7 @@ class AppCommands : public QObject
     Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged)
     // The Go menu's section items, in sidebar order, with Ctrl+1 to Ctrl+4.
     Q_PROPERTY(QVariantList goItems READ goItems CONSTANT)
-    // The Export submenu: six items, a divider, "Everything as Excel Workbook…".
+    // The Export submenu: six entries, a divider, "Everything as Excel Workbook…" (everything).
     Q_PROPERTY(QVariantList exportItems READ exportItems CONSTANT)
     Q_PROPERTY(QString aboutCredits READ aboutCredits CONSTANT)
     Q_PROPERTY(QString versionText READ versionText CONSTANT)

@@ -69,13 +69,17 @@ private Q_SLOTS:
     {
         const QVariantList items = commands->exportItems();
         QStringList titles;
+        QList<MenuCommandKind> kinds;
         for (const QVariant &item : items) {
             const MenuCommand command = item.value<MenuCommand>();
-            titles.append(command.isDivider ? QStringLiteral("—") : command.title);
+            titles.append(command.isDivider() ? QStringLiteral("—") : command.title);
+            kinds.append(command.kind);
             QVERIFY(command.shortcut.isEmpty());
-            if (!command.isDivider)
+            if (!command.isDivider())
                 commands->runExportItem(command.index);
         }
+        QCOMPARE(kinds, (QList<MenuCommandKind>(6, MenuCommandKind::entry)
+                         << MenuCommandKind::divider << MenuCommandKind::everything));
         QCOMPARE(titles, (QStringList{QString::fromUtf8("Ideas as CSV…"), QString::fromUtf8("Ideas as Excel…"),
                                       QString::fromUtf8("Watchlist as CSV…"), QString::fromUtf8("Watchlist as Excel…"),
                                       QString::fromUtf8("Portfolio as CSV…"), QString::fromUtf8("Portfolio as Excel…"),

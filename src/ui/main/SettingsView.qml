@@ -361,14 +361,13 @@ Item {
                         onClicked: exportMenu.popup(exportButton, exportButton.width - exportMenu.implicitWidth,
                                                     exportButton.height + 2)
 
-                        // The six dataset items, a divider, then the whole workbook, as the
-                        // command list gives them.
+                        // The command list's entries, a divider, then its "everything" item.
                         Menu {
                             id: exportMenu
                             objectName: "settingsExportMenu"
 
                             Repeater {
-                                model: Array.from(AppState.commands.exportItems).filter(command => !command.isDivider).slice(0, -1)
+                                model: Array.from(AppState.commands.exportItems).filter(command => command.kind === MenuCommandKinds.MenuCommandKind.entry)
                                 delegate: MenuItem {
                                     required property var modelData
                                     text: modelData.title
@@ -377,7 +376,7 @@ Item {
                             }
                             MenuSeparator {}
                             MenuItem {
-                                readonly property var command: AppState.commands.exportItems[AppState.commands.exportItems.length - 1]
+                                readonly property var command: Array.from(AppState.commands.exportItems).find(command => command.kind === MenuCommandKinds.MenuCommandKind.everything)
                                 text: command.title
                                 onTriggered: AppState.commands.runExportItem(command.index)
                             }
