@@ -1,5 +1,7 @@
 #include "portfolio/OwnedDetailModel.h"
 
+#include "common/FollowedSource.h"
+
 #include "Clock.h"
 #include "DayHelpers.h"
 #include "DomainEvent.h"
@@ -40,30 +42,25 @@ OwnedDetailModel::OwnedDetailModel(ModelContext *context, Monitor *monitor, QObj
 
 void OwnedDetailModel::setStore(ModelContext *context)
 {
-    if (context == m_context.data())
-        return;
-    if (m_context)
-        m_context->disconnect(this);
-    m_context = context;
-    if (context) {
-        connect(context, &ModelContext::changed, this, [this](ModelEntities entities) {
+    const bool changed = followSource(m_context, context, this, [this](ModelContext *next) {
+        connect(next, &ModelContext::changed, this, [this](ModelEntities entities) {
             if (entities & (ModelEntities(ModelEntity::OwnedDomain) | ModelEntity::DomainEvent))
                 rederive();
         });
-    }
+    });
+    if (!changed)
+        return;
     emit storeChanged();
     rederive();
 }
 
 void OwnedDetailModel::setMonitor(Monitor *monitor)
 {
-    if (monitor == m_monitor.data())
+    const bool changed = followSource(m_monitor, monitor, this, [this](Monitor *next) {
+        connect(next, &Monitor::inFlightChanged, this, &OwnedDetailModel::checkingChanged);
+    });
+    if (!changed)
         return;
-    if (m_monitor)
-        m_monitor->disconnect(this);
-    m_monitor = monitor;
-    if (monitor)
-        connect(monitor, &Monitor::inFlightChanged, this, &OwnedDetailModel::checkingChanged);
     emit monitorChanged();
     emit checkingChanged();
 }

@@ -1,5 +1,7 @@
 #include "watchlist/WatchDetailModel.h"
 
+#include "common/FollowedSource.h"
+
 #include "DayHelpers.h"
 #include "DomainLookupService.h"
 #include "FetchDescriptor.h"
@@ -39,30 +41,25 @@ WatchDetailModel::WatchDetailModel(ModelContext *context, Monitor *monitor, QObj
 
 void WatchDetailModel::setStore(ModelContext *context)
 {
-    if (context == m_context.data())
-        return;
-    if (m_context)
-        m_context->disconnect(this);
-    m_context = context;
-    if (context) {
-        connect(context, &ModelContext::changed, this, [this](ModelEntities touched) {
+    const bool changed = followSource(m_context, context, this, [this](ModelContext *next) {
+        connect(next, &ModelContext::changed, this, [this](ModelEntities touched) {
             if (touched & (ModelEntity::WatchedDomain | ModelEntity::DomainEvent))
                 refresh();
         });
-    }
+    });
+    if (!changed)
+        return;
     emit storeChanged();
     refresh();
 }
 
 void WatchDetailModel::setMonitor(Monitor *monitor)
 {
-    if (monitor == m_monitor.data())
+    const bool changed = followSource(m_monitor, monitor, this, [this](Monitor *next) {
+        connect(next, &Monitor::inFlightChanged, this, &WatchDetailModel::inFlightChanged);
+    });
+    if (!changed)
         return;
-    if (m_monitor)
-        m_monitor->disconnect(this);
-    m_monitor = monitor;
-    if (monitor)
-        connect(monitor, &Monitor::inFlightChanged, this, &WatchDetailModel::inFlightChanged);
     emit monitorChanged();
     emit inFlightChanged();
 }
