@@ -22,9 +22,10 @@ RUNTIME="qt6-qpa-plugins libqt6svg6 libssl3 libgl1-mesa-dri fonts-dejavu-core fo
 # window tree, tray host, private D-Bus, a real notification server, TLS peer, the peers
 # that check our files, the validators of the desktop files, and the DNS-over-HTTPS fake that
 # speaks HTTP/2 over TLS (hypercorn with h2). Openbox: a window manager that hands windows the keyboard.
+# gdb: the soak test prints every thread's stack of an application that does not end when asked.
 TEST="xvfb xauth xdotool x11-utils trayer openbox dbus dunst openssl
   unzip zip python3 python3-openpyxl python3-xlsxwriter xlsx2csv libxml2-utils
-  desktop-file-utils appstream python3-hypercorn python3-h2"
+  desktop-file-utils appstream python3-hypercorn python3-h2 gdb"
 
 # The sanitizer build and the fuzz targets: clang with its sanitizer and libFuzzer runtimes, and
 # llvm-symbolizer (package llvm): without it the sanitizers' stacks stay unsymbolised, the leak

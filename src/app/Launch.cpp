@@ -64,6 +64,7 @@ QString Launch::storePath(bool onlyInstance)
 
 Launch::ExitDeadline::~ExitDeadline()
 {
+    reportStep("state-closed");
     // A detached thread: when the rest of the teardown is quick, the process ends first and
     // takes the sleeping thread with it.
     std::thread([grace = m_grace, status = m_status] {

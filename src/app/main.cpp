@@ -100,7 +100,11 @@ int main(int argc, char *argv[])
     }
     // Edits still waiting for their autosave reach the disk before the process ends.
     ModelContext *context = state->context();
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, context, [context] { context->flush(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, context, [context] {
+        Launch::reportStep("quit");
+        context->flush();
+        Launch::reportStep("flushed");
+    });
 
     AppWindows *windowHost = windows.get();
     state->navigation()->openWindowAction = [windowHost](const QString &id) { windowHost->openWindow(id); };
@@ -161,12 +165,14 @@ int main(int argc, char *argv[])
     // A damaged or read-only store is told once the first window is on screen.
     StoreProblemNotice storeProblems(context, windows->window(QStringLiteral("main")));
     const int status = app.exec();
+    Launch::reportStep("event-loop-ended");
     exitDeadline.setStatus(status);
     // The windows bind to the state: they go first.
     menuBarWindow.reset();
     quickCapture.reset();
     state->commands()->setDataTransfer(nullptr);
     windows.reset();
+    Launch::reportStep("windows-closed");
     tray.reset();
     return status;
 }

@@ -148,6 +148,42 @@ private slots:
         QCOMPARE(harness.quitRequests, quits);
     }
 
+    // Ctrl+Q ends the application whatever holds the keyboard: a sheet open over the list (which
+    // keeps the window's other shortcuts from firing), or the settings window while the main
+    // window, with its own copy of the shortcut, is open too.
+    void ctrlQQuitsFromAnySheetOrWindow_data()
+    {
+        QTest::addColumn<bool>("sheetOpen");
+        QTest::addColumn<QString>("keyboardIn");
+        QTest::newRow("main window") << false << AppWindows::mainId;
+        QTest::newRow("main window, new idea sheet open") << true << AppWindows::mainId;
+        QTest::newRow("settings window, main window open") << false << AppWindows::settingsId;
+    }
+
+    void ctrlQQuitsFromAnySheetOrWindow()
+    {
+        QFETCH(bool, sheetOpen);
+        QFETCH(QString, keyboardIn);
+        ScreenHarness harness;
+        QVERIFY(harness.start());
+        QQuickWindow *main = harness.openMain();
+        QVERIFY(main);
+        if (sheetOpen) {
+            QTest::keyClick(main, Qt::Key_2, Qt::ControlModifier);
+            QVERIFY(harness.waitForItem(main, QStringLiteral("ideasScreen")));
+            QTest::keyClick(main, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+            QTRY_VERIFY(ScreenHarness::isOpen(main, QStringLiteral("newIdeaSheetHost")));
+        }
+        QQuickWindow *target = keyboardIn == AppWindows::mainId ? main : harness.open(keyboardIn);
+        QVERIFY(target);
+        target->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), target);
+
+        QTest::keyClick(target, Qt::Key_Q, Qt::ControlModifier);
+        QTRY_COMPARE(harness.quitRequests, 1);
+        QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
+    }
+
     // The host going takes its windows with it quietly: their closing handlers do not run, so
     // nothing is reported closed and the quit rule is not asked.
     void theHostGoingTakesItsWindowsQuietly()

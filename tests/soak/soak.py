@@ -20,6 +20,7 @@ import argparse
 import os
 import random
 import re
+import shutil
 import signal
 import sqlite3
 import subprocess
@@ -73,6 +74,8 @@ class Soak:
             # machine without one, and the application carries on.
             "LD_PRELOAD": self.options.guard,
             "QUILLOMERE_NETGUARD_NO_EXIT": "1",
+            # The steps of start and quit into the output, so that a quit that hangs shows where.
+            "QUILLOMERE_LAUNCH_REPORT": "1",
         })
         env.pop("SESSION_MANAGER", None)
         self.env = env
@@ -275,8 +278,8 @@ class Soak:
         with open(self.log_path, errors="replace") as log:
             # The guard's reports of refused connections say nothing here, and crowd out the rest.
             lines = [line for line in log.read().splitlines() if not line.startswith("NETWORK GUARD:")]
-        print("application output (last 80 lines, the network guard's left out):")
-        for line in lines[-80:]:
+        print("application output (last 240 lines, the network guard's left out):")
+        for line in lines[-240:]:
             print("  | " + line)
         if self.process and self.alive():
             self.process.kill()
@@ -313,6 +316,7 @@ class Soak:
         try:
             self.process.wait(timeout=60)
         except subprocess.TimeoutExpired:
+            self.where_it_stands()
             self.process.send_signal(signal.SIGTERM)
             try:
                 self.process.wait(timeout=30)
@@ -330,6 +334,34 @@ class Soak:
         if self.process.returncode != 0:
             return self.fail("the application ended with exit code %d" % self.process.returncode)
         return self.check_store()
+
+    def where_it_stands(self):
+        """Where a process that does not end stands: every thread's stack when a debugger is at
+        hand, else each thread's state and kernel wait channel."""
+        pid = self.process.pid
+        lines = []
+        if shutil.which("gdb"):
+            try:
+                out = subprocess.run(["gdb", "-p", str(pid), "-batch", "-nx", "-ex", "thread apply all bt 30"],
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                     errors="replace", timeout=180).stdout
+                lines = [line for line in out.splitlines() if line.startswith(("Thread ", "#"))]
+            except subprocess.TimeoutExpired:
+                lines = ["(the debugger did not finish)"]
+        if not lines:
+            for task in sorted(os.listdir("/proc/%d/task" % pid)):
+                try:
+                    with open("/proc/%d/task/%s/stat" % (pid, task)) as stat, \
+                            open("/proc/%d/task/%s/wchan" % (pid, task)) as wchan:
+                        fields = stat.read().rsplit(")", 1)
+                        lines.append("%s %s) state %s wchan %s" % (task, fields[0].split(" (", 1)[-1],
+                                                                 fields[1].split()[0], wchan.read()))
+                except OSError:
+                    continue
+        self.log.write("where the application stands:\n")
+        for line in lines[:400]:
+            self.log.write(line + "\n")
+        self.log.flush()
 
     def check_store(self):
         connection = sqlite3.connect(self.options.store)

@@ -43,8 +43,13 @@ Item {
         sequence: "Ctrl+,"
         onActivated: AppState.navigation.openWindow("settings")
     }
+    // Quit works whatever holds the keyboard: an open sheet, menu or popover (which keep a
+    // window's own shortcuts from firing) or a window without these shortcuts. Every window
+    // that holds this list adds one, so more than one may match at once; they all mean the same.
     Shortcut {
         sequence: "Ctrl+Q"
+        context: Qt.ApplicationShortcut
         onActivated: Qt.quit()
+        onActivatedAmbiguously: Qt.quit()
     }
 }
