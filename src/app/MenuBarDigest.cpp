@@ -1,6 +1,5 @@
 #include "MenuBarDigest.h"
 
-#include "AppState.h"
 #include "Clock.h"
 #include "Desktop.h"
 #include "common/EntryOperations.h"
@@ -27,29 +26,11 @@ const QString becomingSection = QStringLiteral("Becoming available");
 const QString expirationsSection = QStringLiteral("Upcoming expirations");
 const QString attentionSection = QStringLiteral("Requires attention");
 
-MenuBarDigest::Environment runningEnvironment()
-{
-    MenuBarDigest::Environment environment;
-    if (AppState *state = AppState::shared()) {
-        environment.context = state->context();
-        environment.navigation = state->navigation();
-        environment.operations = state->operations();
-        environment.monitor = state->monitor();
-        environment.urlOpener = state->urlOpener();
-    }
-    return environment;
-}
-
 QString idKey(const QString &prefix, qint64 id)
 {
     return prefix + QString::number(id);
 }
 } // namespace
-
-MenuBarDigest::MenuBarDigest(QObject *parent)
-    : MenuBarDigest(runningEnvironment(), parent)
-{
-}
 
 MenuBarDigest::MenuBarDigest(const Environment &environment, QObject *parent)
     : LiveListModel(environment.context, ModelEntity::WatchedDomain | ModelEntity::OwnedDomain | ModelEntity::Idea,

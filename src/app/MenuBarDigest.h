@@ -74,6 +74,7 @@ class MenuBarDigest : public LiveListModel
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("Made by the tray window over the application's state")
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
     Q_PROPERTY(QVariantList tiles READ tiles NOTIFY tilesChanged)
     // The title of the first section shown; empty when quiet.
@@ -127,8 +128,6 @@ public:
         friend bool operator==(const Row &, const Row &) = default;
     };
 
-    // On the running application's state.
-    explicit MenuBarDigest(QObject *parent = nullptr);
     explicit MenuBarDigest(const Environment &environment, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;

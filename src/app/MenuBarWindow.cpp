@@ -1,5 +1,8 @@
 #include "MenuBarWindow.h"
 
+#include "AppState.h"
+#include "MenuBarDigest.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -9,11 +12,13 @@
 
 #include <algorithm>
 
-MenuBarWindow::MenuBarWindow(QQmlEngine *engine, QObject *parent)
+MenuBarWindow::MenuBarWindow(QQmlEngine *engine, AppState *state, QObject *parent)
     : QObject(parent)
     , m_engine(engine)
+    , m_state(state)
 {
     Q_ASSERT(engine);
+    Q_ASSERT(state);
 }
 
 MenuBarWindow::~MenuBarWindow()
@@ -24,6 +29,7 @@ MenuBarWindow::~MenuBarWindow()
         disconnect(window, nullptr, this, nullptr);
         delete window;
     }
+    m_digest.reset();
 }
 
 bool MenuBarWindow::isShown() const
@@ -35,14 +41,24 @@ bool MenuBarWindow::ensureWindow()
 {
     if (m_window)
         return true;
+    MenuBarDigest::Environment environment;
+    environment.context = m_state->context();
+    environment.navigation = m_state->navigation();
+    environment.operations = m_state->operations();
+    environment.monitor = m_state->monitor();
+    environment.urlOpener = m_state->urlOpener();
+    auto digest = std::make_unique<MenuBarDigest>(environment);
+    // Owned here, not by the engine: the window's bindings read it until the window is gone.
+    QQmlEngine::setObjectOwnership(digest.get(), QQmlEngine::CppOwnership);
     QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/Quillomere/Main/MenuBarWindow.qml")));
-    QObject *object = component.create();
+    QObject *object = component.createWithInitialProperties({{QStringLiteral("digest"), QVariant::fromValue(digest.get())}});
     auto *window = qobject_cast<QQuickWindow *>(object);
     if (!window) {
         qWarning("The tray window did not load: %s", qPrintable(component.errorString()));
         delete object;
         return false;
     }
+    m_digest = std::move(digest);
     window->setObjectName(QStringLiteral("menuBarWindow"));
     m_window = window;
     // The sections grow and shrink while it is open; an icon at the bottom keeps it above.

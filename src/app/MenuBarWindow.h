@@ -8,6 +8,10 @@
 #include <QRect>
 #include <QSize>
 
+#include <memory>
+
+class AppState;
+class MenuBarDigest;
 class QQmlEngine;
 
 // The tray window: the digest of what needs the user, opened by a click on the tray icon. A
@@ -15,7 +19,7 @@ class QQmlEngine;
 // on its first showing and kept from then on, so a half-typed capture survives a click
 // elsewhere. It opens at the tray icon when the desktop tells where that is, else at the
 // top-right corner of the screen under the pointer, and takes the keyboard. Escape or the loss
-// of focus hides it.
+// of focus hides it. What it shows is a digest of the state it is given, made with the window.
 //
 // Main thread only.
 class MenuBarWindow : public QObject
@@ -26,8 +30,8 @@ public:
     // Between the window and the icon or the screen's edge.
     static constexpr int gap = 6;
 
-    // `engine` must outlive the window.
-    explicit MenuBarWindow(QQmlEngine *engine, QObject *parent = nullptr);
+    // `engine` and `state` must outlive the window.
+    MenuBarWindow(QQmlEngine *engine, AppState *state, QObject *parent = nullptr);
     ~MenuBarWindow() override;
 
     // Null until the first showing, or when the window's file did not load.
@@ -50,6 +54,9 @@ private:
     void place();
 
     QQmlEngine *m_engine = nullptr;
+    AppState *m_state = nullptr;
+    // Made with the window and gone after it, as the window's bindings read it to the end.
+    std::unique_ptr<MenuBarDigest> m_digest;
     QPointer<QQuickWindow> m_window;
     QRect m_iconGeometry;
     // Hidden on the loss of focus only once it has had it: a window manager slow to hand it

@@ -140,7 +140,7 @@ int main(int argc, char *argv[])
                      &QuickCapturePanel::toggle);
 
     // The tray icon and its window, while "showInMenuBar" is on and the desktop has a tray.
-    auto menuBarWindow = std::make_unique<MenuBarWindow>(windows->engine());
+    auto menuBarWindow = std::make_unique<MenuBarWindow>(windows->engine(), state.get());
     tray = std::make_unique<TrayController>(state.get(), TrayController::Environment{});
     tray->setDesktopDark(desktopAppearance.isDark());
     QObject::connect(&desktopAppearance, &SystemAppearance::darkChanged, tray.get(),

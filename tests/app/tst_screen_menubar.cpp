@@ -90,7 +90,7 @@ private slots:
         ScreenHarness harness;
         QVERIFY(harness.start());
         harness.seedOwned(QStringLiteral("mine.com"), 4);
-        MenuBarWindow host(harness.windows()->engine());
+        MenuBarWindow host(harness.windows()->engine(), harness.state());
         QQuickWindow *window = showWindow(host);
         QVERIFY2(window, qPrintable(harness.warnings.join(u'\n')));
         QCOMPARE(window->width(), MenuBarWindow::width);
@@ -177,7 +177,7 @@ private slots:
         ScreenHarness harness;
         harness.setAppearance(appearance);
         QVERIFY(harness.start());
-        MenuBarWindow host(harness.windows()->engine());
+        MenuBarWindow host(harness.windows()->engine(), harness.state());
         QQuickWindow *window = showWindow(host);
         QVERIFY(window);
         QQuickItem *quiet = harness.waitForItem(window, QStringLiteral("menuBarQuiet"));

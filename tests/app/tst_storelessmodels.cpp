@@ -3,15 +3,21 @@
 #include "AppFixture.h"
 #include "ideas/IdeaDetailModel.h"
 #include "ideas/IdeaSheetModels.h"
+#include "ideas/IdeasListModel.h"
 #include "Idea.h"
 #include "ModelContext.h"
 #include "OwnedDomain.h"
 #include "portfolio/OwnedDetailModel.h"
+#include "portfolio/PortfolioModel.h"
 #include "Project.h"
+#include "transfer/ImportSheetModel.h"
 #include "watchlist/WatchDetailModel.h"
+#include "watchlist/WatchlistModel.h"
 #include "WatchedDomain.h"
 
+#include <QAbstractItemModelTester>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 
 #include <functional>
 #include <memory>
@@ -121,7 +127,79 @@ class TestStorelessModels : public QObject
                   sheet->setStore(state->context());
                   sheet->setNavigation(state->navigation());
               }}},
+            {QStringLiteral("ideas list"),
+             {[](Idea *) { return listModel(std::make_unique<IdeasListModel>()); },
+              [](QObject *model) { return static_cast<IdeasListModel *>(model)->rowCount() > 0; },
+              [](QObject *model) {
+                  auto *list = static_cast<IdeasListModel *>(model);
+                  list->tap(0);
+                  list->toggleFavorite(0);
+                  for (const QString &action : {QStringLiteral("archive"), QStringLiteral("check"),
+                                                QStringLiteral("openInCapture"), QStringLiteral("delete")})
+                      list->runAction(0, action);
+                  list->refresh();
+              },
+              [](QObject *model, AppState *state) {
+                  auto *list = static_cast<IdeasListModel *>(model);
+                  list->setStore(state->context());
+                  list->setNavigation(state->navigation());
+                  list->setMonitor(state->monitor());
+                  list->setOperations(state->operations());
+                  list->setCapture(state->capture());
+              }}},
+            {QStringLiteral("watchlist"),
+             {[](Idea *) { return listModel(std::make_unique<WatchlistModel>()); },
+              [](QObject *model) {
+                  auto *list = static_cast<WatchlistModel *>(model);
+                  return list->rowCount() > 0 && list->total() == 1;
+              },
+              [](QObject *model) { static_cast<WatchlistModel *>(model)->refresh(); },
+              [](QObject *model, AppState *state) {
+                  auto *list = static_cast<WatchlistModel *>(model);
+                  list->setStore(state->context());
+                  list->setMonitor(state->monitor());
+              }}},
+            {QStringLiteral("portfolio"),
+             {[](Idea *) { return listModel(std::make_unique<PortfolioModel>()); },
+              [](QObject *model) {
+                  auto *list = static_cast<PortfolioModel *>(model);
+                  return list->rowCount() > 0 && list->totalCount() == 1;
+              },
+              [](QObject *model) { static_cast<PortfolioModel *>(model)->refresh(); },
+              [](QObject *model, AppState *state) {
+                  auto *list = static_cast<PortfolioModel *>(model);
+                  list->setStore(state->context());
+                  list->setMonitor(state->monitor());
+              }}},
+            {QStringLiteral("import sheet"),
+             {[](Idea *) {
+                  auto model = std::make_unique<ImportSheetModel>();
+                  // acme.com is stored already: the sheet offers only the new name.
+                  auto *file = new QTemporaryFile(QDir::tempPath() + QStringLiteral("/import-XXXXXX.csv"), model.get());
+                  if (!file->open() || file->write("Name\nacme.com\nfresh.io\n") < 0 || !file->flush())
+                      qFatal("cannot write the import file");
+                  model->setUrl(QUrl::fromLocalFile(file->fileName()));
+                  model->load();
+                  return std::unique_ptr<QObject>(std::move(model));
+              },
+              [](QObject *model) {
+                  auto *sheet = static_cast<ImportSheetModel *>(model);
+                  if (sheet->loading()) {
+                      QSignalSpy read(sheet, &ImportSheetModel::loaded);
+                      read.wait(5000);
+                  }
+                  return sheet->rowCount() == 2 && sheet->readyCount() == 1 && sheet->canImport();
+              },
+              [](QObject *model) { QVERIFY(!static_cast<ImportSheetModel *>(model)->importRows()); },
+              [](QObject *model, AppState *state) { static_cast<ImportSheetModel *>(model)->setApp(state); }}},
         };
+    }
+
+    // A list model made as QML makes it, checked by the item model tester for as long as it lives.
+    static std::unique_ptr<QObject> listModel(std::unique_ptr<QAbstractItemModel> model)
+    {
+        new QAbstractItemModelTester(model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest, model.get());
+        return std::unique_ptr<QObject>(std::move(model));
     }
 
 private slots:

@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "Clock.h"
+#include "common/FollowedSource.h"
 #include "DomainName.h"
 #include "Settings.h"
 #include "common/TimeText.h"
@@ -33,15 +34,8 @@ QString searchText(const QString &query)
 } // namespace
 
 IdeasListModel::IdeasListModel(QObject *parent)
-    : IdeasListModel(AppState::shared(), parent)
+    : LiveListModel(nullptr, ModelEntity::Idea | ModelEntity::Project, parent)
 {
-}
-
-IdeasListModel::IdeasListModel(AppState *state, QObject *parent)
-    : LiveListModel(state->context(), ModelEntity::Idea | ModelEntity::Project, parent)
-    , m_state(state)
-{
-    Q_ASSERT(state);
     m_filterMenu = new FilterMenuModel([this] {
         FilterMenuModel::Choices choices;
         choices.filterLabels = filterLabels();
@@ -57,12 +51,98 @@ IdeasListModel::IdeasListModel(AppState *state, QObject *parent)
         choices.resetFilters = [this] { resetFilters(); };
         return choices;
     }, this);
-    Navigation *navigation = state->navigation();
-    connect(navigation, &Navigation::selectedProjectChanged, this, &IdeasListModel::parametersMoved);
-    connect(navigation, &Navigation::selectedIdeaChanged, this, &IdeasListModel::parametersMoved);
-    if (Monitor *monitor = state->monitor())
-        connect(monitor, &Monitor::inFlightChanged, this, &IdeasListModel::parametersMoved);
-    refresh();
+}
+
+IdeasListModel::IdeasListModel(AppState *state, QObject *parent)
+    : IdeasListModel(parent)
+{
+    Q_ASSERT(state);
+    setNavigation(state->navigation());
+    setMonitor(state->monitor());
+    setOperations(state->operations());
+    setCapture(state->capture());
+    // Last: the ideas are read once, with the scope and the selection already in place.
+    setStore(state->context());
+}
+
+void IdeasListModel::setStore(ModelContext *store)
+{
+    if (store == context())
+        return;
+    // Nothing read from another store stays.
+    m_entries.clear();
+    m_saved.clear();
+    m_stale = true;
+    setContext(store);
+    // With no store there is nothing to read: the rows, the tags and the count go.
+    if (!store)
+        reload();
+    emit storeChanged();
+}
+
+Navigation *IdeasListModel::navigation() const
+{
+    return m_navigation.data();
+}
+
+void IdeasListModel::setNavigation(Navigation *navigation)
+{
+    const Project *scopeBefore = m_navigation ? m_navigation->selectedProject() : nullptr;
+    const Idea *selectedBefore = m_navigation ? m_navigation->selectedIdea() : nullptr;
+    if (!followSource(m_navigation, navigation, this, [this](Navigation *next) {
+            connect(next, &Navigation::selectedProjectChanged, this, &IdeasListModel::parametersMoved);
+            connect(next, &Navigation::selectedIdeaChanged, this, &IdeasListModel::parametersMoved);
+        }))
+        return;
+    emit navigationChanged();
+    // The rows follow the scope and the selection, nothing else of the navigation.
+    const Project *scope = navigation ? navigation->selectedProject() : nullptr;
+    const Idea *selected = navigation ? navigation->selectedIdea() : nullptr;
+    if (scope != scopeBefore || selected != selectedBefore)
+        parametersMoved();
+}
+
+Monitor *IdeasListModel::monitor() const
+{
+    return m_monitor.data();
+}
+
+void IdeasListModel::setMonitor(Monitor *monitor)
+{
+    const QSet<qint64> checkingBefore = checkingIds();
+    if (!followSource(m_monitor, monitor, this, [this](Monitor *next) {
+            connect(next, &Monitor::inFlightChanged, this, &IdeasListModel::parametersMoved);
+        }))
+        return;
+    emit monitorChanged();
+    if (checkingIds() != checkingBefore)
+        parametersMoved();
+}
+
+EntryOperations *IdeasListModel::operations() const
+{
+    return m_operations.data();
+}
+
+void IdeasListModel::setOperations(EntryOperations *operations)
+{
+    if (operations == m_operations.data())
+        return;
+    m_operations = operations;
+    emit operationsChanged();
+}
+
+CaptureModel *IdeasListModel::capture() const
+{
+    return m_capture.data();
+}
+
+void IdeasListModel::setCapture(CaptureModel *capture)
+{
+    if (capture == m_capture.data())
+        return;
+    m_capture = capture;
+    emit captureChanged();
 }
 
 int IdeasListModel::rowCount(const QModelIndex &parent) const
@@ -336,7 +416,7 @@ void IdeasListModel::readStore()
     // below, on the dates already in memory.
     // The stored lookups are left in the store: the first rows on screen read their own, and
     // the filter and sort that need every idea's read them all at once (needAvailability()).
-    const QList<Idea *> ideas = context()->fetch<Idea>(FetchDescriptor());
+    const QList<Idea *> ideas = context() ? context()->fetch<Idea>(FetchDescriptor()) : QList<Idea *>();
     // The fetch saved what was pending, which reported a change that is already seen here.
     m_stale = false;
     m_saved.clear();
@@ -375,7 +455,7 @@ void IdeasListModel::needAvailability()
             unread.append(entry->idea.data());
     }
     // A few rows are cheaper read one by one, as a row on screen reads its own.
-    if (unread.size() > 64)
+    if (unread.size() > 64 && context())
         context()->prefetchLookups(unread);
     for (const EntryPointer &entry : std::as_const(m_entries))
         entry->availableCount();
@@ -447,7 +527,7 @@ void IdeasListModel::parametersMoved()
 QSet<qint64> IdeasListModel::checkingIds() const
 {
     QSet<qint64> ids;
-    const Monitor *monitor = m_state->monitor();
+    const Monitor *monitor = m_monitor.data();
     if (!monitor)
         return ids;
     const QString prefix = QStringLiteral("idea:");
@@ -469,7 +549,7 @@ void IdeasListModel::reload()
         readStore();
 
     // Scope: the selected collection's ideas, or all.
-    Project *scope = m_state->navigation()->selectedProject();
+    Project *scope = m_navigation ? m_navigation->selectedProject() : nullptr;
     m_scope = scope;
     m_scopeName = scope ? scope->name() : QString();
     QList<const EntryPointer *> scoped;
@@ -541,7 +621,7 @@ void IdeasListModel::reload()
         break;
     }
 
-    const Idea *selected = m_state->navigation()->selectedIdea();
+    const Idea *selected = m_navigation ? m_navigation->selectedIdea() : nullptr;
     const QSet<qint64> checking = checkingIds();
     QList<Row> next;
     next.reserve(kept.size());
@@ -587,15 +667,15 @@ int IdeasListModel::rowOf(Idea *idea) const
 void IdeasListModel::tap(int row)
 {
     Idea *idea = ideaAt(row);
-    if (!idea)
+    if (!idea || !m_navigation)
         return;
-    Navigation *navigation = m_state->navigation();
-    if (navigation->selectedIdea() == idea) {
-        navigation->setSelectedIdea(nullptr);
+    if (m_navigation->selectedIdea() == idea) {
+        m_navigation->setSelectedIdea(nullptr);
         return;
     }
-    navigation->setSelectedIdea(idea);
-    m_state->operations()->checkIdea(idea);
+    m_navigation->setSelectedIdea(idea);
+    if (m_operations)
+        m_operations->checkIdea(idea);
 }
 
 void IdeasListModel::toggleFavorite(int row)
@@ -635,7 +715,7 @@ QVariantList IdeasListModel::menuEntries(int row) const
 
     FetchDescriptor byName;
     byName.sortBy = {SortDescriptor{"name", Qt::AscendingOrder}};
-    const QList<Project *> projects = context()->fetch<Project>(byName);
+    const QList<Project *> projects = context() ? context()->fetch<Project>(byName) : QList<Project *>();
     if (!projects.isEmpty()) {
         IdeaMenuEntry collections;
         collections.kind = QStringLiteral("collections");
@@ -667,15 +747,19 @@ void IdeasListModel::runAction(int row, const QString &action)
         idea->setIsArchived(!idea->isArchived());
         updateEntry(idea);
     } else if (action == QLatin1String("check")) {
-        m_state->operations()->checkIdea(idea);
+        if (m_operations)
+            m_operations->checkIdea(idea);
     } else if (action == QLatin1String("openInCapture")) {
+        if (!m_navigation || !m_capture)
+            return;
         // The field shows the name as the list does; it maps back to the same domain.
         const QString domain = DomainName::displayText(idea->primaryDomain());
-        m_state->navigation()->setSection(SidebarSection::capture);
-        m_state->capture()->submit(domain);
-        m_state->navigation()->showMainWindow();
+        m_navigation->setSection(SidebarSection::capture);
+        m_capture->submit(domain);
+        m_navigation->showMainWindow();
     } else if (action == QLatin1String("delete")) {
         // At once and without confirmation, as every list's delete.
-        m_state->operations()->deleteIdea(idea);
+        if (m_operations)
+            m_operations->deleteIdea(idea);
     }
 }

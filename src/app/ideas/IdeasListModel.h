@@ -18,6 +18,10 @@
 #include <optional>
 
 class AppState;
+class CaptureModel;
+class EntryOperations;
+class Monitor;
+class Navigation;
 
 // Which optional columns of the ideas list show, for the width of the list column. Both
 // breakpoints are inclusive; the panel rules follow the width of the whole screen.
@@ -86,6 +90,17 @@ class IdeasListModel : public LiveListModel
 {
     Q_OBJECT
     QML_ELEMENT
+    // Without a store the list is empty and its actions do nothing; it fills once the store is set.
+    Q_PROPERTY(ModelContext *store READ context WRITE setStore NOTIFY storeChanged)
+    // The selected collection (the list's scope) and the selected idea; none: every idea, none
+    // selected, and a click selects nothing.
+    Q_PROPERTY(Navigation *navigation READ navigation WRITE setNavigation NOTIFY navigationChanged)
+    // Whose running checks the rows show; none: no row shows one.
+    Q_PROPERTY(Monitor *monitor READ monitor WRITE setMonitor NOTIFY monitorChanged)
+    // Checks and deletes ideas for the rows' actions; none: those actions do nothing.
+    Q_PROPERTY(EntryOperations *operations READ operations WRITE setOperations NOTIFY operationsChanged)
+    // Where "Open in Capture" puts the name; none: that action does nothing.
+    Q_PROPERTY(CaptureModel *capture READ capture WRITE setCapture NOTIFY captureChanged)
     Q_PROPERTY(IdeaFilter filter READ filter WRITE setFilter NOTIFY filterChanged)
     Q_PROPERTY(IdeaSort sort READ sort WRITE setSort NOTIFY sortChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
@@ -134,9 +149,20 @@ public:
     };
     Q_ENUM(Roles)
 
-    // For QML: on the running application's state.
+    // For QML: empty until its creator sets the store.
     explicit IdeasListModel(QObject *parent = nullptr);
-    IdeasListModel(AppState *state, QObject *parent = nullptr);
+    // On the state's store, navigation, monitor, operations and capture.
+    explicit IdeasListModel(AppState *state, QObject *parent = nullptr);
+
+    void setStore(ModelContext *store);
+    Navigation *navigation() const;
+    void setNavigation(Navigation *navigation);
+    Monitor *monitor() const;
+    void setMonitor(Monitor *monitor);
+    EntryOperations *operations() const;
+    void setOperations(EntryOperations *operations);
+    CaptureModel *capture() const;
+    void setCapture(CaptureModel *capture);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -195,6 +221,11 @@ public:
     static QString countText(int count, const QString &notes);
 
 signals:
+    void storeChanged();
+    void navigationChanged();
+    void monitorChanged();
+    void operationsChanged();
+    void captureChanged();
     void filterChanged();
     void sortChanged();
     void queryChanged();
@@ -271,7 +302,6 @@ private:
         }
     };
 
-    void init();
     static EntryPointer entryOf(Idea *idea);
     void readStore();
     // Reads and decodes the stored lookups of every idea that has not had them read yet, in a
@@ -285,7 +315,10 @@ private:
     bool checking(qint64 id) const;
     QSet<qint64> checkingIds() const;
 
-    AppState *m_state = nullptr;
+    QPointer<Navigation> m_navigation;
+    QPointer<Monitor> m_monitor;
+    QPointer<EntryOperations> m_operations;
+    QPointer<CaptureModel> m_capture;
     QList<EntryPointer> m_entries; // every stored idea, newest first (ties by id)
     QList<Row> m_rows;
     // Every idea is read again at the next reload.

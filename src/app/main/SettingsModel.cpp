@@ -31,7 +31,6 @@ SettingsModel::SettingsModel(Environment environment, QObject *parent)
     : QObject(parent)
     , m_environment(std::move(environment))
 {
-    Q_ASSERT_X(m_environment.state, "SettingsModel", "made over the application state");
     sharedModel = this;
     m_launchAtLogin = autostart().isEnabled();
 
@@ -68,11 +67,9 @@ SettingsModel *SettingsModel::create(QQmlEngine *qmlEngine, QJSEngine *engine)
         engine->setObjectOwnership(sharedModel, QJSEngine::CppOwnership);
         return sharedModel;
     }
-    // A program that made none still gets the settings, over the shared state; the engine
-    // owns it.
-    Environment environment;
-    environment.state = AppState::shared();
-    auto *model = new SettingsModel(environment, qmlEngine);
+    // A program that made none still gets the settings, over no state: the monitor's rows stay
+    // empty and "Check Now" does nothing. The engine owns it.
+    auto *model = new SettingsModel(Environment{}, qmlEngine);
     engine->setObjectOwnership(model, QJSEngine::CppOwnership);
     return model;
 }
@@ -187,8 +184,9 @@ void SettingsModel::setLaunchAtLogin(bool enabled)
     } else {
         // The switch shows what the login item really is; it is not asked to change again.
         m_launchAtLogin = autostart().isEnabled();
-        m_environment.state->toasts()->showToast(loginItemFailurePrefix + error, QStringLiteral("error"),
-                                                 ToastTint::systemOrange);
+        if (m_environment.state)
+            m_environment.state->toasts()->showToast(loginItemFailurePrefix + error, QStringLiteral("error"),
+                                                     ToastTint::systemOrange);
     }
     // Always: the switch the user moved follows the outcome.
     emit launchAtLoginChanged();
@@ -288,7 +286,7 @@ QString SettingsModel::daysText(int days)
 
 bool SettingsModel::checking() const
 {
-    const Monitor *monitor = m_environment.state->monitor();
+    const Monitor *monitor = m_environment.state ? m_environment.state->monitor() : nullptr;
     return monitor && !monitor->inFlight().isEmpty();
 }
 
@@ -299,7 +297,7 @@ QString SettingsModel::checkButtonText() const
 
 QString SettingsModel::lastSweepText() const
 {
-    const Monitor *monitor = m_environment.state->monitor();
+    const Monitor *monitor = m_environment.state ? m_environment.state->monitor() : nullptr;
     if (!monitor || !monitor->lastSweep().isValid())
         return QStringLiteral("Waiting for the first check");
     return QStringLiteral("Last full check ") + TimeText::relativeWide(monitor->lastSweep(), Clock::now());
@@ -307,7 +305,7 @@ QString SettingsModel::lastSweepText() const
 
 void SettingsModel::checkNow()
 {
-    if (checking())
+    if (checking() || !m_environment.state)
         return;
     m_environment.state->operations()->refreshEverything();
 }

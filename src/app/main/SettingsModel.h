@@ -63,7 +63,7 @@ public:
 // updater's rows.
 //
 // For QML it is the singleton `SettingsModel`: the instance the application made, or, where
-// none was made, one over the shared AppState alone.
+// none was made, one over no state (settings only).
 //
 // Main thread only.
 class SettingsModel : public QObject
@@ -129,7 +129,7 @@ public:
 
     struct Environment
     {
-        AppState *state = nullptr; // the monitor and the toasts; required
+        AppState *state = nullptr; // the monitor, the operations and the toasts; none: those rows are inert
         Notifier *notifier = nullptr;
         Updater *updater = nullptr;
         // The login item. None: the user's autostart folder and this program.

@@ -1,7 +1,7 @@
 #include "portfolio/PortfolioModel.h"
 
-#include "AppState.h"
 #include "Clock.h"
+#include "common/FollowedSource.h"
 #include "DayHelpers.h"
 #include "DomainName.h"
 #include "FetchDescriptor.h"
@@ -47,8 +47,7 @@ bool PortfolioModel::Row::operator==(const Row &other) const
 }
 
 PortfolioModel::PortfolioModel(QObject *parent)
-    : PortfolioModel(AppState::shared() ? AppState::shared()->context() : nullptr,
-                     AppState::shared() ? AppState::shared()->monitor() : nullptr, parent)
+    : PortfolioModel(nullptr, nullptr, parent)
 {
 }
 
@@ -59,7 +58,6 @@ PortfolioModel::PortfolioModel(ModelContext *context, QObject *parent)
 
 PortfolioModel::PortfolioModel(ModelContext *context, Monitor *monitor, QObject *parent)
     : LiveListModel(context, ModelEntity::OwnedDomain, parent)
-    , m_monitor(monitor)
 {
     m_filterMenu = new FilterMenuModel([this] {
         FilterMenuModel::Choices choices;
@@ -77,12 +75,7 @@ PortfolioModel::PortfolioModel(ModelContext *context, Monitor *monitor, QObject 
         choices.resetFilters = [this] { resetFilters(); };
         return choices;
     }, this);
-    if (monitor) {
-        connect(monitor, &Monitor::inFlightChanged, this, [this] {
-            if (!m_rows.isEmpty())
-                emit dataChanged(index(0), index(int(m_rows.size()) - 1), {CheckingRole});
-        });
-    }
+    setMonitor(monitor);
     connect(Settings::instance(), &Settings::changed, this, [this](const QString &key) {
         if (key == SettingsKey::renewalWarningDays) {
             m_stale = true;
@@ -90,6 +83,41 @@ PortfolioModel::PortfolioModel(ModelContext *context, Monitor *monitor, QObject 
         }
     });
     refresh();
+}
+
+void PortfolioModel::setStore(ModelContext *store)
+{
+    if (store == context())
+        return;
+    // Nothing read from another store stays, not even after a failed read of this one.
+    m_entries.clear();
+    m_derived.clear();
+    m_stale = true;
+    setContext(store);
+    // With no store there is nothing to read: the cards and the figures go.
+    if (!store)
+        reload();
+    emit storeChanged();
+}
+
+Monitor *PortfolioModel::monitor() const
+{
+    return m_monitor.data();
+}
+
+void PortfolioModel::setMonitor(Monitor *monitor)
+{
+    if (!followSource(m_monitor, monitor, this,
+                      [this](Monitor *next) { connect(next, &Monitor::inFlightChanged, this, &PortfolioModel::inFlightMoved); }))
+        return;
+    emit monitorChanged();
+    inFlightMoved();
+}
+
+void PortfolioModel::inFlightMoved()
+{
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0), index(int(m_rows.size()) - 1), {CheckingRole});
 }
 
 int PortfolioModel::rowCount(const QModelIndex &parent) const

@@ -27,6 +27,10 @@ class PortfolioModel : public LiveListModel
 {
     Q_OBJECT
     QML_ELEMENT
+    // Without a store the list is empty and the figures are zero; it fills once the store is set.
+    Q_PROPERTY(ModelContext *store READ context WRITE setStore NOTIFY storeChanged)
+    // Whose running checks the cards show; none: no card shows one.
+    Q_PROPERTY(Monitor *monitor READ monitor WRITE setMonitor NOTIFY monitorChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(Filter filter READ filter WRITE setFilter NOTIFY filterChanged)
     Q_PROPERTY(Sort sort READ sort WRITE setSort NOTIFY sortChanged)
@@ -84,10 +88,14 @@ public:
     };
     Q_ENUM(Roles)
 
-    // On the application's store.
+    // For QML: empty until its creator sets the store.
     explicit PortfolioModel(QObject *parent = nullptr);
     explicit PortfolioModel(ModelContext *context, QObject *parent = nullptr);
     PortfolioModel(ModelContext *context, Monitor *monitor, QObject *parent = nullptr);
+
+    void setStore(ModelContext *store);
+    Monitor *monitor() const;
+    void setMonitor(Monitor *monitor);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -147,6 +155,8 @@ public:
 
 signals:
     void queryChanged();
+    void storeChanged();
+    void monitorChanged();
     void filterChanged();
     void sortChanged();
     void tagChanged();
@@ -221,6 +231,8 @@ private:
     };
 
     void filtersChanged();
+    // Every card's running check, shown again.
+    void inFlightMoved();
     // Reads every owned domain again (after a store change, a change of the renewal window or
     // of the day) into the entries and the figures.
     void readEntries();

@@ -88,11 +88,12 @@ void ImportSheetModel::setApp(AppState *app)
         return;
     m_app = app;
     emit appChanged();
-}
-
-AppState *ImportSheetModel::effectiveApp() const
-{
-    return m_app ? m_app.data() : AppState::shared();
+    if (app && m_loadWanted)
+        load();
+    else if (!m_loading && !m_rows.isEmpty())
+        reclassify(); // the duplicates are those of the new store
+    else
+        emit countsChanged(); // canImport follows
 }
 
 void ImportSheetModel::setUrl(const QUrl &url)
@@ -165,6 +166,9 @@ void ImportSheetModel::setError(const QString &error)
 
 void ImportSheetModel::load()
 {
+    m_loadWanted = !m_app;
+    if (m_loadWanted)
+        return;
     beginResetModel();
     m_rows.clear();
     m_ready = m_duplicates = m_invalid = 0;
@@ -240,7 +244,7 @@ void ImportSheetModel::reclassify()
 {
     if (!m_error.isEmpty())
         return;
-    AppState *app = effectiveApp();
+    AppState *app = m_app.data();
     const QSet<QString> existing = app && app->context() ? ListTransfer::existingKeys(m_target, *app->context())
                                                          : QSet<QString>();
     beginResetModel();
@@ -265,7 +269,7 @@ void ImportSheetModel::reclassify()
 
 bool ImportSheetModel::importRows()
 {
-    AppState *app = effectiveApp();
+    AppState *app = m_app.data();
     if (!canImport() || !app)
         return false;
     const ListTransfer::CommitResult result = ListTransfer::commitImport(m_rows, m_target, *app);

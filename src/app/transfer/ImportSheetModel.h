@@ -22,7 +22,9 @@ class ImportSheetModel : public QAbstractListModel
 {
     Q_OBJECT
     QML_ELEMENT
-    // Null: the application's state.
+    // The store the rows are checked against and imported into, with the toasts and the section
+    // shown after an import. Without it the sheet reads nothing and imports nothing; a read asked
+    // for meanwhile starts once it is set.
     Q_PROPERTY(AppState *app READ app WRITE setApp NOTIFY appChanged)
     Q_PROPERTY(QUrl url READ url WRITE setUrl NOTIFY urlChanged)
     Q_PROPERTY(QString fileName READ fileName NOTIFY urlChanged)
@@ -80,7 +82,7 @@ public:
     int invalidCount() const { return m_invalid; }
     QString importTitle() const;
     // Once imported, never again: a second Return while the sheet closes must not add the rows twice.
-    bool canImport() const { return !m_loading && !m_imported && m_error.isEmpty() && m_ready > 0; }
+    bool canImport() const { return m_app && !m_loading && !m_imported && m_error.isEmpty() && m_ready > 0; }
     bool empty() const { return m_rows.isEmpty(); }
     const ImportRows &rows() const { return m_rows; }
 
@@ -120,9 +122,10 @@ private:
     void reclassify();
     void setLoading(bool loading);
     void setError(const QString &error);
-    AppState *effectiveApp() const;
 
     QPointer<AppState> m_app;
+    // load() was called before the state was set.
+    bool m_loadWanted = false;
     QUrl m_url;
     ExportDataset m_target = ExportDataset::ideas;
     bool m_loading = false;

@@ -1,7 +1,7 @@
 #include "watchlist/WatchlistModel.h"
 
-#include "AppState.h"
 #include "Clock.h"
+#include "common/FollowedSource.h"
 #include "DomainLookupService.h"
 #include "DomainName.h"
 #include "Monitor.h"
@@ -83,14 +83,12 @@ int WatchCard::filledSegments(LifecycleStage stage)
 }
 
 WatchlistModel::WatchlistModel(QObject *parent)
-    : WatchlistModel(AppState::shared() ? AppState::shared()->context() : nullptr,
-                     AppState::shared() ? AppState::shared()->monitor() : nullptr, parent)
+    : WatchlistModel(nullptr, nullptr, parent)
 {
 }
 
 WatchlistModel::WatchlistModel(ModelContext *context, Monitor *monitor, QObject *parent)
     : LiveListModel(context, ModelEntity::WatchedDomain, parent)
-    , m_monitor(monitor)
 {
     m_filterMenu = new FilterMenuModel([this] {
         FilterMenuModel::Choices choices;
@@ -117,13 +115,42 @@ WatchlistModel::WatchlistModel(ModelContext *context, Monitor *monitor, QObject 
         }
     });
     clock->start();
-    if (monitor) {
-        connect(monitor, &Monitor::inFlightChanged, this, [this] {
-            if (!m_rows.isEmpty())
-                emit dataChanged(index(0), index(int(m_rows.size()) - 1), {InFlightRole});
-        });
-    }
+    setMonitor(monitor);
     refresh();
+}
+
+void WatchlistModel::setStore(ModelContext *store)
+{
+    if (store == context())
+        return;
+    // Nothing read from another store stays, not even after a failed read of this one.
+    m_entries.clear();
+    m_stale = true;
+    setContext(store);
+    // With no store there is nothing to read: the rows and the counters go.
+    if (!store)
+        reload();
+    emit storeChanged();
+}
+
+Monitor *WatchlistModel::monitor() const
+{
+    return m_monitor.data();
+}
+
+void WatchlistModel::setMonitor(Monitor *monitor)
+{
+    if (!followSource(m_monitor, monitor, this,
+                      [this](Monitor *next) { connect(next, &Monitor::inFlightChanged, this, &WatchlistModel::inFlightMoved); }))
+        return;
+    emit monitorChanged();
+    inFlightMoved();
+}
+
+void WatchlistModel::inFlightMoved()
+{
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0), index(int(m_rows.size()) - 1), {InFlightRole});
 }
 
 int WatchlistModel::rowCount(const QModelIndex &parent) const
@@ -353,7 +380,8 @@ void WatchlistModel::fetchEntries()
 {
     // A failed read keeps what was last read and says so: an empty list would claim there is
     // nothing watched.
-    const std::optional<QList<WatchedDomain *>> items = context()->tryFetch<WatchedDomain>();
+    const std::optional<QList<WatchedDomain *>> items =
+        context() ? context()->tryFetch<WatchedDomain>() : std::optional<QList<WatchedDomain *>>(QList<WatchedDomain *>());
     const bool unreadable = !items;
     const bool unreadableChanged = unreadable != m_unreadable;
     m_unreadable = unreadable;

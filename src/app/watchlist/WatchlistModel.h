@@ -82,6 +82,10 @@ class WatchlistModel : public LiveListModel
 {
     Q_OBJECT
     QML_ELEMENT
+    // Without a store the list is empty and the counters are zero; it fills once the store is set.
+    Q_PROPERTY(ModelContext *store READ context WRITE setStore NOTIFY storeChanged)
+    // Whose running checks the cards show; none: no card shows one.
+    Q_PROPERTY(Monitor *monitor READ monitor WRITE setMonitor NOTIFY monitorChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(Filter filter READ filter WRITE setFilter NOTIFY filterChanged)
     Q_PROPERTY(Sort sort READ sort WRITE setSort NOTIFY sortChanged)
@@ -124,9 +128,13 @@ public:
     };
     Q_ENUM(Roles)
 
-    // On the running application's store and monitor.
+    // For QML: empty until its creator sets the store.
     explicit WatchlistModel(QObject *parent = nullptr);
     WatchlistModel(ModelContext *context, Monitor *monitor, QObject *parent = nullptr);
+
+    void setStore(ModelContext *store);
+    Monitor *monitor() const;
+    void setMonitor(Monitor *monitor);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -176,6 +184,8 @@ public:
     static QString searchText(const QString &query);
 
 signals:
+    void storeChanged();
+    void monitorChanged();
     void queryChanged();
     void filterChanged();
     void sortChanged();
@@ -189,6 +199,8 @@ protected:
 
 private:
     void fetchEntries();
+    // Every card's running check, shown again.
+    void inFlightMoved();
 
     QPointer<Monitor> m_monitor;
     QList<WatchEntry> m_entries; // every watched domain, in the store's order

@@ -38,6 +38,11 @@ Item {
 
     IdeasListModel {
         id: ideas
+        store: AppState.context
+        navigation: AppState.navigation
+        monitor: AppState.monitor
+        operations: AppState.operations
+        capture: AppState.capture
         width: root.width
         listWidth: listColumn.width
     }

@@ -26,6 +26,7 @@ FocusScope {
 
     ImportSheetModel {
         id: sheetModel
+        app: AppState
         url: root.url
         onFinished: root.finished()
     }

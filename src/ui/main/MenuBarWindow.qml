@@ -8,11 +8,12 @@ import Quillomere.Kit
 // The tray window: the monitor's status and a button that checks everything now, a capture
 // field that saves an idea without the main window, four tiles, the short sections of domains
 // that need the user (or the quiet message), and a footer. Every row leads into the main window
-// at its place. MenuBarWindow (C++) shows, places and hides it; what it shows is the digest's.
+// at its place. MenuBarWindow (C++) makes the digest over the application's state, and shows,
+// places and hides the window; what it shows is the digest's.
 Window {
     id: window
 
-    readonly property MenuBarDigest digest: MenuBarDigest {}
+    required property MenuBarDigest digest
 
     width: 380
     height: content.implicitHeight + 32

@@ -26,6 +26,8 @@ Item {
 
     PortfolioModel {
         id: portfolio
+        store: AppState.context
+        monitor: AppState.monitor
     }
 
     function open(domain) {

@@ -27,6 +27,8 @@ Item {
 
     WatchlistModel {
         id: watchlist
+        store: AppState.context
+        monitor: AppState.monitor
     }
 
     function open(domain) {

@@ -119,7 +119,7 @@ private slots:
 
         ScreenHarness harness;
         QVERIFY(harness.start());
-        MenuBarWindow window(harness.windows()->engine());
+        MenuBarWindow window(harness.windows()->engine(), harness.state());
         TrayController tray(harness.state(), TrayController::Environment{});
         QObject::connect(&tray, &TrayController::windowRequested, &window, &MenuBarWindow::toggle);
         QVERIFY(tray.isPresent());
