@@ -23,6 +23,7 @@
 #include "SeededStore.h"
 #include "Settings.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -94,6 +95,22 @@ double toFrame(QQuickWindow *window, const std::function<void()> &change,
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QObject::disconnect(swaps);
     return at;
+}
+
+// What the first rows of a list model show, every role of each: equal before and after a change
+// when the change leaves the top of the list as it was.
+QString shownRows(QObject *object)
+{
+    const auto *model = qobject_cast<QAbstractItemModel *>(object);
+    if (!model)
+        return {};
+    const QList<int> roles = model->roleNames().keys();
+    QStringList values;
+    for (int row = 0; row < std::min(40, model->rowCount()); ++row) {
+        for (int role : roles)
+            values.append(model->index(row, 0).data(role).toString());
+    }
+    return values.join(QLatin1Char('\x1f'));
 }
 
 void reportSpread(const char *what, const QList<double> &times, double goal)
@@ -226,12 +243,18 @@ bool measureSection(QQuickWindow *window, const Section &section, bool scrollOnl
                 const QVariant current = model->property(property);
                 if (current.toInt() == values.at(i).toInt())
                     continue;
-                // A choice that leaves an empty list empty shows nothing new and makes no frame.
+                // A choice that leaves an empty list empty, or the top of the list as it was (an
+                // order that ties everywhere keeps the order before it), shows nothing new and
+                // makes no frame of its own: the next frame comes from something else.
                 const bool wasEmpty = list->property("count").toInt() == 0;
+                const QString rowsBefore = shownRows(model);
                 times.append(toFrame(window, [&] { QQmlProperty::write(model, QString::fromLatin1(property), values.at(i)); }));
                 if (wasEmpty && list->property("count").toInt() == 0) {
                     times.removeLast();
                     each.append(texts.at(i) + QStringLiteral(" (still empty, not counted)"));
+                } else if (shownRows(model) == rowsBefore) {
+                    times.removeLast();
+                    each.append(texts.at(i) + QStringLiteral(" (the same rows on top, not counted)"));
                 } else {
                     each.append(QStringLiteral("%1 %2 ms (%3 rows)").arg(texts.at(i)).arg(times.last(), 0, 'f', 1)
                                     .arg(list->property("count").toInt()));
