@@ -23,12 +23,20 @@ void LiveListModel::follow(ModelContext *context)
     });
 }
 
-void LiveListModel::setContext(ModelContext *context)
+void LiveListModel::setStore(ModelContext *store)
 {
-    if (context == m_context.data())
+    if (store == m_context.data())
         return;
-    follow(context);
-    refresh();
+    forgetStore();
+    follow(store);
+    if (store) {
+        refresh();
+    } else if (!m_reloading) {
+        m_reloading = true;
+        reload();
+        m_reloading = false;
+    }
+    emit storeChanged();
 }
 
 void LiveListModel::refresh()

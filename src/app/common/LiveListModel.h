@@ -22,7 +22,9 @@
 // delegates when one field of one row changes, and keeps its delegates (rebinding the ones it
 // shows) when the whole list changes.
 //
-// `empty` is the page's empty state; `count` the number of rows.
+// `empty` is the page's empty state; `count` the number of rows; `store` the store the rows come
+// from, set by the model's creator (QML: `store: AppState.context`). Without a store the list is
+// empty and fetches nothing; it fills once the store is set.
 //
 // A subclass keeps its rows as plain values (with `==` over what the row shows), fetches them
 // in reload() and hands them to applyRows() with a key test, calls refresh() at the end of its
@@ -42,6 +44,7 @@ class LiveListModel : public QAbstractListModel
     QML_ANONYMOUS
     Q_PROPERTY(bool empty READ isEmpty NOTIFY emptyChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(ModelContext *store READ context WRITE setStore NOTIFY storeChanged)
 
 public:
     // Without a context nothing is fetched until one is set.
@@ -50,6 +53,8 @@ public:
     bool isEmpty() const { return count() == 0; }
     int count() const { return rowCount(); }
     ModelContext *context() const { return m_context; }
+    // Follows another store (or none) and fetches from it; nothing read from the one before stays.
+    void setStore(ModelContext *store);
 
     // Fetches now. Subclasses call it from their constructor once they are ready.
     Q_INVOKABLE void refresh();
@@ -57,16 +62,16 @@ public:
 signals:
     void emptyChanged();
     void countChanged();
+    void storeChanged();
 
 protected:
     // Fetches the rows and applies them (with applyRows); called by refresh().
     virtual void reload() = 0;
     // A change of a parameter the rows depend on.
     void parametersChanged() { refresh(); }
-    // Follows another context (or none: nothing is fetched) and fetches from it. A subclass
-    // whose creator sets the store after construction calls it from its setter; the rows held
-    // from an earlier context are the subclass's to drop.
-    void setContext(ModelContext *context);
+    // The store changes: drop everything read from the one before (caches, derived figures).
+    // The rows follow: reload() runs next, over the new store or over none, when it gives none.
+    virtual void forgetStore() {}
     // Called for every saved change of the watched model classes, before the rows are fetched;
     // a subclass that derives more than rows (counts, banners) updates it here.
     virtual void contextChanged(ModelEntities) {}

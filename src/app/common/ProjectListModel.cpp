@@ -58,19 +58,14 @@ void ProjectListModel::reload()
     FetchDescriptor ordered;
     ordered.sortBy = {SortDescriptor{m_order, Qt::AscendingOrder}};
     QList<Row> next;
-    for (Project *project : context()->fetch<Project>(ordered)) {
+    const QList<Project *> projects = context() ? context()->fetch<Project>(ordered) : QList<Project *>();
+    for (Project *project : projects) {
         next.append(Row{project, project->id(), project->name(), project->activeIdeaCount(), project->colorIndex(),
                         project->colorHexValue()});
     }
     applyRows(m_rows, std::move(next), [](const Row &a, const Row &b) { return a.id == b.id; });
 }
 
-void ProjectListModel::setStore(ModelContext *context)
-{
-    setContext(context);
-    if (!context)
-        applyRows(m_rows, {}, [](const Row &a, const Row &b) { return a.id == b.id; });
-}
 
 void ProjectListModel::allRowsChanged(int role)
 {

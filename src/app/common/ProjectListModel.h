@@ -58,8 +58,6 @@ protected:
     virtual QHash<int, QByteArray> ownRoleNames() const;
 
     void reload() override;
-    // Follows another store; without one the list is empty.
-    void setStore(ModelContext *context);
     // Tells the views that `role` changed for every row.
     void allRowsChanged(int role);
 

@@ -310,14 +310,6 @@ CollectionChoiceModel::CollectionChoiceModel(ModelContext *context, QObject *par
     refresh();
 }
 
-void CollectionChoiceModel::setStore(ModelContext *context)
-{
-    if (context == this->context())
-        return;
-    ProjectListModel::setStore(context);
-    emit storeChanged();
-}
-
 QList<Project *> CollectionChoiceModel::toggled(const QList<Project *> &selection, Project *project)
 {
     QList<Project *> list = selection;

@@ -167,21 +167,14 @@ class CollectionChoiceModel : public ProjectListModel
 {
     Q_OBJECT
     QML_ELEMENT
-    // Without a store the list is empty; it fills once the store is set.
-    Q_PROPERTY(ModelContext *store READ context WRITE setStore NOTIFY storeChanged)
 
 public:
     // For QML: empty until its creator sets the store.
     explicit CollectionChoiceModel(QObject *parent = nullptr);
     explicit CollectionChoiceModel(ModelContext *context, QObject *parent = nullptr);
 
-    void setStore(ModelContext *context);
-
     // The selection after clicking `project`: its first entry removed when present, else the
     // collection appended.
     static QList<Project *> toggled(const QList<Project *> &selection, Project *project);
     Q_INVOKABLE QVariantList toggled(const QVariantList &selection, Project *project) const;
-
-signals:
-    void storeChanged();
 };

@@ -65,19 +65,11 @@ IdeasListModel::IdeasListModel(AppState *state, QObject *parent)
     setStore(state->context());
 }
 
-void IdeasListModel::setStore(ModelContext *store)
+void IdeasListModel::forgetStore()
 {
-    if (store == context())
-        return;
-    // Nothing read from another store stays.
     m_entries.clear();
     m_saved.clear();
     m_stale = true;
-    setContext(store);
-    // With no store there is nothing to read: the rows, the tags and the count go.
-    if (!store)
-        reload();
-    emit storeChanged();
 }
 
 Navigation *IdeasListModel::navigation() const

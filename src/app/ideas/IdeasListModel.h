@@ -90,8 +90,6 @@ class IdeasListModel : public LiveListModel
 {
     Q_OBJECT
     QML_ELEMENT
-    // Without a store the list is empty and its actions do nothing; it fills once the store is set.
-    Q_PROPERTY(ModelContext *store READ context WRITE setStore NOTIFY storeChanged)
     // The selected collection (the list's scope) and the selected idea; none: every idea, none
     // selected, and a click selects nothing.
     Q_PROPERTY(Navigation *navigation READ navigation WRITE setNavigation NOTIFY navigationChanged)
@@ -154,7 +152,6 @@ public:
     // On the state's store, navigation, monitor, operations and capture.
     explicit IdeasListModel(AppState *state, QObject *parent = nullptr);
 
-    void setStore(ModelContext *store);
     Navigation *navigation() const;
     void setNavigation(Navigation *navigation);
     Monitor *monitor() const;
@@ -221,7 +218,6 @@ public:
     static QString countText(int count, const QString &notes);
 
 signals:
-    void storeChanged();
     void navigationChanged();
     void monitorChanged();
     void operationsChanged();
@@ -237,6 +233,7 @@ signals:
 
 protected:
     void reload() override;
+    void forgetStore() override;
     void contextChanged(ModelEntities touched) override;
 
 private:

@@ -85,19 +85,12 @@ PortfolioModel::PortfolioModel(ModelContext *context, Monitor *monitor, QObject 
     refresh();
 }
 
-void PortfolioModel::setStore(ModelContext *store)
+void PortfolioModel::forgetStore()
 {
-    if (store == context())
-        return;
-    // Nothing read from another store stays, not even after a failed read of this one.
+    // Not even after a failed read of the next store.
     m_entries.clear();
     m_derived.clear();
     m_stale = true;
-    setContext(store);
-    // With no store there is nothing to read: the cards and the figures go.
-    if (!store)
-        reload();
-    emit storeChanged();
 }
 
 Monitor *PortfolioModel::monitor() const

@@ -27,8 +27,6 @@ class PortfolioModel : public LiveListModel
 {
     Q_OBJECT
     QML_ELEMENT
-    // Without a store the list is empty and the figures are zero; it fills once the store is set.
-    Q_PROPERTY(ModelContext *store READ context WRITE setStore NOTIFY storeChanged)
     // Whose running checks the cards show; none: no card shows one.
     Q_PROPERTY(Monitor *monitor READ monitor WRITE setMonitor NOTIFY monitorChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
@@ -93,7 +91,6 @@ public:
     explicit PortfolioModel(ModelContext *context, QObject *parent = nullptr);
     PortfolioModel(ModelContext *context, Monitor *monitor, QObject *parent = nullptr);
 
-    void setStore(ModelContext *store);
     Monitor *monitor() const;
     void setMonitor(Monitor *monitor);
 
@@ -155,7 +152,6 @@ public:
 
 signals:
     void queryChanged();
-    void storeChanged();
     void monitorChanged();
     void filterChanged();
     void sortChanged();
@@ -165,6 +161,7 @@ signals:
 
 protected:
     void reload() override;
+    void forgetStore() override;
     void contextChanged(ModelEntities) override { m_stale = true; }
 
 private:

@@ -119,18 +119,11 @@ WatchlistModel::WatchlistModel(ModelContext *context, Monitor *monitor, QObject 
     refresh();
 }
 
-void WatchlistModel::setStore(ModelContext *store)
+void WatchlistModel::forgetStore()
 {
-    if (store == context())
-        return;
-    // Nothing read from another store stays, not even after a failed read of this one.
+    // Not even after a failed read of the next store.
     m_entries.clear();
     m_stale = true;
-    setContext(store);
-    // With no store there is nothing to read: the rows and the counters go.
-    if (!store)
-        reload();
-    emit storeChanged();
 }
 
 Monitor *WatchlistModel::monitor() const

@@ -82,8 +82,6 @@ class WatchlistModel : public LiveListModel
 {
     Q_OBJECT
     QML_ELEMENT
-    // Without a store the list is empty and the counters are zero; it fills once the store is set.
-    Q_PROPERTY(ModelContext *store READ context WRITE setStore NOTIFY storeChanged)
     // Whose running checks the cards show; none: no card shows one.
     Q_PROPERTY(Monitor *monitor READ monitor WRITE setMonitor NOTIFY monitorChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
@@ -132,7 +130,6 @@ public:
     explicit WatchlistModel(QObject *parent = nullptr);
     WatchlistModel(ModelContext *context, Monitor *monitor, QObject *parent = nullptr);
 
-    void setStore(ModelContext *store);
     Monitor *monitor() const;
     void setMonitor(Monitor *monitor);
 
@@ -184,7 +181,6 @@ public:
     static QString searchText(const QString &query);
 
 signals:
-    void storeChanged();
     void monitorChanged();
     void queryChanged();
     void filterChanged();
@@ -195,6 +191,7 @@ signals:
 
 protected:
     void reload() override;
+    void forgetStore() override;
     void contextChanged(ModelEntities) override { m_stale = true; }
 
 private:
