@@ -70,6 +70,10 @@ Item {
                         text: detail.domainText
                         onTextEdited: detail.domainText = text
                         onAccepted: detail.commitDomain()
+                        // Without the keyboard a name wider than the field shows from its first
+                        // letter, not scrolled to where the cursor last stood.
+                        onTextChanged: if (!activeFocus) cursorPosition = 0
+                        onActiveFocusChanged: if (!activeFocus) cursorPosition = 0
                         color: Theme.primaryText
                         selectionColor: Kit.withOpacity(Theme.appAccent, 0.35)
                         selectedTextColor: Theme.primaryText
