@@ -349,7 +349,11 @@ class Soak:
             except subprocess.TimeoutExpired:
                 lines = ["(the debugger did not finish)"]
         if not lines:
-            for task in sorted(os.listdir("/proc/%d/task" % pid)):
+            try:
+                tasks = sorted(os.listdir("/proc/%d/task" % pid))
+            except OSError:
+                tasks = []
+            for task in tasks:
                 try:
                     with open("/proc/%d/task/%s/stat" % (pid, task)) as stat, \
                             open("/proc/%d/task/%s/wchan" % (pid, task)) as wchan:
