@@ -161,9 +161,36 @@ private slots:
             QVERIFY(detail);
             const QString shown = detail->property("text").toString();
             if (offline.contains(domain))
-                QCOMPARE(shown, QStringLiteral("Host ") + domain + QStringLiteral(" not found"));
+                QCOMPARE(shown, QStringLiteral("No connection"));
             else if (domain == QLatin1String("acme.net"))
                 QCOMPARE(shown, QStringLiteral("The registry did not answer"));
+        }
+        // The technical reason stays under the pointer, once the rows have come to rest.
+        ScreenHarness::settle();
+        for (int row = 0; row < 8; ++row) {
+            QQuickItem *rowItem = ScreenHarness::item(main, QStringLiteral("resultRow-") + QString::number(row));
+            const QString domain = rowItem->property("domain").toString();
+            if (!offline.contains(domain))
+                continue;
+            auto *detail = rowItem->findChild<QQuickItem *>(QStringLiteral("rowDetail"));
+            QTest::mouseMove(main, detail->mapToScene(QPointF(4, detail->height() / 2)).toPoint());
+            const QString reason = QStringLiteral("Host ") + domain + QStringLiteral(" not found");
+            const auto tipShown = [main, &reason] {
+                // Popups sit in the window's overlay, beside the content item.
+                QList<QQuickItem *> pending{main->contentItem()->parentItem() ? main->contentItem()->parentItem()
+                                                                             : main->contentItem()};
+                while (!pending.isEmpty()) {
+                    QQuickItem *item = pending.takeLast();
+                    if (!item->isVisible())
+                        continue;
+                    if (item->property("text").toString() == reason)
+                        return true;
+                    pending += item->childItems();
+                }
+                return false;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(tipShown(), 10000);
+            break;
         }
 
         // Another name, checked with the network back: the note goes.
@@ -209,7 +236,6 @@ private slots:
         QVERIFY(harness.grab(main, QStringLiteral("capture-offline")));
         QStringList cut = ScreenHarness::cutTexts(panel);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u", ")));
-
         // The registered row's actions: every title whole.
         QQuickItem *row = ScreenHarness::item(main, QStringLiteral("resultRow-0"));
         QVERIFY(row);

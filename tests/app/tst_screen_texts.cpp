@@ -139,7 +139,8 @@ private slots:
     }
 
     // Watched domains whose last checks reached no server: "offline" once above the cards, each
-    // card its reason; a check that failed otherwise keeps its own message.
+    // card "Couldn't check" and its history the reason; a check that failed otherwise keeps its
+    // own message.
     void watchlistOffline()
     {
         QFETCH(QString, appearance);
@@ -184,8 +185,9 @@ private slots:
             QQuickItem *status = card->findChild<QQuickItem *>(QStringLiteral("statusText"));
             QVERIFY(status);
             QCOMPARE(status->property("text").toString(),
-                     offline.contains(domain) ? QStringLiteral("Couldn't check \u00B7 Host rdap.example not found")
+                     offline.contains(domain) ? QStringLiteral("Couldn't check")
                                               : QStringLiteral("The registry did not answer"));
+            QCOMPARE(card->property("hasError").toBool(), !offline.contains(domain));
         }
 
         // The history of harbor.com: each note whole beside its date.

@@ -146,18 +146,20 @@ private slots:
         QCOMPARE(look.canSaveIdea, !hasIdeaName);
     }
 
-    // Where the list says "offline" once, a row that reached no server shows only its reason;
-    // elsewhere it shows the whole message, and other failures always keep theirs.
+    // Where the list says "offline" once, a row that reached no server says "No connection" and
+    // keeps its reason for its tip; elsewhere it shows the whole message, and other failures
+    // always keep theirs.
     void offlineRowDetail_data()
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("saidAbove");
         QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("tip");
         const QString offline = LookupText::offlineMessage("Connection refused");
-        QTest::newRow("offline, said above") << offline << true << "Connection refused";
-        QTest::newRow("offline, nothing above") << offline << false << offline;
-        QTest::newRow("offline without a reason") << LookupText::offlineMessage("") << true << "No additional information";
-        QTest::newRow("other failure, said above") << "Timed out" << true << "Timed out";
+        QTest::newRow("offline, said above") << offline << true << "No connection" << "Connection refused";
+        QTest::newRow("offline, nothing above") << offline << false << offline << "";
+        QTest::newRow("offline without a reason") << LookupText::offlineMessage("") << true << "No connection" << "";
+        QTest::newRow("other failure, said above") << "Timed out" << true << "Timed out" << "";
     }
 
     void offlineRowDetail()
@@ -165,12 +167,14 @@ private slots:
         QFETCH(QString, message);
         QFETCH(bool, saidAbove);
         QFETCH(QString, detail);
+        QFETCH(QString, tip);
         ResultRowInput input;
         input.availability = Availability::error;
         input.message = message;
         input.offlineSaidAbove = saidAbove;
         const ResultRowLook look = resultRowLook(input);
         QCOMPARE(look.detailText, detail);
+        QCOMPARE(look.detailTip, tip);
         QVERIFY(look.showsStatusBadge);
     }
 

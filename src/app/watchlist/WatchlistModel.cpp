@@ -38,9 +38,10 @@ WatchEntry WatchEntry::of(const WatchedDomain &item)
 QString WatchCard::statusText(const WatchEntry &entry, const QDateTime &now)
 {
     if (entry.lastError) {
-        // No network is said once above the cards; a card keeps only its reason.
-        if (const std::optional<QString> reason = LookupText::offlineReason(*entry.lastError))
-            return reason->isEmpty() ? QStringLiteral("Couldn't check") : QStringLiteral("Couldn't check \u00B7 ") + *reason;
+        // No network is said once above the cards; the technical reason is in the domain's
+        // check history.
+        if (LookupText::offlineReason(*entry.lastError))
+            return QStringLiteral("Couldn't check");
         return *entry.lastError;
     }
     QStringList parts;
@@ -167,7 +168,8 @@ QVariant WatchlistModel::data(const QModelIndex &index, int role) const
     case StatusTextRole:
         return WatchCard::statusText(entry, Clock::now());
     case HasErrorRole:
-        return entry.lastError.has_value();
+        // A check that could not run for lack of a network is not the domain's fault: grey.
+        return entry.lastError.has_value() && !LookupText::offlineReason(*entry.lastError);
     case CountdownTextRole:
         return WatchCard::countdown(entry).text;
     case CountdownCaptionRole:

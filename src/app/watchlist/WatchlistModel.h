@@ -52,7 +52,7 @@ struct WatchEntry
 namespace WatchCard {
 
 // "Expires Mar 5, 2026 · Registrar · Checked 2 hr. ago", or the last error alone; a check that
-// reached no server as "Couldn't check · " and its reason (the list says "offline" once).
+// reached no server as "Couldn't check" (the list says "offline" once, the history the reason).
 QString statusText(const WatchEntry &entry, const QDateTime &now);
 
 struct Countdown
@@ -116,7 +116,7 @@ public:
         DomainRole,
         StageRole,           // the shown stage's text; one the store names no stage of reads "unknown"
         StatusTextRole,
-        HasErrorRole,        // the status text is the last check's error
+        HasErrorRole,        // the status text is the last check's error, not the lack of a network
         CountdownTextRole,
         CountdownCaptionRole,
         CountdownColorRole,  // "green", "accent", "primary" or "tertiary"

@@ -169,6 +169,11 @@ Item {
                 maximumLineCount: root.look.detailKind === "checking" ? 1000 : 1
                 wrapMode: root.look.detailKind === "checking" ? Text.Wrap : Text.NoWrap
                 elide: root.look.detailKind === "checking" ? Text.ElideNone : Text.ElideRight
+
+                // A short detail ("No connection") keeps the technical reason under the pointer.
+                T.ToolTip.visible: root.hovering && root.look.detailTip !== ""
+                T.ToolTip.delay: 500
+                T.ToolTip.text: root.look.detailTip
             }
 
             Row {

@@ -77,8 +77,10 @@ ResultRowLook resultRowLook(const ResultRowInput &input, const QLocale &locale)
         look.detailText = hasMessage ? *input.message : QStringLiteral("No additional information");
         if (hasMessage && input.offlineSaidAbove) {
             const std::optional<QString> reason = LookupText::offlineReason(*input.message);
-            if (reason)
-                look.detailText = reason->isEmpty() ? QStringLiteral("No additional information") : *reason;
+            if (reason) {
+                look.detailText = QStringLiteral("No connection");
+                look.detailTip = *reason;
+            }
         }
         look.detailColor = QStringLiteral("secondaryText");
         break;

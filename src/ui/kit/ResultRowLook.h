@@ -32,6 +32,8 @@ struct ResultRowLook
     Q_PROPERTY(QString detailText MEMBER detailText FINAL)
     // The Theme colour of the detail text.
     Q_PROPERTY(QString detailColor MEMBER detailColor FINAL)
+    // The technical reason behind a short detail, shown when the pointer rests on it; "" for none.
+    Q_PROPERTY(QString detailTip MEMBER detailTip FINAL)
     // Registered facts: "" when the expiry item is left out.
     Q_PROPERTY(QString expiryText MEMBER expiryText FINAL)
     Q_PROPERTY(bool showsWatching MEMBER showsWatching FINAL)
@@ -58,6 +60,7 @@ public:
     QString detailKind;
     QString detailText;
     QString detailColor;
+    QString detailTip;
     QString expiryText;
     bool showsWatching = false;
     bool showsPortfolio = false;
@@ -82,7 +85,7 @@ struct ResultRowInput
     bool watched = false;
     bool owned = false;
     // The row's owner says "offline" once above its rows: a row that failed for lack of a
-    // network then shows only the technical reason.
+    // network then says "No connection", with the technical reason in its tip.
     bool offlineSaidAbove = false;
 };
 
