@@ -65,8 +65,62 @@ IdeasListModel::IdeasListModel(AppState *state, QObject *parent)
     setStore(state->context());
 }
 
+IdeasListModel::~IdeasListModel()
+{
+    keepEntries();
+}
+
+// The ideas screen is made anew each time its section opens, with a new list: reading and
+// working out ten thousand entries again would be most of what opening it costs. The last
+// list's entries wait on the store until an idea, a collection or the settings change.
+class IdeasListModel::EntriesCache : public QObject
+{
+public:
+    explicit EntriesCache(ModelContext *store)
+        : QObject(store)
+    {
+        setObjectName(name());
+        connect(store, &ModelContext::changed, this, [this](ModelEntities touched) {
+            if (touched & (ModelEntity::Idea | ModelEntity::Project))
+                entries.reset();
+        });
+    }
+    static QString name() { return QStringLiteral("quillomere-ideas-entries"); }
+    static EntriesCache *of(ModelContext *store)
+    {
+        return store ? static_cast<EntriesCache *>(store->findChild<QObject *>(name(), Qt::FindDirectChildrenOnly))
+                     : nullptr;
+    }
+
+    std::optional<QList<EntryPointer>> entries;
+    quint64 settings = 0;
+};
+
+void IdeasListModel::keepEntries()
+{
+    ModelContext *store = context();
+    if (!store || m_stale || !m_saved.isEmpty())
+        return;
+    EntriesCache *cache = EntriesCache::of(store);
+    if (!cache)
+        cache = new EntriesCache(store);
+    cache->entries = m_entries;
+    cache->settings = m_entriesSettings;
+}
+
+bool IdeasListModel::takeKeptEntries()
+{
+    EntriesCache *cache = EntriesCache::of(context());
+    if (!cache || !cache->entries || cache->settings != Settings::instance()->generation())
+        return false;
+    m_entries = *cache->entries;
+    m_entriesSettings = cache->settings;
+    return true;
+}
+
 void IdeasListModel::forgetStore()
 {
+    keepEntries();
     m_entries.clear();
     m_saved.clear();
     m_stale = true;
@@ -408,6 +462,12 @@ void IdeasListModel::readStore()
     // below, on the dates already in memory.
     // The stored lookups are left in the store: the first rows on screen read their own, and
     // the filter and sort that need every idea's read them all at once (needAvailability()).
+    if (context() && !context()->hasChanges() && takeKeptEntries()) {
+        m_stale = false;
+        m_saved.clear();
+        deriveTags();
+        return;
+    }
     const QList<Idea *> ideas = context() ? context()->fetch<Idea>(FetchDescriptor()) : QList<Idea *>();
     // The fetch saved what was pending, which reported a change that is already seen here.
     m_stale = false;

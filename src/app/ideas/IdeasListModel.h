@@ -151,6 +151,7 @@ public:
     explicit IdeasListModel(QObject *parent = nullptr);
     // On the state's store, navigation, monitor, operations and capture.
     explicit IdeasListModel(AppState *state, QObject *parent = nullptr);
+    ~IdeasListModel() override;
 
     Navigation *navigation() const;
     void setNavigation(Navigation *navigation);
@@ -274,6 +275,12 @@ private:
         mutable int m_availableCount = -1;
     };
     using EntryPointer = std::shared_ptr<const Entry>;
+    // The entries a list read, kept on its store for the next list made over it.
+    class EntriesCache;
+    // Hands the entries to the store's cache when they are up to date with it.
+    void keepEntries();
+    // Takes the store's cached entries when nothing changed since they were kept.
+    bool takeKeptEntries();
     struct Row
     {
         EntryPointer entry;

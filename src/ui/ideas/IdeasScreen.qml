@@ -130,8 +130,9 @@ Item {
             clip: true
             model: ideas
             boundsBehavior: Flickable.StopAtBounds
-            reuseItems: false
-            cacheBuffer: 400
+            // Rows scrolled out wait in a pool for the next ideas instead of being made anew.
+            reuseItems: true
+            cacheBuffer: 0
             leftMargin: 16
             rightMargin: 16
             topMargin: 12
@@ -222,6 +223,7 @@ Item {
                 listModel: ideas
                 showsCollections: ideas.showsCollections
                 showsChecked: ideas.showsChecked
+                ListView.onPooled: if (menu) menu.close()
             }
             // qmllint enable unqualified
         }

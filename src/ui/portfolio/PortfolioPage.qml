@@ -23,6 +23,8 @@ Item {
 
     GridView {
         id: grid
+        // Cards scrolled out wait in a pool for the next rows instead of being made anew.
+        reuseItems: true
         objectName: "portfolioGrid"
         anchors.fill: parent
         clip: true
@@ -172,7 +174,10 @@ Item {
             width: grid.cellWidth
             height: grid.cellHeight
 
+            GridView.onPooled: if (card.menu) card.menu.close()
+
             OwnedCard {
+                id: card
                 objectName: "ownedCard-" + cell.index
                 x: cell.cardLeft - cell.column * grid.cellWidth
                 width: cell.cardRight - cell.cardLeft

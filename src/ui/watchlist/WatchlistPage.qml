@@ -27,6 +27,8 @@ Item {
         spacing: 8
         bottomMargin: 12
         model: page.model
+        // Cards scrolled out wait in a pool for the next rows instead of being made anew.
+        reuseItems: true
         // No current row until the keyboard walks the list: a view with a current row gives it
         // the keyboard whenever rows change (a search narrowing, a check landing), which took
         // the keys away from the search field in its header, and it scrolls to that row on
@@ -179,6 +181,7 @@ Item {
             width: list.width - 32
             compact: page.compact
             onClicked: page.openRequested(domain)
+            ListView.onPooled: if (menu) menu.close()
         }
         // qmllint enable unqualified
     }
