@@ -6,6 +6,7 @@
 #include "ExtensionPickerModel.h"
 #include "transfer/FileTransfer.h"
 #include "GlobalHotKey.h"
+#include "ideas/IdeasListModel.h"
 #include "KitPalette.h"
 #include "Launch.h"
 #include "MenuBarWindow.h"
@@ -27,6 +28,7 @@
 #include <QMessageBox>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -164,6 +166,9 @@ int main(int argc, char *argv[])
     Launch::reportStep("windows-open");
     // A damaged or read-only store is told once the first window is on screen.
     StoreProblemNotice storeProblems(context, windows->window(QStringLiteral("main")));
+    // The ideas list reads every idea when its section first opens: read them while the user
+    // looks at the first screen instead.
+    QTimer::singleShot(1500, context, [context] { IdeasListModel::readAhead(context); });
     const int status = app.exec();
     Launch::reportStep("event-loop-ended");
     exitDeadline.setStatus(status);

@@ -377,6 +377,40 @@ private Q_SLOTS:
         QVERIFY(bare->primaryDomain() == QStringLiteral("bare.io"));
     }
 
+    // The next ideas screen's list takes what the last one read only while nothing changed: a
+    // saved idea, a new idea or collection and unsaved changes are read afresh.
+    void aNewListSeesWhatChangedSinceTheLastOne()
+    {
+        Idea *bravo = idea("bravo.com", 20);
+        idea("charlie.com", 30);
+        QVERIFY(context().save());
+        IdeasListModel::readAhead(&context());
+        QCOMPARE(domains(*listModel()), (QStringList{"bravo.com", "charlie.com"}));
+        QCOMPARE(domains(*listModel()), (QStringList{"bravo.com", "charlie.com"}));
+
+        // Changed while no list is open.
+        bravo->setLookups({{"bravo.com", FakeLookupService::answer("bravo.com", Availability::available)}});
+        QVERIFY(context().save());
+        {
+            auto model = listModel();
+            QCOMPARE(model->index(0).data(IdeasListModel::AvailabilityRole).toString(), QStringLiteral("available"));
+        }
+        idea("alpha.com", 10);
+        QVERIFY(context().save());
+        QCOMPARE(domains(*listModel()), (QStringList{"alpha.com", "bravo.com", "charlie.com"}));
+        auto *project = new Project(QStringLiteral("Launch"), QString(), 0);
+        context().insert(project);
+        bravo->setCollections({project});
+        QVERIFY(context().save());
+        {
+            auto model = listModel();
+            QCOMPARE(model->index(1).data(IdeasListModel::CollectionNameRole).toString(), QStringLiteral("Launch"));
+        }
+        // Not yet saved when the next list opens: that list saves and reads it.
+        bravo->setTags({"fresh"});
+        QCOMPARE(listModel()->allTags(), QStringList{"fresh"});
+    }
+
     void rowMenu()
     {
         QPointer<Idea> plain = idea("plain.com", 10);

@@ -96,6 +96,14 @@ public:
     quint64 settings = 0;
 };
 
+void IdeasListModel::readAhead(ModelContext *store)
+{
+    if (!store || (EntriesCache::of(store) && EntriesCache::of(store)->entries))
+        return;
+    IdeasListModel list;
+    list.setStore(store);
+}
+
 void IdeasListModel::keepEntries()
 {
     ModelContext *store = context();

@@ -153,6 +153,9 @@ public:
     explicit IdeasListModel(AppState *state, QObject *parent = nullptr);
     ~IdeasListModel() override;
 
+    // Reads and works out every idea of the store now, for the next ideas list made over it.
+    static void readAhead(ModelContext *store);
+
     Navigation *navigation() const;
     void setNavigation(Navigation *navigation);
     Monitor *monitor() const;
