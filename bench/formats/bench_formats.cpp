@@ -245,7 +245,8 @@ QString bigWorkbook(const QString &given)
 {
     if (!given.isEmpty())
         return given;
-    const QString path = QDir::current().filePath(QStringLiteral("big-xlsxwriter.xlsx"));
+    // Kept between runs, outside the source tree.
+    const QString path = QDir::temp().filePath(QStringLiteral("quillomere-bench-big-xlsxwriter.xlsx"));
     if (QFileInfo::exists(path))
         return path;
     std::printf("  making %s with python3-xlsxwriter (once)...\n", qPrintable(path));
@@ -402,14 +403,15 @@ void xlsxSections(const Table &rows, int rowCount, const QDir &scratch)
                 line("read back, default limits", back.rows, back.seconds, QStringLiteral("all %1 rows").arg(back.rows));
             else
                 std::printf("  read back: %lld rows of %d  OVER TARGET\n", back.rows, rowCount + 1);
-            // What the reader's per-entry cap meets: the markup of each sheet, uncompressed.
+            // What the import's bound on sheet parts meets: the markup of each sheet, uncompressed.
+            const ZipReader::Limits sheetLimits = XLSXReader::sheetLimits();
             const auto zip = ZipReader::open(*bytes, ZipReader::Limits{qint64(1) << 32, qint64(1) << 34});
             for (const QString &name : zip.value().names()) {
                 if (name.startsWith(QLatin1String("xl/worksheets/")))
                     std::printf("  %-44s %8.1f MiB uncompressed, the reader takes up to %lld MiB a part%s\n",
                                 qPrintable(name), zip.value().read(name).value().size() / 1048576.0,
-                                ZipReader::Limits().maxEntrySize / 1048576,
-                                zip.value().read(name).value().size() > ZipReader::Limits().maxEntrySize ? "  OVER TARGET" : "");
+                                sheetLimits.maxEntrySize / 1048576,
+                                zip.value().read(name).value().size() > sheetLimits.maxEntrySize ? "  OVER TARGET" : "");
             }
         }
     }
