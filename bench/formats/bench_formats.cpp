@@ -13,7 +13,7 @@
 // 3. Writes and reads the same rows as CSV, and has Python's csv module do the same. The write is
 //    the export's (CSVWriter::utf8, what ListTransfer::exportBytes gives a CSV file).
 // 4. Reads a DEFLATE-compressed workbook of about 25 MiB made by python3-xlsxwriter
-//    (make_big_xlsx.py; made once into the working folder when --big is not given) with our
+//    (make_big_xlsx.py; made once into the temporary folder when --big is not given) with our
 //    reader, and with python3-openpyxl in read-only mode, best of the same number of runs.
 // Each read is the import's (ImportParser::readBytes: the file's rows as the import sheet gets
 // them, empty cells left out) and runs in a fresh process; its peak memory is measured above what
