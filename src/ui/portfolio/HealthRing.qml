@@ -18,34 +18,12 @@ Item {
     implicitWidth: size
     implicitHeight: size
 
-    Canvas {
-        id: canvas
+    RingArc {
         anchors.fill: parent
-        antialiasing: true
-        onPaint: {
-            const ctx = getContext("2d")
-            ctx.reset()
-            const r = (ring.size - 3.5) / 2
-            ctx.lineWidth = 3.5
-            ctx.strokeStyle = Kit.withOpacity(Theme.primaryText, 0.08)
-            ctx.beginPath()
-            ctx.arc(ring.size / 2, ring.size / 2, r, 0, 2 * Math.PI)
-            ctx.stroke()
-            if (ring.fraction > 0) {
-                ctx.lineCap = "round"
-                ctx.strokeStyle = ring.toneColor
-                ctx.beginPath()
-                ctx.arc(ring.size / 2, ring.size / 2, r, -Math.PI / 2, -Math.PI / 2 + 2 * Math.PI * ring.fraction)
-                ctx.stroke()
-            }
-        }
-    }
-    onFractionChanged: canvas.requestPaint()
-    onToneColorChanged: canvas.requestPaint()
-    onSizeChanged: canvas.requestPaint()
-    Connections {
-        target: Theme
-        function onDarkChanged() { canvas.requestPaint() }
+        fraction: ring.fraction
+        color: ring.toneColor
+        trackColor: Kit.withOpacity(Theme.primaryText, 0.08)
+        lineWidth: 3.5
     }
 
     Text {
