@@ -84,14 +84,18 @@ private slots:
         QQuickItem *dateButton = harness.waitForItem(main, QStringLiteral("renewalPicker-date"));
         QVERIFY(dateButton);
         ScreenHarness::click(dateButton);
-        QVERIFY(harness.waitForItem(main, QStringLiteral("renewalPicker-grid")));
+        const QPointer<QQuickItem> grid = harness.waitForItem(main, QStringLiteral("renewalPicker-grid"));
+        QVERIFY(grid);
         QTest::keyClick(main, Qt::Key_Down);
         QTest::keyClick(main, Qt::Key_Right);
         QTest::keyClick(main, Qt::Key_Return);
         const QDate expected = ScreenHarness::fixedNow().toLocalTime().date().addDays(8);
+        // The calendar holds the keyboard until it has closed: on a busy machine that is later.
+        QTRY_VERIFY(!grid || !grid->isVisible());
 
         QQuickItem *cost = harness.waitForItem(main, QStringLiteral("costField"));
         cost->forceActiveFocus();
+        QTRY_VERIFY(cost->hasActiveFocus());
         QTest::keyClick(main, Qt::Key_A, Qt::ControlModifier);
         typeText(main, QStringLiteral("12.5"));
         QTest::keyClick(main, Qt::Key_Tab);
