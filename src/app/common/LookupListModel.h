@@ -17,7 +17,7 @@ class LookupListModel : public QAbstractListModel
     QML_UNCREATABLE("Made by AppState")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     // What the list says once above its rows when a check found no network, or "": the rows
-    // then show only their own reasons (DomainResultRow.offlineSaidAbove).
+    // then say "No connection", with their reasons as tips (DomainResultRow.offlineSaidAbove).
     Q_PROPERTY(QString offlineNotice READ offlineNotice NOTIFY offlineNoticeChanged)
 
 public:

@@ -23,7 +23,7 @@ Item {
     // Smaller metrics, no quick "Watch", a borderless menu button.
     property bool compact: false
     // Set where the list says "offline" once above its rows: a row that failed for lack of a
-    // network then shows only its technical reason.
+    // network then says "No connection", with its technical reason as its tip.
     property bool offlineSaidAbove: false
     // Where watched and owned domains are known (Kit.domainIndex(context)); none: neither.
     property DomainIndex domainIndex: null
