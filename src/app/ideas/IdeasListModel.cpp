@@ -71,8 +71,9 @@ IdeasListModel::~IdeasListModel()
 }
 
 // The ideas screen is made anew each time its section opens, with a new list: reading and
-// working out ten thousand entries again would be most of what opening it costs. The last
-// list's entries wait on the store until an idea, a collection or the settings change.
+// working out ten thousand entries again would be most of what opening it costs. The entries a
+// list last read or redid wait on the store until an idea or a collection changes; a list made
+// with other settings reads afresh.
 class IdeasListModel::EntriesCache : public QObject
 {
 public:
@@ -98,7 +99,8 @@ public:
 
 void IdeasListModel::readAhead(ModelContext *store)
 {
-    if (!store || (EntriesCache::of(store) && EntriesCache::of(store)->entries))
+    const EntriesCache *kept = EntriesCache::of(store);
+    if (!store || (kept && kept->entries))
         return;
     IdeasListModel list;
     list.setStore(store);
@@ -505,6 +507,8 @@ void IdeasListModel::readStore()
     std::sort(entries.begin(), entries.end(), newerFirst<EntryPointer>);
     m_entries = std::move(entries);
     deriveTags();
+    // Kept at once, so that a read ahead finds them while this list is still open.
+    keepEntries();
 }
 
 void IdeasListModel::needAvailability()
