@@ -1,11 +1,15 @@
 #include <QtTest>
 
 #include <QPainter>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 
 #include "BoxShadow.h"
 
 // The shared nine-slice shadow images: one blur per shape, and stretched to any size they give
-// what blurring the whole shape would.
+// what blurring the whole shape would. The software renderer draws a card's shadow whole and a
+// wide panel's in nine parts; both must look like the whole blur.
 class TestBoxShadow : public QObject
 {
     Q_OBJECT
@@ -90,7 +94,54 @@ private slots:
         BoxShadow::nineSlice(12.0, 5.5, color, &cell);
         QCOMPARE(BoxShadow::renderCount(), before + 1);
     }
+
+    void softwareRendererDrawsTheBlur_data()
+    {
+        QTest::addColumn<QSizeF>("size");
+        QTest::newRow("card: one image") << QSizeF(150, 70);
+        QTest::newRow("panel: nine parts") << QSizeF(900, 600);
+    }
+
+    void softwareRendererDrawsTheBlur()
+    {
+        QFETCH(QSizeF, size);
+        const qreal radius = 14;
+        const qreal blur = 4;
+        const QPointF at(24, 30);
+        const QColor color(20, 20, 60, 120);
+        QQuickWindow window;
+        window.setColor(Qt::white);
+        window.resize(int(size.width() + 2 * at.x()), int(size.height() + 2 * at.y()));
+        auto *shadow = new BoxShadow(window.contentItem());
+        shadow->setPosition(at);
+        shadow->setSize(size);
+        shadow->setRadius(radius);
+        shadow->setBlur(blur);
+        shadow->setColor(color);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (window.rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
+            QSKIP("Qt Quick does not draw in software here");
+        const QImage shot = window.grabWindow().convertToFormat(QImage::Format_ARGB32);
+        const qreal dpr = window.effectiveDevicePixelRatio();
+        const QImage expected = BoxShadow::render(size * dpr, radius * dpr, blur * dpr, color);
+        const int margin = BoxShadow::margin(blur * dpr);
+        const QPoint origin = (at * dpr).toPoint() - QPoint(margin, margin);
+        int worst = 0;
+        for (int y = 0; y < expected.height(); ++y) {
+            for (int x = 0; x < expected.width(); ++x) {
+                const QPoint p = origin + QPoint(x, y);
+                if (!shot.rect().contains(p))
+                    continue;
+                // The premultiplied shadow over white.
+                const QRgb s = reinterpret_cast<const QRgb *>(expected.constScanLine(y))[x];
+                const int want = qRed(s) + 255 - qAlpha(s);
+                worst = std::max(worst, std::abs(qRed(shot.pixel(p)) - want));
+            }
+        }
+        QVERIFY2(worst <= 3, qPrintable(QString::number(worst)));
+    }
 };
 
-QTEST_GUILESS_MAIN(TestBoxShadow)
+QTEST_MAIN(TestBoxShadow)
 #include "tst_boxshadow.moc"

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QQuickWindow>
 #include <QSGImageNode>
+#include <QSGRendererInterface>
 #include <QSGTexture>
 
 #include <algorithm>
@@ -88,8 +89,11 @@ QMutex cacheMutex;
 QHash<ShadowKey, QImage> cache;
 std::atomic<int> renders{0};
 
-// A hover animation walks through a few dozen blurs; a full cache starts again.
+// A hover animation walks through a few dozen blurs; a full cache starts again. Whole shadows
+// (software renderer) are larger, hence the limit in bytes as well.
 constexpr qsizetype cacheLimit = 256;
+constexpr qsizetype cacheByteLimit = 24 * 1024 * 1024;
+qsizetype cacheBytes = 0;
 
 QImage cached(const ShadowKey &key, const std::function<QImage()> &make)
 {
@@ -101,9 +105,12 @@ QImage cached(const ShadowKey &key, const std::function<QImage()> &make)
     }
     QImage image = make();
     QMutexLocker locker(&cacheMutex);
-    if (cache.size() >= cacheLimit)
+    if (cache.size() >= cacheLimit || cacheBytes + image.sizeInBytes() > cacheByteLimit) {
         cache.clear();
+        cacheBytes = 0;
+    }
     cache.insert(key, image);
+    cacheBytes += image.sizeInBytes();
     return image;
 }
 
@@ -117,6 +124,10 @@ struct Slice
 // The middle of a nine-slice image: a few identical pixels, so that filtering at the cut never
 // reaches into a corner cell.
 constexpr int middle = 4;
+
+// The largest image (device pixels) in which the software renderer draws a shadow whole: a
+// card's, not a window-wide panel's.
+constexpr qreal wholeUpTo = 512 * 1024;
 
 } // namespace
 
@@ -239,7 +250,7 @@ std::shared_ptr<QSGTexture> sharedTexture(QQuickWindow *window, const QImage &im
     return texture;
 }
 
-// The nine image nodes of one shadow and the texture they share.
+// The image nodes of one shadow (nine, or one for a shadow drawn whole) and the texture they share.
 class ShadowNode : public QSGNode
 {
 public:
@@ -252,7 +263,7 @@ public:
 
     std::shared_ptr<QSGTexture> texture;
     QImage image; // the image the texture was made from
-    std::array<QSGImageNode *, 9> parts{};
+    QList<QSGImageNode *> parts;
 };
 
 } // namespace
@@ -271,21 +282,33 @@ QSGNode *BoxShadow::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     const int m = margin(quarters(devBlur) / 4.0);
 
     // An axis long enough for two corner cells and the middle is sliced; a shorter one is kept
-    // whole in the image.
+    // whole in the image. The software renderer pays for every node it draws far more than for
+    // the pixels of an image, so there a card's shadow is one image of its own size.
+    const bool software = window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    const bool small = (devSize.width() + 2 * m) * (devSize.height() + 2 * m) <= wholeUpTo;
     int cell = 2 * m + int(std::ceil(quarters(devRadius) / 4.0));
-    const bool slicedX = devSize.width() + 2 * m >= 2 * cell + middle;
-    const bool slicedY = devSize.height() + 2 * m >= 2 * cell + middle;
+    const bool slicedX = !(software && small) && devSize.width() + 2 * m >= 2 * cell + middle;
+    const bool slicedY = !(software && small) && devSize.height() + 2 * m >= 2 * cell + middle;
     const QImage image = sliceImage(devRadius, devBlur, m_color, slicedX ? 0 : int(std::ceil(devSize.width())),
                                     slicedY ? 0 : int(std::ceil(devSize.height())), &cell);
 
+    const qsizetype partCount = slicedX || slicedY ? 9 : 1;
+    if (node && node->parts.size() != partCount) {
+        delete node;
+        node = nullptr;
+    }
     if (!node) {
         node = new ShadowNode;
-        for (auto &part : node->parts) {
-            part = window()->createImageNode();
-            part->setFiltering(QSGTexture::Linear);
+        for (qsizetype i = 0; i < partCount; ++i) {
+            QSGImageNode *part = window()->createImageNode();
+            // Only whole cells are stretched, along the axis where their pixels are all alike, so
+            // the nearest pixel looks the same as a filtered one; the software renderer draws it
+            // several times faster.
+            part->setFiltering(software ? QSGTexture::Nearest : QSGTexture::Linear);
             part->setOwnsTexture(false);
             part->setFlag(QSGNode::OwnedByParent, false);
             node->appendChildNode(part);
+            node->parts.append(part);
         }
     }
     if (!node->texture || node->image.cacheKey() != image.cacheKey()) {
@@ -293,7 +316,7 @@ QSGNode *BoxShadow::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
         // renderer compare its material with the other parts of its batch, which still hold the
         // old texture until their own turn.
         std::shared_ptr<QSGTexture> texture = sharedTexture(window(), image);
-        for (QSGImageNode *part : node->parts)
+        for (QSGImageNode *part : std::as_const(node->parts))
             part->setTexture(texture.get());
         node->texture.swap(texture);
         node->image = image;
@@ -312,9 +335,14 @@ QSGNode *BoxShadow::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
                             outer.right()};
     const qreal yCuts[4] = {outer.top(), outer.top() + (slicedY ? lc : 0), outer.bottom() - (slicedY ? lc : 0),
                             outer.bottom()};
+    if (partCount == 1) {
+        node->parts.constFirst()->setSourceRect(QRectF(0, 0, w, h));
+        node->parts.constFirst()->setRect(outer);
+        return node;
+    }
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
-            QSGImageNode *part = node->parts[size_t(row * 3 + column)];
+            QSGImageNode *part = node->parts[row * 3 + column];
             part->setSourceRect(QRectF(QPointF(xSource[column], ySource[row]),
                                        QPointF(xSource[column + 1], ySource[row + 1])));
             part->setRect(QRectF(QPointF(xCuts[column], yCuts[row]), QPointF(xCuts[column + 1], yCuts[row + 1])));

@@ -13,6 +13,8 @@
 // blur and colour is one small nine-slice image (corners, one-pixel edges and centre) shared by
 // every item and stretched to any size, so resizing a window of cards costs no blur at all. An
 // axis too short for two corner cells is kept whole in the image (one image per such length).
+// Qt Quick's software renderer is the exception: each node it draws costs more than the pixels
+// of a card-sized image, so there a shadow up to a card's size is one image of its own size.
 class BoxShadow : public QQuickItem
 {
     Q_OBJECT
