@@ -5,11 +5,13 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
+#include "Backdrop.h"
 #include "BoxShadow.h"
 
 // The shared nine-slice shadow images: one blur per shape, and stretched to any size they give
 // what blurring the whole shape would. The software renderer draws a card's shadow whole and a
-// wide panel's in nine parts; both must look like the whole blur.
+// wide panel's in nine parts; both must look like the whole blur. The window backdrop, drawn as a
+// stretched column and a corner, must look like its layers painted one over the other.
 class TestBoxShadow : public QObject
 {
     Q_OBJECT
@@ -140,6 +142,69 @@ private slots:
             }
         }
         QVERIFY2(worst <= 3, qPrintable(QString::number(worst)));
+    }
+
+    void backdropLooksLikeItsLayers()
+    {
+        const QSize size(900, 640);
+        const Backdrop::Look look{QColor(246, 245, 250), QColor::fromRgbF(0.725f, 0.733f, 1.0f, 0.16f),
+                                  QColor::fromRgbF(0.863f, 0.784f, 1.0f, 0.12f),
+                                  QColor::fromRgbF(0.863f, 0.784f, 1.0f, 0.0f),
+                                  QColor::fromRgbF(1.0f, 0.8f, 0.88f, 0.14f), 700};
+        QImage layers(size, QImage::Format_RGB32);
+        layers.fill(look.base);
+        {
+            QPainter painter(&layers);
+            QLinearGradient wash(QPointF(0, 0), QPointF(0, size.height()));
+            wash.setColorAt(0, look.washTop);
+            wash.setColorAt(0.5, look.washMiddle);
+            wash.setColorAt(1, look.washBottom);
+            painter.fillRect(layers.rect(), wash);
+            QRadialGradient glow(QPointF(0, size.height()), look.glowRadius);
+            glow.setColorAt(0, look.glow);
+            glow.setColorAt(1, Qt::transparent);
+            painter.fillRect(layers.rect(), glow);
+        }
+        const QImage drawn = Backdrop::render(size, look);
+        int worst = 0;
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb a = layers.pixel(x, y);
+                const QRgb b = drawn.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+            }
+        }
+        QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
+
+        // In a window the two pictures land where they belong.
+        QQuickWindow window;
+        window.resize(size);
+        auto *backdrop = new Backdrop(window.contentItem());
+        backdrop->setSize(QSizeF(size));
+        backdrop->setBase(look.base);
+        backdrop->setWashTop(look.washTop);
+        backdrop->setWashMiddle(look.washMiddle);
+        backdrop->setWashBottom(look.washBottom);
+        backdrop->setGlow(look.glow);
+        backdrop->setGlowRadius(look.glowRadius);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const qreal dpr = window.effectiveDevicePixelRatio();
+        Backdrop::Look device = look;
+        device.glowRadius = look.glowRadius * dpr;
+        const QImage expected = Backdrop::render(size * dpr, device);
+        const QImage shot = window.grabWindow().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shot.size(), expected.size());
+        worst = 0;
+        for (int y = 0; y < shot.height(); y += 3) {
+            for (int x = 0; x < shot.width(); x += 3) {
+                const QRgb a = shot.pixel(x, y);
+                const QRgb b = expected.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qBlue(a) - qBlue(b))});
+            }
+        }
+        QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "BoxShadow.h"
+#include "SharedTexture.h"
 
 #include <QHash>
 #include <QMutex>
@@ -228,27 +229,6 @@ void BoxShadow::geometryChange(const QRectF &newGeometry, const QRectF &oldGeome
 }
 
 namespace {
-
-// The textures made from the shared images: one per image and window, held by the shadows that
-// draw from it and gone with the last of them. Shadows of one shape then share one texture as
-// they share one image, so the renderer draws them in one batch instead of one batch (and one
-// texture upload) per shadow. Filled and emptied on render threads (one per window with the
-// threaded loop), hence the lock.
-std::shared_ptr<QSGTexture> sharedTexture(QQuickWindow *window, const QImage &image)
-{
-    static QMutex mutex;
-    static QHash<std::pair<QQuickWindow *, qint64>, std::weak_ptr<QSGTexture>> textures;
-    const QMutexLocker locker(&mutex);
-    const std::pair key(window, image.cacheKey());
-    if (std::shared_ptr<QSGTexture> texture = textures.value(key).lock())
-        return texture;
-    // Entries whose shadows are all gone are dropped as new ones come.
-    for (auto it = textures.begin(); it != textures.end();)
-        it = it->expired() ? textures.erase(it) : std::next(it);
-    std::shared_ptr<QSGTexture> texture(window->createTextureFromImage(image));
-    textures.insert(key, texture);
-    return texture;
-}
 
 // The image nodes of one shadow (nine, or one for a shadow drawn whole) and the texture they share.
 class ShadowNode : public QSGNode
