@@ -23,7 +23,9 @@ Item {
 
     GridView {
         id: grid
-        // Cards scrolled out wait in a pool for the next rows instead of being made anew.
+        // Cards scrolled out would wait in a pool for the next rows instead of being made anew.
+        // Qt 6.4's GridView still makes every card anew (its ListView does reuse rows), so there
+        // scrolling the grid costs the making of each card that comes into view.
         reuseItems: true
         objectName: "portfolioGrid"
         anchors.fill: parent
