@@ -202,20 +202,19 @@ Item {
 
         function test_backgroundFollowsTheAppearance() {
             Theme.appearance = "light"
-            const wash = background.children[1].gradient.stops
-            fuzzyCompare(wash[0].color.a, 0.16, 0.01)
-            fuzzyCompare(wash[1].color.a, 0.12, 0.01)
-            compare(wash[2].color.a, 0)
-            fuzzyCompare(background.children[2].colors[0].a, 0.14, 0.01)
-            compare(background.children[2].gradientRadius, 700)
-            compare(background.children[0].color, Theme.appBackgroundBase)
-            fuzzyCompare(background.children[0].color.r, 0.986, 0.002)
+            fuzzyCompare(background.washTop.a, 0.16, 0.01)
+            fuzzyCompare(background.washMiddle.a, 0.12, 0.01)
+            compare(background.washBottom.a, 0)
+            fuzzyCompare(background.glow.a, 0.14, 0.01)
+            compare(background.glowRadius, 700)
+            compare(background.base, Theme.appBackgroundBase)
+            fuzzyCompare(background.base.r, 0.986, 0.002)
 
             Theme.appearance = "dark"
-            fuzzyCompare(wash[0].color.a, 0.10, 0.01)
-            fuzzyCompare(wash[1].color.a, 0.06, 0.01)
-            fuzzyCompare(background.children[2].colors[0].a, 0.05, 0.01)
-            compare(background.children[0].color, Theme.windowBackground)
+            fuzzyCompare(background.washTop.a, 0.10, 0.01)
+            fuzzyCompare(background.washMiddle.a, 0.06, 0.01)
+            fuzzyCompare(background.glow.a, 0.05, 0.01)
+            compare(background.base, Theme.windowBackground)
             Theme.appearance = "system"
         }
 
