@@ -2,7 +2,6 @@
 
 #include "SharedTexture.h"
 
-#include <QHash>
 #include <QLinearGradient>
 #include <QMutex>
 #include <QPainter>

@@ -11,7 +11,6 @@
 #include <QSGTexture>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
