@@ -163,7 +163,6 @@ private Q_SLOTS:
     {
         QTest::addColumn<QPointF>("point");
         QTest::addColumn<bool>("outside");
-        const QRectF bounds(0, 0, 100, 20);
         QTest::newRow("inside") << QPointF(50, 10) << false;
         QTest::newRow("minimum corner") << QPointF(0, 0) << false;
         QTest::newRow("right edge") << QPointF(100, 10) << true;

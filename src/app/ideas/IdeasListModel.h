@@ -171,6 +171,8 @@ public:
 
     IdeaFilter filter() const { return m_filter; }
     void setFilter(IdeaFilter filter);
+    // The views sort through the property; the item-model sort stays reachable beside it.
+    using QAbstractItemModel::sort;
     IdeaSort sort() const { return m_sort; }
     void setSort(IdeaSort sort);
     QString query() const { return m_query; }

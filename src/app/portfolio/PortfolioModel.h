@@ -102,6 +102,8 @@ public:
     void setQuery(const QString &query);
     Filter filter() const { return m_filter; }
     void setFilter(Filter filter);
+    // The views sort through the property; the item-model sort stays reachable beside it.
+    using QAbstractItemModel::sort;
     Sort sort() const { return m_sort; }
     void setSort(Sort sort);
     QString tag() const { return m_tag; }

@@ -141,6 +141,8 @@ public:
     void setQuery(const QString &query);
     Filter filter() const { return m_filter; }
     void setFilter(Filter filter);
+    // The views sort through the property; the item-model sort stays reachable beside it.
+    using QAbstractItemModel::sort;
     Sort sort() const { return m_sort; }
     void setSort(Sort sort);
     bool filtersActive() const { return m_filter != All || m_sort != Drop; }
