@@ -388,6 +388,93 @@ private slots:
         QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
     }
 
+    // The portfolio's cards, a thousand of them: scrolled far and back, each card shown carries
+    // its own domain (rows scrolled in take the cards of rows scrolled out); the arrow keys walk
+    // the cards, the grid follows the card that has the keyboard, and Return opens it.
+    void cardsKeepTheirDomainsAndWalkByKeys()
+    {
+        ScreenHarness harness;
+        QVERIFY(harness.start());
+        seedMany(harness, QStringLiteral("portfolio"), 1000);
+        QQuickWindow *main = harness.openMain();
+        QVERIFY(main);
+        QTest::keyClick(main, Qt::Key_4, Qt::ControlModifier);
+        auto *grid = qobject_cast<QQuickItem *>(harness.waitForItem(main, QStringLiteral("portfolioGrid"), 10000));
+        QVERIFY(grid);
+        QObject *rows = grid->property("model").value<QObject *>();
+        QObject *model = rows ? rows->property("source").value<QObject *>() : nullptr;
+        QVERIFY(model);
+        QStringList domains;
+        QVERIFY(QMetaObject::invokeMethod(model, "visibleDomains", Q_RETURN_ARG(QStringList, domains)));
+        QCOMPARE(domains.size(), 1000);
+        const int columns = rows->property("columns").toInt();
+        QVERIFY(columns >= 2);
+        ScreenHarness::settle();
+
+        // Every card of every row on screen names the domain of its place in the list.
+        const auto checkShownCards = [&](const char *when) {
+            const QRectF view = sceneRect(grid);
+            int checked = 0;
+            for (int row = 0; row * columns < domains.size(); ++row) {
+                QQuickItem *rowItem = nullptr;
+                QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, rowItem), Q_ARG(int, row));
+                if (!rowItem || !sceneRect(rowItem).intersects(view))
+                    continue;
+                for (int column = 0; column < columns && row * columns + column < domains.size(); ++column) {
+                    QVariant card;
+                    QMetaObject::invokeMethod(rowItem, "cardAt", Q_RETURN_ARG(QVariant, card), Q_ARG(QVariant, column));
+                    auto *cardItem = card.value<QQuickItem *>();
+                    const int index = row * columns + column;
+                    if (!cardItem)
+                        return QStringLiteral("%1: no card %2").arg(QLatin1String(when)).arg(index);
+                    if (cardItem->property("domain").toString() != domains.at(index)
+                        || cardItem->objectName() != QStringLiteral("ownedCard-%1").arg(index))
+                        return QStringLiteral("%1: card %2 (%3) shows %4").arg(QLatin1String(when)).arg(index)
+                            .arg(cardItem->objectName(), cardItem->property("domain").toString());
+                    ++checked;
+                }
+            }
+            return checked >= columns ? QString() : QStringLiteral("%1: only %2 cards").arg(QLatin1String(when)).arg(checked);
+        };
+        QString why = checkShownCards("opened");
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        for (int step = 0; step < 40; ++step) {
+            grid->setProperty("contentY", grid->property("contentY").toReal() + 170);
+            QTest::qWait(5);
+        }
+        ScreenHarness::settle();
+        QVERIFY(grid->property("contentY").toReal() > 2000);
+        why = checkShownCards("scrolled down");
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        grid->setProperty("contentY", grid->property("originY").toReal() - grid->property("topMargin").toReal());
+        ScreenHarness::settle();
+        why = checkShownCards("back at the top");
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+
+        // The keyboard: right, then down past the window's bottom edge.
+        QQuickItem *first = harness.waitForItem(main, QStringLiteral("ownedCard-0"));
+        first->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(first->hasActiveFocus());
+        QTest::keyClick(main, Qt::Key_Right);
+        QTRY_COMPARE(main->activeFocusItem() ? main->activeFocusItem()->objectName() : QString(), QStringLiteral("ownedCard-1"));
+        for (int i = 0; i < 12; ++i)
+            QTest::keyClick(main, Qt::Key_Down);
+        const int target = 1 + 12 * columns;
+        QTRY_COMPARE(main->activeFocusItem() ? main->activeFocusItem()->objectName() : QString(),
+                     QStringLiteral("ownedCard-%1").arg(target));
+        ScreenHarness::settle();
+        QQuickItem *focused = main->activeFocusItem();
+        QVERIFY2(sceneRect(grid).contains(sceneRect(focused)),
+                 qPrintable(QStringLiteral("card at %1, grid to %2").arg(sceneRect(focused).bottom()).arg(sceneRect(grid).bottom())));
+        QTest::keyClick(main, Qt::Key_Left);
+        QTRY_COMPARE(main->activeFocusItem() ? main->activeFocusItem()->objectName() : QString(),
+                     QStringLiteral("ownedCard-%1").arg(target - 1));
+        QTest::keyClick(main, Qt::Key_Return);
+        QVERIFY(harness.waitForItem(main, QStringLiteral("ownedDetailPage")));
+        QCOMPARE(harness.state()->navigation()->portfolioPath(), QStringList{domains.at(target - 1)});
+        QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
+    }
+
     // Ctrl+F reaches the Capture field while the pointer rests on the bell and its tool tip shows.
     void findWhileToolTipShows()
     {

@@ -21,27 +21,47 @@ Item {
     // A card asks for its domain's detail.
     signal openRequested(string domain)
 
-    GridView {
+    // The cards of a row, from the page's model.
+    CardRowsModel {
+        id: cardRows
+        source: page.model
+        columns: page.columns
+    }
+
+    // The card that has the keyboard, by its row in the model; -1 when none has it.
+    property int focusedCard: -1
+
+    // Gives the keyboard to the card of the model's row `index`, scrolling it into view.
+    function focusCard(index) {
+        if (index < 0 || index >= page.model.count)
+            return false
+        const row = cardRows.rowOf(index)
+        grid.positionViewAtIndex(row, ListView.Contain)
+        const rowItem = grid.itemAtIndex(row) as OwnedCardRow
+        const card = rowItem ? rowItem.cardAt(index - row * page.columns) : null
+        if (!card)
+            return false
+        card.forceActiveFocus(Qt.TabFocusReason)
+        return true
+    }
+
+    // The grid is a list of rows of cards: Qt 6.4's GridView makes every card anew as it scrolls
+    // into view, while its ListView reuses the rows scrolled out for those scrolled in.
+    ListView {
         id: grid
-        // Cards scrolled out would wait in a pool for the next rows instead of being made anew.
-        // Qt 6.4's GridView still makes every card anew (its ListView does reuse rows), so there
-        // scrolling the grid costs the making of each card that comes into view.
         reuseItems: true
+        // A row made ahead of view would leave the pool empty for the next row scrolled in.
+        cacheBuffer: 0
         objectName: "portfolioGrid"
         anchors.fill: parent
         clip: true
         leftMargin: 16
         rightMargin: 4
         bottomMargin: 12
-        cellWidth: Math.floor(page.pitch)
-        cellHeight: 158
-        model: page.model
-        // No current row until the keyboard walks the list: a view with a current row gives it
-        // the keyboard whenever rows change (a search narrowing, a check landing), which took
-        // the keys away from the search field in its header, and it scrolls to that row on
-        // opening, past the header.
+        model: cardRows
+        // The arrow keys walk the cards (below), not the rows.
+        keyNavigationEnabled: false
         currentIndex: -1
-        keyNavigationEnabled: true
         // The header grows after the first rows are placed (its texts and figures measure
         // themselves late), and the view keeps its contentY when its origin moves up: a list still
         // at its top follows the header's top, so it opens with title, search and figures in view.
@@ -55,6 +75,17 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {
             policy: ScrollBar.AsNeeded
+        }
+
+        Keys.onLeftPressed: (event) => { event.accepted = page.focusedCard >= 0 && page.focusCard(page.focusedCard - 1) }
+        Keys.onRightPressed: (event) => { event.accepted = page.focusedCard >= 0 && page.focusCard(page.focusedCard + 1) }
+        Keys.onUpPressed: (event) => { event.accepted = page.focusedCard >= 0 && page.focusCard(page.focusedCard - page.columns) }
+        Keys.onDownPressed: (event) => {
+            if (page.focusedCard < 0)
+                return
+            // Down from the row above the last lands on the last card when none lies below.
+            const below = Math.min(page.focusedCard + page.columns, page.model.count - 1)
+            event.accepted = cardRows.rowOf(below) > cardRows.rowOf(page.focusedCard) && page.focusCard(below)
         }
 
         // Unbound on purpose: in Qt 6.4 a Loader, a StackView and a view's header, footer and
@@ -88,7 +119,6 @@ Item {
                         prompt: qsTr("Search domains or tags")
                         text: page.model.query
                         onTextChanged: page.model.query = text
-                        onFocusedChanged: if (focused) grid.currentIndex = -1
                     }
                 }
             }
@@ -164,45 +194,13 @@ Item {
             }
         }
 
-        delegate: Item {
-            id: cell
-            required property int index
-            required property var model
-            // Whole pixels for each card's edges, measured from the grid's start so that
-            // rounded cell widths do not add up along a row.
-            readonly property int column: index % page.columns
-            readonly property int cardLeft: Math.round(column * page.pitch)
-            readonly property int cardRight: Math.round((column + 1) * page.pitch) - 12
-            width: grid.cellWidth
-            height: grid.cellHeight
-
-            GridView.onPooled: if (card.menu) card.menu.close()
-
-            OwnedCard {
-                id: card
-                objectName: "ownedCard-" + cell.index
-                x: cell.cardLeft - cell.column * grid.cellWidth
-                width: cell.cardRight - cell.cardLeft
-                height: parent.height - 12
-                item: cell.model.item
-                domain: cell.model.domain
-                registrar: cell.model.registrar
-                renewalText: cell.model.renewalText
-                renewalFraction: cell.model.renewalFraction
-                renewalUrgent: cell.model.renewalUrgent
-                costText: cell.model.costText
-                ringGood: cell.model.ringGood
-                ringTotal: cell.model.ringTotal
-                ringHelp: cell.model.ringHelp
-                healthTone: cell.model.healthTone
-                tileColorIndex: cell.model.tileColorIndex
-                pillText: cell.model.pillText
-                pillTone: cell.model.pillTone
-                pillTruncates: cell.model.pillTruncates
-                shownTags: cell.model.shownTags
-                checking: cell.model.checking
-                onClicked: page.openRequested(domain)
-            }
+        delegate: OwnedCardRow {
+            width: page.contentWidth
+            height: 158
+            columns: page.columns
+            pitch: page.pitch
+            onCardFocused: (index) => page.focusedCard = index
+            onOpenRequested: (domain) => page.openRequested(domain)
         }
         // qmllint enable unqualified
     }
