@@ -11,7 +11,8 @@
 //
 // Run under Xvfb for figures that mean something (offscreen draws with the software renderer):
 //   xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb build/bench/frames/bench_frames [store]
-// Options: --section ideas|watchlist|portfolio (that list alone), --scroll (the scrolling alone).
+// Options: --section ideas|watchlist|portfolio (that list alone), --scroll (the scrolling alone),
+// --as-launched (the ideas read ahead first, as the application does while its first screen shows).
 // The store file is built when it does not exist yet (bench_store's file serves as well). The
 // load average of the machine is printed at the start and the end: the figures mean little on a
 // busy machine.
@@ -19,6 +20,7 @@
 #include "AppState.h"
 #include "BenchApp.h"
 #include "BenchSupport.h"
+#include "ideas/IdeasListModel.h"
 #include "ModelContext.h"
 #include "SeededStore.h"
 #include "Settings.h"
@@ -293,6 +295,8 @@ int main(int argc, char *argv[])
         arguments.remove(at, 2);
     }
     const bool scrollOnly = arguments.removeAll(QStringLiteral("--scroll")) > 0;
+    // As the application runs: the ideas read ahead while the first screen shows.
+    const bool asLaunched = arguments.removeAll(QStringLiteral("--as-launched")) > 0;
     QString path = arguments.value(0);
     if (path.isEmpty())
         path = dir.filePath(QStringLiteral("frames.sqlite"));
@@ -320,6 +324,10 @@ int main(int argc, char *argv[])
     while (!window->isActive() && activating.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     settle(window);
+    if (asLaunched) {
+        IdeasListModel::readAhead(bench.state()->context());
+        settle(window);
+    }
     std::printf("renderer: %d, window %dx%d\n", int(window->rendererInterface()->graphicsApi()), window->width(),
                 window->height());
 
