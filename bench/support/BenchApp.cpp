@@ -6,6 +6,7 @@
 #include "Launch.h"
 #include "ModelContext.h"
 #include "common/Navigation.h"
+#include "NetworkUtil.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -41,6 +42,8 @@ BenchApp::~BenchApp()
 
 bool BenchApp::start(const QString &storePath)
 {
+    // As the application does at launch.
+    NetworkUtil::loadTlsAside();
     AppState::Environment environment;
     environment.storePath = storePath;
     environment.windows = m_windows.get();

@@ -10,6 +10,7 @@
 #include "KitPalette.h"
 #include "Launch.h"
 #include "MenuBarWindow.h"
+#include "NetworkUtil.h"
 #include "ModelContext.h"
 #include "Monitor.h"
 #include "common/Navigation.h"
@@ -56,6 +57,7 @@ int main(int argc, char *argv[])
     if (!alone)
         std::fprintf(stderr, "%s\n", qPrintable(instance.errorText()));
 
+    NetworkUtil::loadTlsAside();
     NetworkLookupService lookupService;
     // The extension pickers list what the lookup service's RDAP registry supports.
     ExtensionPickerModel::setDefaultSource([&lookupService]() -> QCoro::Task<QSet<QString>> {

@@ -2,12 +2,15 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSslConfiguration>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
 #include <QCoro/QCoroSignal>
 
 #include <memory>
+#include <mutex>
 
 void Latch::release()
 {
@@ -54,6 +57,12 @@ ServiceError controlCharacterError()
 QString percentEncoded(const QString &text)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+void loadTlsAside()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { QThreadPool::globalInstance()->start([] { QSslConfiguration::defaultConfiguration(); }); });
 }
 
 ServiceError cancelledError()

@@ -52,6 +52,11 @@ QString percentEncoded(const QString &text);
 
 ServiceError cancelledError();
 
+// Loads the TLS library and its default configuration on a pool thread. Otherwise the first
+// secure request loads them on the thread that makes it (some 30 ms): the main thread, while a
+// screen makes its first frame or the first check starts. Safe to call more than once.
+void loadTlsAside();
+
 struct HttpResponse
 {
     int status = 0; // 0: the answer was not an HTTP response

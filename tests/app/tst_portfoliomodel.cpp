@@ -474,6 +474,45 @@ private Q_SLOTS:
         QCOMPARE(card(PortfolioModel::PillTextRole).toString(), QStringLiteral("Registry status needs review"));
     }
 
+    // A list made after another was let go takes up what that one derived, but never a value
+    // whose item changed while no list was open, nor one of an earlier day.
+    void aLaterListShowsWhatChangedMeanwhile()
+    {
+        TempSettings settings;
+        FixedClock clock(now);
+        TempStore store;
+        QVERIFY(store.isValid());
+        OwnedDomain *item = owned(store.context(), "shop.com", 40);
+        owned(store.context(), "keep.com", 31);
+        QVERIFY(store->save());
+        const auto cards = [](const PortfolioModel &model) {
+            QStringList out;
+            for (int row = 0; row < model.rowCount(); ++row)
+                out.append(model.index(row).data(PortfolioModel::DomainRole).toString() + u' '
+                           + model.index(row).data(PortfolioModel::RenewalTextRole).toString() + u' '
+                           + model.index(row).data(PortfolioModel::PillTextRole).toString());
+            return out;
+        };
+        {
+            PortfolioModel first(&store.context());
+            QCOMPARE(cards(first), (QStringList{"keep.com Renews in 31 days ", "shop.com Renews in 40 days "}));
+        }
+        item->setRenewalDate(now.addDays(5));
+        item->setStatuses({"clientHold"});
+        QVERIFY(store->save());
+        {
+            PortfolioModel second(&store.context());
+            QCOMPARE(second.renewingCount(), 1);
+            QCOMPARE(cards(second), (QStringList{"shop.com Renews in 5 days Renews in 5 days +1",
+                                                 "keep.com Renews in 31 days "}));
+        }
+        clock.advance(24 * 3600);
+        PortfolioModel third(&store.context());
+        QAbstractItemModelTester tester(&third, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(third.renewingCount(), 2);
+        QCOMPARE(cards(third).last(), QStringLiteral("keep.com Renews in 30 days Renews in 30 days"));
+    }
+
     // Every desktop symbol the portfolio pages name has a picture: a missing one leaves a gap.
     void namedSymbolsHaveImages()
     {

@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 #include <tuple>
 
 using namespace PortfolioPresentation;
@@ -85,8 +86,44 @@ PortfolioModel::PortfolioModel(ModelContext *context, Monitor *monitor, QObject 
     refresh();
 }
 
+PortfolioModel::~PortfolioModel()
+{
+    keepDerived();
+}
+
+class PortfolioModel::DerivedCache : public QObject
+{
+public:
+    explicit DerivedCache(ModelContext *store)
+        : QObject(store)
+    {
+        setObjectName(name());
+    }
+    static QString name() { return QStringLiteral("quillomere-portfolio-derived"); }
+    static DerivedCache *of(ModelContext *store)
+    {
+        return store ? static_cast<DerivedCache *>(store->findChild<QObject *>(name(), Qt::FindDirectChildrenOnly))
+                     : nullptr;
+    }
+
+    QHash<qint64, Derived> values;
+};
+
+void PortfolioModel::keepDerived()
+{
+    ModelContext *store = context();
+    if (!store || m_derived.isEmpty())
+        return;
+    DerivedCache *cache = DerivedCache::of(store);
+    if (!cache)
+        cache = new DerivedCache(store);
+    cache->values = std::move(m_derived);
+    m_derived.clear();
+}
+
 void PortfolioModel::forgetStore()
 {
+    keepDerived();
     // Not even after a failed read of the next store.
     m_entries.clear();
     m_derived.clear();
@@ -385,6 +422,10 @@ void PortfolioModel::readEntries()
     if (!fetched)
         return;
     const QList<OwnedDomain *> &items = *fetched;
+    if (m_derived.isEmpty()) {
+        if (DerivedCache *cache = DerivedCache::of(context()))
+            m_derived = std::exchange(cache->values, {});
+    }
 
     QSet<QString> tagSet;
     int renewing = 0;

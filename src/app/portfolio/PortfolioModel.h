@@ -90,6 +90,7 @@ public:
     explicit PortfolioModel(QObject *parent = nullptr);
     explicit PortfolioModel(ModelContext *context, QObject *parent = nullptr);
     PortfolioModel(ModelContext *context, Monitor *monitor, QObject *parent = nullptr);
+    ~PortfolioModel() override;
 
     Monitor *monitor() const;
     void setMonitor(Monitor *monitor);
@@ -236,6 +237,10 @@ private:
     // of the day) into the entries and the figures.
     void readEntries();
     const Derived &derived(OwnedDomain *item);
+    // The derived values wait on the store for the next list (the screen makes a new one each
+    // time its section opens); each is checked against its inputs before it is used again.
+    class DerivedCache;
+    void keepDerived();
 
     QPointer<Monitor> m_monitor;
     FilterMenuModel *m_filterMenu = nullptr;

@@ -47,17 +47,20 @@ void boxBlur(QImage &image, int r, bool horizontal)
     const int length = horizontal ? w : h;
     std::vector<int> line(static_cast<size_t>(length));
     const double scale = 1.0 / (2 * r + 1);
+    // Straight into the pixels: scanLine() checks for sharing at every call, which cost more
+    // than the blur itself along columns.
+    uchar *bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const qsizetype step = horizontal ? 1 : stride;
     for (int l = 0; l < lines; ++l) {
-        const auto at = [&](int i) -> uchar & {
-            return horizontal ? image.scanLine(l)[i] : image.scanLine(i)[l];
-        };
+        uchar *start = horizontal ? bits + l * stride : bits + l;
         for (int i = 0; i < length; ++i)
-            line[size_t(i)] = at(i);
+            line[size_t(i)] = start[i * step];
         int sum = 0;
         for (int i = -r; i <= r; ++i)
             sum += (i >= 0 && i < length) ? line[size_t(i)] : 0;
         for (int i = 0; i < length; ++i) {
-            at(i) = uchar(std::clamp(int(std::lround(sum * scale)), 0, 255));
+            start[i * step] = uchar(std::min(int(sum * scale + 0.5), 255));
             const int out = i - r;
             const int in = i + r + 1;
             sum += (in < length ? line[size_t(in)] : 0) - (out >= 0 ? line[size_t(out)] : 0);
@@ -129,6 +132,30 @@ constexpr int middle = 4;
 // card's, not a window-wide panel's.
 constexpr qreal wholeUpTo = 512 * 1024;
 
+// A whole shadow of `size` made from the nine-slice image of its shape: the corner cells as they
+// are and the middle strips stretched. Their pixels are all alike along the stretch, so this is
+// the blur of the whole shape, at the cost of a copy.
+QImage stretched(const QImage &nine, int cell, const QSize &size)
+{
+    QImage whole(size, nine.format());
+    whole.fill(Qt::transparent);
+    QPainter painter(&whole);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    const int side = nine.width();
+    const int source[] = {0, cell, side - cell, side};
+    const int across[] = {0, cell, size.width() - cell, size.width()};
+    const int down[] = {0, cell, size.height() - cell, size.height()};
+    for (int column = 0; column < 3; ++column) {
+        for (int row = 0; row < 3; ++row) {
+            painter.drawImage(QRect(across[column], down[row], across[column + 1] - across[column], down[row + 1] - down[row]),
+                              nine,
+                              QRect(source[column], source[row], source[column + 1] - source[column],
+                                    source[row + 1] - source[row]));
+        }
+    }
+    return whole;
+}
+
 } // namespace
 
 int BoxShadow::renderCount()
@@ -153,6 +180,11 @@ QImage BoxShadow::sliceImage(qreal radius, qreal blur, const QColor &color, int 
         *corner = cell;
     const ShadowKey key{quarters(radius), quarters(blur), color.rgba(), QSize(wholeWidth, wholeHeight)};
     return cached(key, [=] {
+        // A whole shadow long enough to slice both ways is the nine-slice image stretched.
+        const int side = 2 * cell + middle;
+        if (wholeWidth > 0 && wholeHeight > 0 && wholeWidth + 2 * m >= side && wholeHeight + 2 * m >= side)
+            return stretched(sliceImage(radius, blur, color, 0, 0, nullptr), cell,
+                             QSize(wholeWidth + 2 * m, wholeHeight + 2 * m));
         const qreal sliced = 2 * cell + middle - 2 * m;
         return render(QSizeF(wholeWidth > 0 ? wholeWidth : sliced, wholeHeight > 0 ? wholeHeight : sliced), r, b,
                       color);
