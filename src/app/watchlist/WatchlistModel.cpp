@@ -4,6 +4,7 @@
 #include "common/FollowedSource.h"
 #include "DomainLookupService.h"
 #include "DomainName.h"
+#include "FetchDescriptor.h"
 #include "Monitor.h"
 #include "common/TimeText.h"
 
@@ -375,8 +376,12 @@ void WatchlistModel::fetchEntries()
 {
     // A failed read keeps what was last read and says so: an empty list would claim there is
     // nothing watched.
+    // Each card shows its domain's last lookup: read and decoded for all of them in one go, not
+    // one query each, and without the check histories the cards don't show (16 KB a domain).
+    FetchDescriptor descriptor;
+    descriptor.prefetchEncoded = true;
     const std::optional<QList<WatchedDomain *>> items =
-        context() ? context()->tryFetch<WatchedDomain>() : std::optional<QList<WatchedDomain *>>(QList<WatchedDomain *>());
+        context() ? context()->tryFetch<WatchedDomain>(descriptor) : std::optional<QList<WatchedDomain *>>(QList<WatchedDomain *>());
     const bool unreadable = !items;
     const bool unreadableChanged = unreadable != m_unreadable;
     m_unreadable = unreadable;
