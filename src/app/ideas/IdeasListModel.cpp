@@ -94,6 +94,7 @@ public:
     }
 
     std::optional<QList<EntryPointer>> entries;
+    QStringList allTags; // of those entries
     quint64 settings = 0;
 };
 
@@ -115,6 +116,7 @@ void IdeasListModel::keepEntries()
     if (!cache)
         cache = new EntriesCache(store);
     cache->entries = m_entries;
+    cache->allTags = m_allTags;
     cache->settings = m_entriesSettings;
 }
 
@@ -124,6 +126,7 @@ bool IdeasListModel::takeKeptEntries()
     if (!cache || !cache->entries || cache->settings != Settings::instance()->generation())
         return false;
     m_entries = *cache->entries;
+    m_allTags = cache->allTags;
     m_entriesSettings = cache->settings;
     return true;
 }
@@ -475,7 +478,6 @@ void IdeasListModel::readStore()
     if (context() && !context()->hasChanges() && takeKeptEntries()) {
         m_stale = false;
         m_saved.clear();
-        deriveTags();
         return;
     }
     const QList<Idea *> ideas = context() ? context()->fetch<Idea>(FetchDescriptor()) : QList<Idea *>();
