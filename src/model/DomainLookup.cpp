@@ -7,6 +7,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace {
 const QList<std::pair<Availability, QString>> &availabilityTexts()
 {
@@ -178,6 +180,19 @@ QStringList DomainLookup::normalizedStatuses() const
     result.reserve(statuses.size());
     for (const QString &status : statuses) {
         QString normalized;
+        // Registries send ASCII: each character is then its own letter or not, without the
+        // splitting into user-perceived characters that other scripts need.
+        const bool ascii = std::all_of(status.cbegin(), status.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        if (ascii) {
+            normalized.reserve(status.size());
+            for (const QChar c : status) {
+                const char16_t lower = (c >= u'A' && c <= u'Z') ? char16_t(c.unicode() + 32) : c.unicode();
+                if (lower >= u'a' && lower <= u'z')
+                    normalized += QChar(lower);
+            }
+            result.append(normalized);
+            continue;
+        }
         for (const QString &character : DomainName::characters(status.toLower())) {
             if (startsWithLetter(character))
                 normalized += character;

@@ -236,6 +236,7 @@ private slots:
                               << QStringList{"clientholdhttpsicannorgepp"};
         QTest::newRow("redemption") << QStringList{"redemption period"} << QStringList{"redemptionperiod"};
         QTest::newRow("snake") << QStringList{"CLIENT_HOLD"} << QStringList{"clienthold"};
+        QTest::newRow("line ends and tabs") << QStringList{"server\r\nHold\t[Z]"} << QStringList{"serverholdz"};
         QTest::newRow("other scripts kept") << QStringList{"Статус 1"} << QStringList{"статус"};
         QTest::newRow("combining accent kept") << QStringList{QString::fromUtf8("Cafe\u0301!")}
                                                << QStringList{QString::fromUtf8("cafe\u0301")};
