@@ -469,6 +469,18 @@ private slots:
         QTest::keyClick(main, Qt::Key_Left);
         QTRY_COMPARE(main->activeFocusItem() ? main->activeFocusItem()->objectName() : QString(),
                      QStringLiteral("ownedCard-%1").arg(target - 1));
+        // Up and Down in the search field stay there, whichever card had the keyboard before.
+        QObject *search = ScreenHarness::object(main, QStringLiteral("portfolioSearch"));
+        QVERIFY(search);
+        QMetaObject::invokeMethod(search, "focusField");
+        QTRY_VERIFY(search->property("focused").toBool());
+        QTest::keyClick(main, Qt::Key_Down);
+        QTest::keyClick(main, Qt::Key_Up);
+        QVERIFY(search->property("focused").toBool());
+
+        QQuickItem *card = harness.waitForItem(main, QStringLiteral("ownedCard-%1").arg(target - 1));
+        card->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(card->hasActiveFocus());
         QTest::keyClick(main, Qt::Key_Return);
         QVERIFY(harness.waitForItem(main, QStringLiteral("ownedDetailPage")));
         QCOMPARE(harness.state()->navigation()->portfolioPath(), QStringList{domains.at(target - 1)});

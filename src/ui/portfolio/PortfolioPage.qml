@@ -31,18 +31,49 @@ Item {
     // The card that has the keyboard, by its row in the model; -1 when none has it.
     property int focusedCard: -1
 
+    // The card of the model's row `index` while its row is made; null otherwise.
+    function cardAt(index) {
+        if (index < 0 || index >= page.model.count)
+            return null
+        const row = cardRows.rowOf(index)
+        const rowItem = grid.itemAtIndex(row) as OwnedCardRow
+        return rowItem ? rowItem.cardAt(index - row * page.columns) : null
+    }
+
+    // The model's row of the card that has the keyboard now, or -1 (the search field has it,
+    // say, whose Up and Down reach the grid too).
+    function cardWithKeyboard() {
+        const card = page.cardAt(page.focusedCard)
+        return card && card.activeFocus ? page.focusedCard : -1
+    }
+
     // Gives the keyboard to the card of the model's row `index`, scrolling it into view.
     function focusCard(index) {
         if (index < 0 || index >= page.model.count)
             return false
-        const row = cardRows.rowOf(index)
-        grid.positionViewAtIndex(row, ListView.Contain)
-        const rowItem = grid.itemAtIndex(row) as OwnedCardRow
-        const card = rowItem ? rowItem.cardAt(index - row * page.columns) : null
+        grid.positionViewAtIndex(cardRows.rowOf(index), ListView.Contain)
+        const card = page.cardAt(index)
         if (!card)
             return false
         card.forceActiveFocus(Qt.TabFocusReason)
         return true
+    }
+
+    // Arrow keys between the cards; false when the key leads nowhere.
+    function walk(key) {
+        const at = page.cardWithKeyboard()
+        if (at < 0)
+            return false
+        switch (key) {
+        case Qt.Key_Left: return page.focusCard(at - 1)
+        case Qt.Key_Right: return page.focusCard(at + 1)
+        case Qt.Key_Up: return page.focusCard(at - page.columns)
+        default: {
+            // Down from the row above the last lands on the last card when none lies below.
+            const below = Math.min(at + page.columns, page.model.count - 1)
+            return cardRows.rowOf(below) > cardRows.rowOf(at) && page.focusCard(below)
+        }
+        }
     }
 
     // The grid is a list of rows of cards: Qt 6.4's GridView makes every card anew as it scrolls
@@ -59,7 +90,10 @@ Item {
         rightMargin: 4
         bottomMargin: 12
         model: cardRows
-        // The arrow keys walk the cards (below), not the rows.
+        // The arrow keys walk the cards (below), not the rows. No current row either: a view with
+        // one gives it the keyboard whenever rows change (a search narrowing, a check landing),
+        // which took the keys away from the search field in its header, and it scrolls to that
+        // row on opening, past the header.
         keyNavigationEnabled: false
         currentIndex: -1
         // The header grows after the first rows are placed (its texts and figures measure
@@ -77,16 +111,10 @@ Item {
             policy: ScrollBar.AsNeeded
         }
 
-        Keys.onLeftPressed: (event) => { event.accepted = page.focusedCard >= 0 && page.focusCard(page.focusedCard - 1) }
-        Keys.onRightPressed: (event) => { event.accepted = page.focusedCard >= 0 && page.focusCard(page.focusedCard + 1) }
-        Keys.onUpPressed: (event) => { event.accepted = page.focusedCard >= 0 && page.focusCard(page.focusedCard - page.columns) }
-        Keys.onDownPressed: (event) => {
-            if (page.focusedCard < 0)
-                return
-            // Down from the row above the last lands on the last card when none lies below.
-            const below = Math.min(page.focusedCard + page.columns, page.model.count - 1)
-            event.accepted = cardRows.rowOf(below) > cardRows.rowOf(page.focusedCard) && page.focusCard(below)
-        }
+        Keys.onLeftPressed: (event) => { event.accepted = page.walk(Qt.Key_Left) }
+        Keys.onRightPressed: (event) => { event.accepted = page.walk(Qt.Key_Right) }
+        Keys.onUpPressed: (event) => { event.accepted = page.walk(Qt.Key_Up) }
+        Keys.onDownPressed: (event) => { event.accepted = page.walk(Qt.Key_Down) }
 
         // Unbound on purpose: in Qt 6.4 a Loader, a StackView and a view's header, footer and
         // sections cannot make a component bound to its file, so this file's components reach its
