@@ -317,7 +317,9 @@ void TestWebInspector::bothRequestsFailing()
     m_https->route("GET", "/", FakeHttpResponse::neverAnswer());
     m_httpPort = FakeTcpServer::closedPort();
     WebInspectorOptions options = this->options();
-    options.requestTimeout = 300ms;
+    // Long enough for the handshake on a loaded machine under the sanitizers (300 ms was not):
+    // only the silence after it may run out.
+    options.requestTimeout = 3s;
 
     const auto [ssl, http] = inspect(options);
 
