@@ -12,7 +12,7 @@
 // Run under Xvfb for figures that mean something (offscreen draws with the software renderer):
 //   xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb build/bench/frames/bench_frames [store]
 // Options: --section ideas|watchlist|portfolio (that list alone), --scroll (the scrolling alone),
-// --as-launched (the ideas read ahead first, as the application does while its first screen shows).
+// --as-launched (the lists read ahead first, as the application does while its first screen shows).
 // The store file is built when it does not exist yet (bench_store's file serves as well). The
 // load average of the machine is printed at the start and the end: the figures mean little on a
 // busy machine.
@@ -24,6 +24,7 @@
 #include "ModelContext.h"
 #include "SeededStore.h"
 #include "Settings.h"
+#include "watchlist/WatchlistModel.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -295,7 +296,7 @@ int main(int argc, char *argv[])
         arguments.remove(at, 2);
     }
     const bool scrollOnly = arguments.removeAll(QStringLiteral("--scroll")) > 0;
-    // As the application runs: the ideas read ahead while the first screen shows.
+    // As the application runs: the lists read ahead while the first screen shows.
     const bool asLaunched = arguments.removeAll(QStringLiteral("--as-launched")) > 0;
     QString path = arguments.value(0);
     if (path.isEmpty())
@@ -326,6 +327,7 @@ int main(int argc, char *argv[])
     settle(window);
     if (asLaunched) {
         IdeasListModel::readAhead(bench.state()->context());
+        WatchlistModel::readAhead(bench.state()->context());
         settle(window);
     }
     std::printf("renderer: %d, window %dx%d\n", int(window->rendererInterface()->graphicsApi()), window->width(),

@@ -24,6 +24,7 @@
 #include "SystemAppearance.h"
 #include "Theme.h"
 #include "TrayController.h"
+#include "watchlist/WatchlistModel.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -168,9 +169,10 @@ int main(int argc, char *argv[])
     Launch::reportStep("windows-open");
     // A damaged or read-only store is told once the first window is on screen.
     StoreProblemNotice storeProblems(context, windows->window(QStringLiteral("main")));
-    // The ideas list reads every idea when its section first opens: read them while the user
-    // looks at the first screen instead.
+    // The ideas and the watchlist read all their items when their section first opens: read them
+    // while the user looks at the first screen instead, one list at a time.
     QTimer::singleShot(1500, context, [context] { IdeasListModel::readAhead(context); });
+    QTimer::singleShot(1700, context, [context] { WatchlistModel::readAhead(context); });
     const int status = app.exec();
     Launch::reportStep("event-loop-ended");
     exitDeadline.setStatus(status);

@@ -372,6 +372,12 @@ QString WatchlistModel::searchText(const QString &query)
     return query.mid(start, end - start).toLower();
 }
 
+void WatchlistModel::readAhead(ModelContext *store)
+{
+    if (store)
+        WatchlistModel list(store, nullptr);
+}
+
 void WatchlistModel::fetchEntries()
 {
     // A failed read keeps what was last read and says so: an empty list would claim there is

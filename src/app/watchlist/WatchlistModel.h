@@ -130,6 +130,10 @@ public:
     explicit WatchlistModel(QObject *parent = nullptr);
     WatchlistModel(ModelContext *context, Monitor *monitor, QObject *parent = nullptr);
 
+    // Reads every watched domain of the store with its last lookup now: the objects stay in the
+    // store for the next list made over it.
+    static void readAhead(ModelContext *store);
+
     Monitor *monitor() const;
     void setMonitor(Monitor *monitor);
 
