@@ -380,12 +380,12 @@ void WatchlistModel::readAhead(ModelContext *store)
 
 void WatchlistModel::fetchEntries()
 {
-    // A failed read keeps what was last read and says so: an empty list would claim there is
-    // nothing watched.
     // Each card shows its domain's last lookup: read and decoded for all of them in one go, not
     // one query each, and without the check histories the cards don't show (16 KB a domain).
     FetchDescriptor descriptor;
     descriptor.prefetchEncoded = true;
+    // A failed read keeps what was last read and says so: an empty list would claim there is
+    // nothing watched.
     const std::optional<QList<WatchedDomain *>> items =
         context() ? context()->tryFetch<WatchedDomain>(descriptor) : std::optional<QList<WatchedDomain *>>(QList<WatchedDomain *>());
     const bool unreadable = !items;
