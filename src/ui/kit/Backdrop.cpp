@@ -1,5 +1,6 @@
 #include "Backdrop.h"
 
+#include "PaintedProperty.h"
 #include "SharedTexture.h"
 
 #include <QLinearGradient>
@@ -20,22 +21,12 @@ Backdrop::Backdrop(QQuickItem *parent)
     setFlag(ItemHasContents, true);
 }
 
-template<typename T>
-void Backdrop::assign(T &member, const T &value)
-{
-    if (member == value)
-        return;
-    member = value;
-    emit changed();
-    update();
-}
-
-void Backdrop::setBase(const QColor &value) { assign(m_base, value); }
-void Backdrop::setWashTop(const QColor &value) { assign(m_washTop, value); }
-void Backdrop::setWashMiddle(const QColor &value) { assign(m_washMiddle, value); }
-void Backdrop::setWashBottom(const QColor &value) { assign(m_washBottom, value); }
-void Backdrop::setGlow(const QColor &value) { assign(m_glow, value); }
-void Backdrop::setGlowRadius(qreal value) { assign(m_glowRadius, value); }
+void Backdrop::setBase(const QColor &value) { setPaintedProperty(this, m_base, value); }
+void Backdrop::setWashTop(const QColor &value) { setPaintedProperty(this, m_washTop, value); }
+void Backdrop::setWashMiddle(const QColor &value) { setPaintedProperty(this, m_washMiddle, value); }
+void Backdrop::setWashBottom(const QColor &value) { setPaintedProperty(this, m_washBottom, value); }
+void Backdrop::setGlow(const QColor &value) { setPaintedProperty(this, m_glow, value); }
+void Backdrop::setGlowRadius(qreal value) { setPaintedProperty(this, m_glowRadius, value); }
 
 void Backdrop::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {

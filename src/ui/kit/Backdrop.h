@@ -65,9 +65,6 @@ protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
-    template<typename T>
-    void assign(T &member, const T &value);
-
     QColor m_base = Qt::white;
     QColor m_washTop = Qt::transparent;
     QColor m_washMiddle = Qt::transparent;

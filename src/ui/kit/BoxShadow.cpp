@@ -1,4 +1,6 @@
 #include "BoxShadow.h"
+
+#include "PaintedProperty.h"
 #include "SharedTexture.h"
 
 #include <QHash>
@@ -197,21 +199,11 @@ BoxShadow::BoxShadow(QQuickItem *parent)
     setFlag(ItemHasContents, true);
 }
 
-template<typename T>
-void BoxShadow::assign(T &member, const T &value)
-{
-    if (member == value)
-        return;
-    member = value;
-    emit changed();
-    update();
-}
-
-void BoxShadow::setRadius(qreal value) { assign(m_radius, value); }
-void BoxShadow::setBlur(qreal value) { assign(m_blur, value); }
-void BoxShadow::setColor(const QColor &value) { assign(m_color, value); }
-void BoxShadow::setOffsetX(qreal value) { assign(m_offsetX, value); }
-void BoxShadow::setOffsetY(qreal value) { assign(m_offsetY, value); }
+void BoxShadow::setRadius(qreal value) { setPaintedProperty(this, m_radius, value); }
+void BoxShadow::setBlur(qreal value) { setPaintedProperty(this, m_blur, value); }
+void BoxShadow::setColor(const QColor &value) { setPaintedProperty(this, m_color, value); }
+void BoxShadow::setOffsetX(qreal value) { setPaintedProperty(this, m_offsetX, value); }
+void BoxShadow::setOffsetY(qreal value) { setPaintedProperty(this, m_offsetY, value); }
 
 int BoxShadow::margin(qreal blur)
 {

@@ -64,9 +64,6 @@ protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
-    template<typename T>
-    void assign(T &member, const T &value);
-
     qreal m_radius = 0;
     qreal m_blur = 0;
     QColor m_color = Qt::transparent;
