@@ -64,6 +64,14 @@ private slots:
         QCOMPARE(rows.rowCount(), 0);
         rows.setSource(nullptr);
         QCOMPARE(rows.rowCount(), 0);
+
+        // A source destroyed under the rows takes its rows with it.
+        auto *gone = new QStringListModel(names(4));
+        rows.setSource(gone);
+        QCOMPARE(rows.rowCount(), 4);
+        delete gone;
+        QCOMPARE(rows.rowCount(), 0);
+        QCOMPARE(rows.source(), nullptr);
     }
 
     // Which rows each change rewrites, adds and removes; never a reset, so the view keeps its

@@ -9,7 +9,8 @@ CardRowsModel::CardRowsModel(QObject *parent)
 
 void CardRowsModel::setSource(QAbstractItemModel *source)
 {
-    if (m_source == source)
+    // A source that was destroyed keeps its connections and rows here until it is let go.
+    if (m_source == source && (source || m_connections.isEmpty()))
         return;
     for (const QMetaObject::Connection &connection : std::as_const(m_connections))
         disconnect(connection);
