@@ -12,7 +12,7 @@
 // Run under Xvfb for figures that mean something (offscreen draws with the software renderer):
 //   xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb build/bench/frames/bench_frames [store]
 // Options: --section ideas|watchlist|portfolio (that list alone), --scroll (the scrolling alone),
-// --as-launched (the lists read ahead first, as the application does while its first screen shows).
+// --as-launched (the three lists read ahead first, as the application does while its first screen shows).
 // The store file is built when it does not exist yet (bench_store's file serves as well). The
 // load average of the machine is printed at the start and the end: the figures mean little on a
 // busy machine.
@@ -22,6 +22,7 @@
 #include "BenchSupport.h"
 #include "ideas/IdeasListModel.h"
 #include "ModelContext.h"
+#include "portfolio/PortfolioModel.h"
 #include "SeededStore.h"
 #include "Settings.h"
 #include "watchlist/WatchlistModel.h"
@@ -328,6 +329,7 @@ int main(int argc, char *argv[])
     if (asLaunched) {
         IdeasListModel::readAhead(bench.state()->context());
         WatchlistModel::readAhead(bench.state()->context());
+        PortfolioModel::readAhead(bench.state()->context());
         settle(window);
     }
     std::printf("renderer: %d, window %dx%d\n", int(window->rendererInterface()->graphicsApi()), window->width(),

@@ -19,6 +19,7 @@
 #include "QuickCapturePanel.h"
 #include "ServiceMonitorServices.h"
 #include "main/SettingsModel.h"
+#include "portfolio/PortfolioModel.h"
 #include "SingleInstance.h"
 #include "StoreProblemNotice.h"
 #include "SystemAppearance.h"
@@ -169,10 +170,11 @@ int main(int argc, char *argv[])
     Launch::reportStep("windows-open");
     // A damaged or read-only store is told once the first window is on screen.
     StoreProblemNotice storeProblems(context, windows->window(QStringLiteral("main")));
-    // The ideas and the watchlist read all their items when their section first opens: read them
-    // while the user looks at the first screen instead, one list at a time.
+    // The three lists read all their items when their section first opens: read them while the
+    // user looks at the first screen instead, one list at a time.
     QTimer::singleShot(1500, context, [context] { IdeasListModel::readAhead(context); });
     QTimer::singleShot(1700, context, [context] { WatchlistModel::readAhead(context); });
+    QTimer::singleShot(1900, context, [context] { PortfolioModel::readAhead(context); });
     const int status = app.exec();
     Launch::reportStep("event-loop-ended");
     exitDeadline.setStatus(status);

@@ -49,6 +49,18 @@ struct FaviconLoader::PendingLoad
 
 namespace {
 
+// Resumes the waiting coroutine from the event loop, once the work in hand is done.
+struct NextTurn
+{
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) const
+    {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [handle]() { handle.resume(); },
+                                  Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
+};
+
 const QByteArray iconUserAgent = QByteArrayLiteral("Mozilla/5.0 (Macintosh) Quillomere");
 
 QString trimSpacesAndTabs(const QString &text)
@@ -145,6 +157,13 @@ QCoro::Task<std::optional<QByteArray>> FaviconLoader::icon(QString domain)
 QCoro::Task<> FaviconLoader::runLoad(QString host, std::shared_ptr<PendingLoad> pending)
 {
     QPointer<FaviconLoader> self(this);
+    // Icons are asked for while cards and rows are made, in the middle of making a frame: the
+    // disk and the network wait until that frame is on screen.
+    co_await NextTurn{};
+    if (!self) {
+        pending->finish(std::nullopt);
+        co_return;
+    }
     const QString file = fileFor(host);
     std::optional<QByteArray> result = co_await load(host, file);
     if (self) {

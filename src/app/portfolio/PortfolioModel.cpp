@@ -91,6 +91,12 @@ PortfolioModel::~PortfolioModel()
     keepDerived();
 }
 
+void PortfolioModel::readAhead(ModelContext *store)
+{
+    if (store)
+        PortfolioModel list(store, static_cast<Monitor *>(nullptr));
+}
+
 class PortfolioModel::DerivedCache : public QObject
 {
 public:

@@ -92,6 +92,10 @@ public:
     PortfolioModel(ModelContext *context, Monitor *monitor, QObject *parent = nullptr);
     ~PortfolioModel() override;
 
+    // Reads the owned domains and works out what the cards show, and leaves it on the store for
+    // the first list made after it (see keepDerived).
+    static void readAhead(ModelContext *store);
+
     Monitor *monitor() const;
     void setMonitor(Monitor *monitor);
 

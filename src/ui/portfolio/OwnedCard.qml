@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import QtQuick.Templates as T
 import Quillomere.App
 import Quillomere.Kit
@@ -68,108 +67,124 @@ T.AbstractButton {
         padding: 16
         highlighted: card.hovered
 
-        ColumnLayout {
+        // Placed by hand, not by layouts: every card on screen is made when the grid opens, and
+        // layouts with their attached objects were a good part of what a card cost to make.
+        Item {
+            id: body
             width: parent.width
-            spacing: 14
+            height: bottomRow.y + bottomRow.height
 
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 12
+            FaviconTile {
+                id: tile
+                domain: card.domain
+                fallback: Theme.palette[card.tileColorIndex]
+                size: 34
+            }
 
-                FaviconTile {
-                    Layout.alignment: Qt.AlignTop
-                    domain: card.domain
-                    fallback: Theme.palette[card.tileColorIndex]
-                    size: 34
+            // The domain (with the spinner after it) and the registrar, between tile and ring.
+            Item {
+                id: names
+                x: tile.width + 12
+                width: Math.max(0, ring.x - 8 - 12 - x)
+                height: registrarText.y + registrarText.height
+
+                Text {
+                    id: domainText
+                    // Whole pixels: a fraction less than the text's own width would elide a
+                    // name that fits.
+                    width: Math.min(Math.ceil(implicitWidth), Math.max(0, names.width - (spinner.visible ? spinner.width + 6 : 0)))
+                    text: Kit.displayDomain(card.domain)
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: Theme.primaryText
+                    font.pixelSize: Theme.fontBodyLarge
+                    font.weight: Font.Medium
                 }
-                ColumnLayout {
-                    Layout.fillWidth: true
-                    Layout.alignment: Qt.AlignTop
-                    spacing: 3
-                    RowLayout {
-                        Layout.fillWidth: true
-                        spacing: 6
-                        Text {
-                            Layout.fillWidth: true
-                            // Layouts may hand out a fraction less than the text's own width,
-                            // which would elide a name that fits.
-                            Layout.maximumWidth: Math.ceil(implicitWidth)
-                            text: Kit.displayDomain(card.domain)
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            color: Theme.primaryText
-                            font.pixelSize: Theme.fontBodyLarge
-                            font.weight: Font.Medium
-                        }
-                        Spinner {
-                            visible: card.checking
-                            size: 10
-                        }
-                    }
-                    Text {
-                        Layout.fillWidth: true
-                        text: card.registrar
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        color: Theme.secondaryText
-                        font.pixelSize: Theme.fontCallout
-                    }
+                Spinner {
+                    id: spinner
+                    x: domainText.width + 6
+                    anchors.verticalCenter: domainText.verticalCenter
+                    visible: card.checking
+                    size: 10
                 }
-                HealthRing {
-                    Layout.alignment: Qt.AlignTop
-                    Layout.leftMargin: 8
-                    size: 38
-                    good: card.ringGood
-                    total: card.ringTotal
-                    toneColor: Theme.tones[card.healthTone].text
-                    help: card.ringHelp
-                    HoverHandler { id: ringHover }
-                    ToolTip.visible: ringHover.hovered
-                    ToolTip.delay: 500
-                    ToolTip.text: card.ringHelp
+                Text {
+                    id: registrarText
+                    y: domainText.height + 3
+                    width: names.width
+                    text: card.registrar
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: Theme.secondaryText
+                    font.pixelSize: Theme.fontCallout
                 }
             }
 
-            ColumnLayout {
-                Layout.fillWidth: true
-                spacing: 6
-                RowLayout {
-                    Layout.fillWidth: true
-                    Text {
-                        Layout.fillWidth: true
-                        text: card.renewalText
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        color: card.renewalUrgent ? Theme.toneOrange.text : Theme.primaryText
-                        font.pixelSize: Theme.fontCallout
-                    }
-                    Text {
-                        visible: card.costText !== ""
-                        text: card.costText
-                        textFormat: Text.PlainText
-                        color: Theme.secondaryText
-                        font.pixelSize: Theme.fontCallout
-                    }
-                }
-                RenewalBar {
-                    Layout.fillWidth: true
-                    fraction: card.renewalFraction
-                    urgent: card.renewalUrgent
-                }
+            HealthRing {
+                id: ring
+                x: body.width - width
+                size: 38
+                good: card.ringGood
+                total: card.ringTotal
+                toneColor: Theme.tones[card.healthTone].text
+                help: card.ringHelp
+                HoverHandler { id: ringHover }
+                ToolTip.visible: ringHover.hovered
+                ToolTip.delay: 500
+                ToolTip.text: card.ringHelp
             }
 
-            RowLayout {
-                Layout.fillWidth: true
-                Layout.preferredHeight: 22
-                spacing: 6
+            // The renewal line with the cost at its end, and the bar under it.
+            Text {
+                id: renewalLine
+                y: Math.max(tile.height, names.height, ring.height) + 14
+                width: Math.max(0, body.width - (costLine.visible ? costLine.width + 5 : 0))
+                text: card.renewalText
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: card.renewalUrgent ? Theme.toneOrange.text : Theme.primaryText
+                font.pixelSize: Theme.fontCallout
+            }
+            Text {
+                id: costLine
+                x: body.width - width
+                y: renewalLine.y
+                width: Math.ceil(implicitWidth)
+                visible: card.costText !== ""
+                text: card.costText
+                textFormat: Text.PlainText
+                color: Theme.secondaryText
+                font.pixelSize: Theme.fontCallout
+            }
+            RenewalBar {
+                id: bar
+                y: renewalLine.y + Math.max(renewalLine.height, costLine.height) + 6
+                width: body.width
+                height: implicitHeight
+                fraction: card.renewalFraction
+                urgent: card.renewalUrgent
+            }
+
+            // The health pill and the first two tags; what does not fit is cut at the edge.
+            Item {
+                id: bottomRow
+                y: bar.y + bar.height + 14
+                width: body.width
+                height: 22
                 clip: true
+
                 DotPill {
+                    id: pill
                     visible: card.pillText !== ""
+                    // A pill that may truncate gives way to the tags, down to its dot.
+                    width: truncates ? Math.max(fixedWidth, Math.min(implicitWidth, bottomRow.width - (tagRow.width > 0 ? tagRow.width + 6 : 0)))
+                                     : implicitWidth
                     text: card.pillText
                     tone: card.pillTone !== "" ? Theme.tones[card.pillTone] : Theme.toneNeutral
                     truncates: card.pillTruncates
                 }
                 Row {
+                    id: tagRow
+                    x: pill.visible ? pill.width + 6 : 0
                     spacing: 6
                     Repeater {
                         model: card.shownTags
@@ -191,7 +206,6 @@ T.AbstractButton {
                         }
                     }
                 }
-                Item { Layout.fillWidth: true }
             }
         }
     }
