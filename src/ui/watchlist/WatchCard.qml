@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import QtQuick.Templates as T
 import Quillomere.App
 import Quillomere.Kit
@@ -67,28 +66,42 @@ T.AbstractButton {
         padding: 14
         highlighted: card.hovered
 
-        RowLayout {
+        // Placed by hand, not by layouts: every card on screen is made when the list opens or
+        // scrolls, and layouts with their attached objects were a good part of what a card cost.
+        // Left to right, 14 apart: tile, domain and status, a gap of 12, the lifecycle bar (not
+        // when compact), the countdown in 110, the chevron; each centred on the row's height.
+        Item {
+            id: body
             width: parent.width
-            spacing: 14
+            height: Math.max(tile.height, names.height, progress.visible ? progress.implicitHeight : 0,
+                             countdown.height, chevron.height)
 
             IconTile {
+                id: tile
+                y: Math.round((body.height - height) / 2)
                 icon: card.look.tileIcon
                 color: card.look.tileColor
                 size: 34
             }
 
-            ColumnLayout {
-                Layout.fillWidth: true
-                Layout.minimumWidth: 60
-                spacing: 4
+            Item {
+                id: names
+                x: tile.width + 14
+                y: Math.round((body.height - height) / 2)
+                width: Math.max(60, (progress.visible ? progress.x : countdown.x) - 14 - 12 - 14 - x)
+                height: statusLine.y + statusLine.height
 
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: 8
+                Item {
+                    id: domainRow
+                    width: names.width
+                    height: Math.max(domainText.height, pill.height, spinner.visible ? spinner.height : 0)
 
                     Text {
-                        Layout.fillWidth: implicitWidth > width
-                        Layout.maximumWidth: implicitWidth
+                        id: domainText
+                        y: Math.round((domainRow.height - height) / 2)
+                        // The pill and the spinner keep their widths; the domain gives way.
+                        width: Math.min(Math.ceil(implicitWidth),
+                                        Math.max(0, names.width - 8 - pill.width - (spinner.visible ? 8 + spinner.width : 0)))
                         text: Kit.displayDomain(card.domain)
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
@@ -98,20 +111,28 @@ T.AbstractButton {
                         font.weight: Font.Medium
                     }
                     DotPill {
+                        id: pill
                         objectName: "stagePill"
+                        x: domainText.width + 8
+                        y: Math.round((domainRow.height - height) / 2)
+                        width: implicitWidth
                         text: card.look.shortLabel
                         tone: card.look.tone
                     }
                     Spinner {
+                        id: spinner
                         objectName: "checkingSpinner"
+                        x: pill.x + pill.width + 8
+                        y: Math.round((domainRow.height - height) / 2)
                         visible: card.inFlight
                         size: 10
                     }
-                    Item { Layout.fillWidth: true }
                 }
                 Text {
+                    id: statusLine
                     objectName: "statusText"
-                    Layout.fillWidth: true
+                    y: domainRow.height + 4
+                    width: names.width
                     text: card.statusText
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
@@ -121,13 +142,11 @@ T.AbstractButton {
                 }
             }
 
-            Item {
-                Layout.minimumWidth: 12
-                Layout.preferredWidth: 12
-            }
-
             LifecycleProgress {
+                id: progress
                 objectName: "lifecycleProgress"
+                x: countdown.x - 14 - width
+                y: Math.round((body.height - height) / 2)
                 visible: !card.compact
                 filled: card.filledSegments
                 color: card.look.tone.text
@@ -135,14 +154,18 @@ T.AbstractButton {
                 segmentWidth: 16
             }
 
-            ColumnLayout {
-                Layout.preferredWidth: 110
-                Layout.minimumWidth: 110
-                spacing: 1
+            Item {
+                id: countdown
+                x: chevron.x - 14 - width
+                y: Math.round((body.height - height) / 2)
+                width: 110
+                height: countdownCaption.visible ? countdownCaption.y + countdownCaption.height : countdownText.height
 
                 Text {
+                    id: countdownText
                     objectName: "countdownText"
-                    Layout.alignment: Qt.AlignRight
+                    x: countdown.width - width
+                    width: Math.ceil(implicitWidth)
                     text: card.countdownText
                     textFormat: Text.PlainText
                     color: Theme.textColorNamed(card.countdownColor, Theme.dark)
@@ -150,7 +173,10 @@ T.AbstractButton {
                     font.weight: card.countdownStrong ? Font.DemiBold : Font.Normal
                 }
                 Text {
-                    Layout.alignment: Qt.AlignRight
+                    id: countdownCaption
+                    x: countdown.width - width
+                    width: Math.ceil(implicitWidth)
+                    y: countdownText.height + 1
                     visible: card.countdownCaption !== ""
                     text: card.countdownCaption
                     textFormat: Text.PlainText
@@ -160,6 +186,9 @@ T.AbstractButton {
             }
 
             Symbol {
+                id: chevron
+                x: body.width - width
+                y: Math.round((body.height - height) / 2)
                 name: "chevron.down"
                 rotation: -90
                 size: 11
