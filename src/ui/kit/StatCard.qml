@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Quillomere.Kit
 
 // One summary figure on a panel: a small titled label, the value, and a caption with a dot in
@@ -18,11 +17,13 @@ Panel {
     padding: 16
     highlighted: false
 
-    ColumnLayout {
+    // Placed by hand, not by layouts: the cards are made with every opening of their screen.
+    Item {
         width: parent.width
-        spacing: 8
+        height: captionRow.y + captionRow.height
 
         Row {
+            id: titleRow
             spacing: 5
 
             Symbol {
@@ -42,7 +43,9 @@ Panel {
         }
 
         Text {
-            Layout.fillWidth: true
+            id: valueText
+            y: titleRow.height + 8
+            width: parent.width
             text: root.value
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
@@ -51,16 +54,23 @@ Panel {
             font.weight: Font.DemiBold
         }
 
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: 5
+        Item {
+            id: captionRow
+            y: valueText.y + valueText.height + 8
+            width: parent.width
+            height: Math.max(dot.height, captionText.height)
 
             StatusDot {
+                id: dot
+                y: Math.round((captionRow.height - height) / 2)
                 size: 6
                 color: root.tone.text
             }
             Text {
-                Layout.fillWidth: true
+                id: captionText
+                x: dot.width + 5
+                y: Math.round((captionRow.height - height) / 2)
+                width: Math.max(0, captionRow.width - x)
                 text: root.caption
                 textFormat: Text.PlainText
                 maximumLineCount: 1

@@ -49,7 +49,9 @@ Item {
             fuzzyCompare(text.color.a, Theme.secondaryText.a, 0.01)
             fuzzyCompare(text.color.r, Theme.secondaryText.r, 0.01)
             compare(text.font.pixelSize, 12)
-            compare(caption.spacing, 5)
+            // 5 between the dot and the caption, the dot centred on the line.
+            compare(text.x - (caption.children[0].x + caption.children[0].width), 5)
+            fuzzyCompare(caption.children[0].y + caption.children[0].height / 2, text.y + text.height / 2, 0.5)
         }
 
         function test_highlightedCaptionTakesTheToneColour() {
@@ -64,11 +66,9 @@ Item {
             compare(p.value.font.weight, Font.DemiBold)
             compare(p.label.children[0].name, "ellipsis")
             compare(p.label.children[1].font.pixelSize, 12)
-            compare(card(quiet).spacing, 8)
-        }
-
-        function card(c) {
-            return c.children[2].children[0]
+            // 8 between title, value and caption.
+            compare(p.value.y - (p.label.y + p.label.height), 8)
+            compare(p.caption.y - (p.value.y + p.value.height), 8)
         }
     }
 }
