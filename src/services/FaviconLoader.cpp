@@ -20,6 +20,23 @@
 #include <coroutine>
 #include <vector>
 
+namespace {
+
+// Resumes a waiting coroutine from the event loop, once the work in hand is done.
+void resumeLater(std::coroutine_handle<> handle)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [handle]() { handle.resume(); }, Qt::QueuedConnection);
+}
+
+struct NextTurn
+{
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) const { resumeLater(handle); }
+    void await_resume() const noexcept {}
+};
+
+} // namespace
+
 // One load shared by every request for its host while it runs. The result can be read by any
 // number of waiters, which a task's result cannot.
 struct FaviconLoader::PendingLoad
@@ -32,10 +49,8 @@ struct FaviconLoader::PendingLoad
     {
         result = std::move(value);
         done = true;
-        for (std::coroutine_handle<> waiter : std::exchange(waiters, {})) {
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter]() { waiter.resume(); },
-                                      Qt::QueuedConnection);
-        }
+        for (std::coroutine_handle<> waiter : std::exchange(waiters, {}))
+            resumeLater(waiter);
     }
 
     struct Awaiter
@@ -48,18 +63,6 @@ struct FaviconLoader::PendingLoad
 };
 
 namespace {
-
-// Resumes the waiting coroutine from the event loop, once the work in hand is done.
-struct NextTurn
-{
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle) const
-    {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [handle]() { handle.resume(); },
-                                  Qt::QueuedConnection);
-    }
-    void await_resume() const noexcept {}
-};
 
 const QByteArray iconUserAgent = QByteArrayLiteral("Mozilla/5.0 (Macintosh) Quillomere");
 
