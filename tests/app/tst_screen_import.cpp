@@ -134,6 +134,23 @@ private slots:
         QCOMPARE(dialog->property("fileMode").toInt(), 2); // FileDialog.SaveFile
         QVERIFY(QMetaObject::invokeMethod(dialog, "reject"));
         QCOMPARE(answers, QStringList({QString(), picked, QString()}));
+
+        // Both panels open in the documents folder; in the home folder where it was never made,
+        // not in the working directory.
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        const auto restoreHome = qScopeGuard([&oldHome] { qputenv("HOME", oldHome); });
+        qputenv("HOME", home.path().toLocal8Bit());
+        const auto folderOf = [&chooser] { return chooser.currentDialog()->property("currentFolder").toUrl(); };
+        chooser.chooseImportFile([&answers](const QString &path) { answers.append(path); });
+        QVERIFY(chooser.currentDialog());
+        QCOMPARE(folderOf(), QUrl::fromLocalFile(home.path()));
+        QVERIFY(QMetaObject::invokeMethod(chooser.currentDialog(), "reject"));
+        QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+        chooser.chooseSaveLocation(QStringLiteral("Quillomere Ideas.csv"), [&answers](const QString &path) { answers.append(path); });
+        QVERIFY(chooser.currentDialog());
+        QCOMPARE(folderOf(), QUrl::fromLocalFile(QDir(home.path()).filePath(QStringLiteral("Documents"))));
+        QVERIFY(QMetaObject::invokeMethod(chooser.currentDialog(), "reject"));
         QVERIFY2(harness.warnings.isEmpty(), qPrintable(harness.warnings.join(u'\n')));
     }
 

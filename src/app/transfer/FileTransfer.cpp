@@ -35,8 +35,11 @@ QString quoted(const QString &text)
 
 QString documentsFolder()
 {
+    // Qt names ~/Documents even where no such folder was ever made (no desktop session ran
+    // xdg-user-dirs), and the panel then opens in the working directory, often the source tree
+    // the app was started from.
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return folder.isEmpty() ? QDir::homePath() : folder;
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
 }
 
 // The window a dialog drawn by Qt Quick is drawn in: the one the user works in.
