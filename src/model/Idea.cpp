@@ -291,9 +291,37 @@ QList<DomainLookup> Idea::otherLookups() const
     return lookupsFor(domains().mid(1));
 }
 
+namespace {
+// The available count and the primary availability of `domains` (the primary first), given
+// each one's stored availability. Pending lookups never count, so only the stored ones are
+// looked at.
+template<typename Stored>
+std::pair<int, Availability> summaryOf(const QStringList &domains, const Stored &stored)
+{
+    int count = 0;
+    for (const QString &domain : domains)
+        count += stored(domain) == Availability::available ? 1 : 0;
+    return {count, stored(domains.constFirst()).value_or(Availability::checking)};
+}
+
+std::optional<Availability> storedIn(const LookupMapReader::Availabilities &summary, const QString &domain)
+{
+    for (const LookupMapReader::AvailabilityEntry &entry : summary) {
+        if (QLatin1StringView(entry.domain) == domain)
+            return entry.availability;
+    }
+    return std::nullopt;
+}
+
+std::optional<Availability> storedIn(const QMap<QString, DomainLookup> &lookups, const QString &domain)
+{
+    const auto it = lookups.constFind(domain);
+    return it != lookups.constEnd() ? std::optional(it->availability) : std::nullopt;
+}
+} // namespace
+
 void Idea::workOutAvailability() const
 {
-    const quint64 settings = Settings::instance()->generation();
     const QStringList &all = domains();
     loadEncoded();
     // The availabilities straight from the bytes when they are in our writer's form; the
@@ -303,25 +331,39 @@ void Idea::workOutAvailability() const
         summary = LookupMapReader::readAvailabilities(*m_lookupsData);
     if (!summary && !m_decodedLookups)
         m_decodedLookups = decodeLookups(m_lookupsData);
-    const auto stored = [&](const QString &domain) -> std::optional<Availability> {
-        if (summary) {
-            for (const LookupMapReader::AvailabilityEntry &entry : std::as_const(*summary)) {
-                if (QLatin1StringView(entry.domain) == domain)
-                    return entry.availability;
-            }
-            return std::nullopt;
-        }
-        const auto it = m_decodedLookups->constFind(domain);
-        return it != m_decodedLookups->constEnd() ? std::optional(it->availability) : std::nullopt;
-    };
-    // Pending lookups never count, so only the stored ones are looked at.
-    int count = 0;
-    for (const QString &domain : all)
-        count += stored(domain) == Availability::available ? 1 : 0;
-    m_availableCount = count;
+    if (summary)
+        keepAvailability(summaryOf(all, [&](const QString &domain) { return storedIn(*summary, domain); }));
+    else
+        keepAvailability(summaryOf(all, [&](const QString &domain) { return storedIn(*m_decodedLookups, domain); }));
+}
+
+void Idea::workOutAvailabilityFrom(QByteArrayView stored) const
+{
+    const QStringList &all = domains();
+    if (const std::optional<LookupMapReader::Availabilities> summary = LookupMapReader::readAvailabilities(stored)) {
+        keepAvailability(summaryOf(all, [&](const QString &domain) { return storedIn(*summary, domain); }));
+        return;
+    }
+    // No stored lookups (an empty view) read as the general reader reads absent bytes.
+    const QMap<QString, DomainLookup> lookups = stored.isEmpty() ? QMap<QString, DomainLookup>()
+                                                                 : LookupMapReader::read(stored.toByteArray());
+    keepAvailability(summaryOf(all, [&](const QString &domain) { return storedIn(lookups, domain); }));
+}
+
+void Idea::keepAvailability(std::pair<int, Availability> summary) const
+{
+    const quint64 settings = Settings::instance()->generation();
+    m_availableCount = summary.first;
     m_availableCountSettings = settings;
-    m_primaryAvailability = stored(all.constFirst()).value_or(Availability::checking);
+    m_primaryAvailability = summary.second;
     m_primaryAvailabilitySettings = settings;
+}
+
+bool Idea::hasAvailability() const
+{
+    const quint64 settings = Settings::instance()->generation();
+    return m_availableCount >= 0 && m_availableCountSettings == settings && m_primaryAvailability
+        && m_primaryAvailabilitySettings == settings;
 }
 
 int Idea::availableCount() const

@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <optional>
+#include <utility>
 
 class Statement;
 template<typename Entity>
@@ -135,6 +136,12 @@ private:
     void forgetDerived();
     // Works out the primary availability and the available count together, from one reading.
     void workOutAvailability() const;
+    // The same from stored bytes that are read here and not kept: the lookups stay unread.
+    // Touches nothing but this object, as decodeEncoded().
+    void workOutAvailabilityFrom(QByteArrayView stored) const;
+    void keepAvailability(std::pair<int, Availability> summary) const;
+    // Both values are worked out for the current settings.
+    bool hasAvailability() const;
     QList<DomainLookup> lookupsFor(const QStringList &domains) const;
     // Relationship changes made by the context while loading or nullifying.
     void loadRelations(Project *project, const QList<Project *> &collections);

@@ -8,6 +8,7 @@
 #include "WatchedDomain.h"
 
 #include <QMap>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
@@ -124,6 +125,24 @@ constexpr int listEncodedCount()
         return T::listEncodedCount;
     else
         return -1;
+}
+
+// Encoded columns are read in batches of one statement shape, in id order, as loadRows does.
+constexpr int encodedBatch = 128;
+
+// The id and the encoded columns a list reads, of encodedBatch rows by id.
+template<typename T>
+const QString &encodedBatchSql()
+{
+    static const QString sql = [] {
+        QStringList marks;
+        for (int i = 0; i < encodedBatch; ++i)
+            marks.append(QStringLiteral("?"));
+        return QStringLiteral("SELECT id, %1 FROM %2 WHERE id IN (%3)")
+            .arg(Sql<T>::names(T::rowFields().columns().encoded.mid(0, listEncodedCount<T>())).join(QLatin1String(", ")),
+                 T::rowFields().columns().table, marks.join(QLatin1Char(',')));
+    }();
+    return sql;
 }
 } // namespace
 
@@ -712,17 +731,9 @@ template<typename T>
 void ModelContext::prefetchEncoded(const QList<T *> &objects)
 {
     if constexpr (hasEncodedColumns<T>) {
-        // Reading: batches of one statement shape in id order, as loadRows does.
-        constexpr int batch = 128;
+        constexpr int batch = encodedBatch;
         constexpr bool partial = listEncodedCount<T>() >= 0;
-        static const QString batchSql = [] {
-            QStringList marks;
-            for (int i = 0; i < batch; ++i)
-                marks.append(QStringLiteral("?"));
-            return QStringLiteral("SELECT id, %1 FROM %2 WHERE id IN (%3)")
-                .arg(Sql<T>::names(T::rowFields().columns().encoded.mid(0, listEncodedCount<T>())).join(QLatin1String(", ")),
-                     T::rowFields().columns().table, marks.join(QLatin1Char(',')));
-        }();
+        const QString &batchSql = encodedBatchSql<T>();
         QHash<qint64, T *> pending;
         QList<qint64> ids;
         for (T *object : objects) {
@@ -952,10 +963,73 @@ QList<Idea *> ModelContext::legacyIdeasOf(const Project *project)
     return ideas;
 }
 
-void ModelContext::prefetchLookups(const QList<Idea *> &ideas)
+void ModelContext::prefetchAvailability(const QList<Idea *> &ideas)
 {
     Q_ASSERT(QThread::currentThread() == thread());
-    prefetchEncoded<Idea>(ideas);
+    QList<Idea *> wanted;
+    QHash<qint64, Idea *> unread;
+    for (Idea *idea : ideas) {
+        if (idea->hasAvailability())
+            continue;
+        wanted.append(idea);
+        if (idea->m_encodedPending && !idea->m_pendingInsert)
+            unread.insert(idea->m_id, idea);
+    }
+
+    // Ten thousand ideas hold some 20 MB of lookups. Copied into fresh memory they cost more than
+    // reading them, and the copies would stay for nothing: a list needs the two values, not the
+    // records. So several read-only connections share the unread ideas out and work each one's
+    // values out in place, in SQLite's own mapped pages. The ideas were never changed in memory
+    // (their lookups are unread), so what is committed is what they hold; with a transaction
+    // open, or a store that is read-only or damaged, they go the usual way below, as does
+    // whatever a connection could not read.
+    constexpr qsizetype fewest = 512;
+    if (unread.size() >= fewest && m_store->isWritable() && sqlite3_get_autocommit(m_store->handle())) {
+        QList<qint64> ids = unread.keys();
+        std::sort(ids.begin(), ids.end());
+        // An idea's lookups are its first encoded column: column 1 of a batch.
+        constexpr int batch = encodedBatch;
+        const QByteArray sql = encodedBatchSql<Idea>().toUtf8();
+        const QByteArray path = m_store->path().toUtf8();
+        const QHash<qint64, Idea *> &targets = unread;
+        std::atomic<qsizetype> next{0};
+        auto work = [&] {
+            sqlite3 *db = nullptr;
+            sqlite3_stmt *stmt = nullptr;
+            const auto close = qScopeGuard([&] {
+                sqlite3_finalize(stmt);
+                sqlite3_close_v2(db);
+            });
+            if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK
+                || sqlite3_exec(db, "PRAGMA mmap_size=2147418112", nullptr, nullptr, nullptr) != SQLITE_OK
+                || sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
+                return;
+            for (qsizetype first; (first = next.fetch_add(batch)) < ids.size();) {
+                sqlite3_reset(stmt);
+                // A short last batch repeats its last id; the repeat finds its idea done.
+                for (int i = 0; i < batch; ++i)
+                    sqlite3_bind_int64(stmt, i + 1, ids.at(qMin(first + i, ids.size() - 1)));
+                while (sqlite3_step(stmt) == SQLITE_ROW) {
+                    const Idea *idea = targets.value(sqlite3_column_int64(stmt, 0));
+                    if (!idea || idea->hasAvailability())
+                        continue;
+                    const auto *bytes = static_cast<const char *>(sqlite3_column_blob(stmt, 1));
+                    idea->workOutAvailabilityFrom(QByteArrayView(bytes, bytes ? sqlite3_column_bytes(stmt, 1) : 0));
+                }
+            }
+        };
+        const qsizetype threads = std::clamp<qsizetype>(ids.size() / 1024, 2, std::clamp(QThread::idealThreadCount(), 2, 8));
+        std::vector<std::thread> helpers;
+        for (qsizetype t = 1; t < threads; ++t)
+            helpers.emplace_back(work);
+        work();
+        for (std::thread &helper : helpers)
+            helper.join();
+        wanted.removeIf([](const Idea *idea) { return idea->hasAvailability(); });
+    }
+    // The rest: read (and kept) as any fetch reads them, and worked out on worker threads.
+    if (!wanted.isEmpty())
+        prefetchEncoded<Idea>(wanted);
 }
 
 template std::optional<QList<Idea *>> ModelContext::tryFetch<Idea>(const FetchDescriptor &);

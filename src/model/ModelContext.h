@@ -119,10 +119,10 @@ public:
     QList<T *> fetch(const FetchDescriptor &descriptor = {});
     template<typename T>
     int fetchCount(const Predicate &predicate = {});
-    // Reads the list columns of the given ideas that are not in memory yet (their stored
-    // lookups) and decodes what a list row needs of them, as a fetch with prefetchEncoded does,
-    // without fetching anything else or saving first.
-    void prefetchLookups(const QList<Idea *> &ideas);
+    // Works out what a list sorts and filters the given ideas by (each one's available count and
+    // primary availability) for those that lack it, without fetching anything else or saving
+    // first. Lookups not in memory yet are read for this and not kept.
+    void prefetchAvailability(const QList<Idea *> &ideas);
     // The object with that id, loaded when needed; nullptr when there is none or it was removed.
     template<typename T>
     T *byId(qint64 id);

@@ -185,6 +185,78 @@ private Q_SLOTS:
         QCOMPARE(shown, statuses);
     }
 
+    // Enough ideas that the statuses are read by several connections at once, straight from the
+    // store: the sort, the filter and every status are what the stored lookups say, the lookups
+    // written in a form only the general reader reads too, and they follow a change of the
+    // default extensions.
+    void manyStatusesFromAReopenedStore()
+    {
+        constexpr int count = 700;
+        const QString odd = QStringLiteral("Caf\u00e9 Registrar"); // not ASCII: the general reader's form
+        for (int i = 0; i < count; ++i) {
+            auto *made = new Idea(QStringLiteral("n%1.com").arg(i), QString(), {});
+            made->setCreatedAt(Clock::now().addSecs(-1 - i));
+            if (i % 50 != 49) {
+                // The first i % 4 domains are available, the others taken.
+                const QStringList domains = QStringList{made->primaryDomain()} + made->otherDomains();
+                QMap<QString, DomainLookup> stored;
+                for (int d = 0; d < domains.size(); ++d) {
+                    DomainLookup lookup = FakeLookupService::answer(
+                        domains.at(d), d < i % 4 ? Availability::available : Availability::registered);
+                    if (i % 7 == 3)
+                        lookup.registrar = odd;
+                    stored.insert(domains.at(d), lookup);
+                }
+                made->setLookups(stored);
+            }
+            context().insert(made);
+        }
+        QVERIFY(context().save());
+        QVERIFY(app->start());
+
+        // Newest first among equals, as the list keeps them.
+        QStringList byAvailable, available;
+        for (int k = 3; k >= 0; --k) {
+            for (int i = 0; i < count; ++i) {
+                if ((i % 50 == 49 ? 0 : i % 4) == k)
+                    byAvailable.append(QStringLiteral("n%1.com").arg(i));
+            }
+        }
+        for (int i = 0; i < count; ++i) {
+            if (i % 50 != 49 && i % 4 > 0)
+                available.append(QStringLiteral("n%1.com").arg(i));
+        }
+
+        IdeasListModel model(app->state.get());
+        model.setSort(Sort::available);
+        QCOMPARE(domains(model), byAvailable);
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const int i = byAvailable.at(row).mid(1).section(u'.', 0, 0).toInt();
+            const QString expected = i % 50 == 49 ? QStringLiteral("checking")
+                                   : i % 4 > 0    ? QStringLiteral("available")
+                                                  : QStringLiteral("registered");
+            QCOMPARE(model.index(row).data(IdeasListModel::AvailabilityRole).toString(), expected);
+        }
+        model.setSort(Sort::newest);
+        model.setFilter(Filter::available);
+        QCOMPARE(domains(model), available);
+        // The records themselves were left in the store, and read whole when asked for.
+        Idea *withOdd = model.ideaAt(int(available.indexOf(QStringLiteral("n3.com"))));
+        QVERIFY(withOdd);
+        QCOMPARE(withOdd->primaryLookup().registrar, std::optional<QString>(odd));
+
+        // With .com alone every idea has one domain: its primary one. The list takes the new
+        // domains with the next save.
+        Settings::instance()->setValue(SettingsKey::defaultExtensions, "com");
+        model.ideaAt(0)->setIsFavorite(true);
+        QVERIFY(app->context().save());
+        model.setFilter(Filter::active);
+        model.setSort(Sort::available);
+        QCOMPARE(domains(model).mid(0, available.size()), available);
+        QCOMPARE(model.ideaAt(0)->availableCount(), 1);
+        QCOMPARE(model.ideaAt(int(available.size()))->availableCount(), 0);
+    }
+
     // A status never read (the row was not on screen) is read as the idea is when it shows.
     void aRowReadsItsStatusWhenShown()
     {

@@ -522,7 +522,7 @@ void IdeasListModel::needAvailability()
     }
     // A few rows are cheaper read one by one, as a row on screen reads its own.
     if (unread.size() > 64 && context())
-        context()->prefetchLookups(unread);
+        context()->prefetchAvailability(unread);
     for (const EntryPointer &entry : std::as_const(m_entries))
         entry->availableCount();
 }
