@@ -1,5 +1,6 @@
 #include "ZipWriter.h"
 
+#include "ParallelWork.h"
 #include "ZipFormat.h"
 
 #include <QThread>
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -92,13 +92,7 @@ bool deflateRun(QByteArrayView data, qsizetype start, bool last, QByteArray &out
             deflateSlice(data, begin, end, last && i == count - 1, slices[size_t(i)]);
         }
     };
-    const qsizetype threads = std::min<qsizetype>(count, std::max(1, QThread::idealThreadCount()));
-    std::vector<std::thread> helpers;
-    for (qsizetype t = 1; t < threads; ++t)
-        helpers.emplace_back(work);
-    work();
-    for (std::thread &helper : helpers)
-        helper.join();
+    runOnThreads(std::min<qsizetype>(count, std::max(1, QThread::idealThreadCount())), work);
 
     qsizetype total = 0;
     for (const Slice &slice : slices) {

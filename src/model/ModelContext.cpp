@@ -3,6 +3,7 @@
 #include "DomainEvent.h"
 #include "Idea.h"
 #include "OwnedDomain.h"
+#include "ParallelWork.h"
 #include "Project.h"
 #include "RowFields.h"
 #include "WatchedDomain.h"
@@ -13,9 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <utility>
-#include <vector>
 
 #include <sqlite3.h>
 
@@ -776,13 +775,7 @@ void ModelContext::prefetchEncoded(const QList<T *> &objects)
                     objects.at(i)->decodeEncoded();
             }
         };
-        const qsizetype threads = std::clamp<qsizetype>(count / 256, 1, std::max(1, QThread::idealThreadCount()));
-        std::vector<std::thread> helpers;
-        for (qsizetype t = 1; t < threads; ++t)
-            helpers.emplace_back(work);
-        work();
-        for (std::thread &helper : helpers)
-            helper.join();
+        runOnThreads(std::clamp<qsizetype>(count / 256, 1, std::max(1, QThread::idealThreadCount())), work);
     } else {
         Q_UNUSED(objects);
     }
@@ -1018,13 +1011,7 @@ void ModelContext::prefetchAvailability(const QList<Idea *> &ideas)
                 }
             }
         };
-        const qsizetype threads = std::clamp<qsizetype>(ids.size() / 1024, 2, std::clamp(QThread::idealThreadCount(), 2, 8));
-        std::vector<std::thread> helpers;
-        for (qsizetype t = 1; t < threads; ++t)
-            helpers.emplace_back(work);
-        work();
-        for (std::thread &helper : helpers)
-            helper.join();
+        runOnThreads(std::clamp<qsizetype>(ids.size() / 1024, 2, std::clamp(QThread::idealThreadCount(), 2, 8)), work);
         wanted.removeIf([](const Idea *idea) { return idea->hasAvailability(); });
     }
     // The rest: read (and kept) as any fetch reads them, and worked out on worker threads.

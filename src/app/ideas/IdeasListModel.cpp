@@ -2,8 +2,9 @@
 
 #include "AppState.h"
 #include "Clock.h"
-#include "common/FollowedSource.h"
 #include "DomainName.h"
+#include "common/FollowedSource.h"
+#include "ParallelWork.h"
 #include "Settings.h"
 #include "common/TimeText.h"
 
@@ -12,8 +13,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
-#include <vector>
 #include <utility>
 
 namespace {
@@ -499,13 +498,7 @@ void IdeasListModel::readStore()
                 out[i] = entryOf(ideas.at(i));
         }
     };
-    const qsizetype threads = std::clamp<qsizetype>(count / 512, 1, std::max(1, QThread::idealThreadCount()));
-    std::vector<std::thread> helpers;
-    for (qsizetype t = 1; t < threads; ++t)
-        helpers.emplace_back(work);
-    work();
-    for (std::thread &helper : helpers)
-        helper.join();
+    runOnThreads(std::clamp<qsizetype>(count / 512, 1, std::max(1, QThread::idealThreadCount())), work);
     std::sort(entries.begin(), entries.end(), newerFirst<EntryPointer>);
     m_entries = std::move(entries);
     deriveTags();
