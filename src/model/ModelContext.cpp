@@ -126,21 +126,30 @@ constexpr int listEncodedCount()
         return -1;
 }
 
-// Encoded columns are read in batches of one statement shape, in id order, as loadRows does.
-constexpr int encodedBatch = 128;
+// Rows are read by id in batches of one statement shape, so the statement stays prepared; a
+// short last batch repeats its last id.
+constexpr int idBatch = 128;
 
-// The id and the encoded columns a list reads, of encodedBatch rows by id.
+// The parameters of one batch: "?,?,…,?".
+const QString &idBatchMarks()
+{
+    static const QString marks = [] {
+        QStringList list;
+        for (int i = 0; i < idBatch; ++i)
+            list.append(QStringLiteral("?"));
+        return list.join(QLatin1Char(','));
+    }();
+    return marks;
+}
+
+// The id and the encoded columns a list reads, of one batch of rows.
 template<typename T>
 const QString &encodedBatchSql()
 {
-    static const QString sql = [] {
-        QStringList marks;
-        for (int i = 0; i < encodedBatch; ++i)
-            marks.append(QStringLiteral("?"));
-        return QStringLiteral("SELECT id, %1 FROM %2 WHERE id IN (%3)")
+    static const QString sql =
+        QStringLiteral("SELECT id, %1 FROM %2 WHERE id IN (%3)")
             .arg(Sql<T>::names(T::rowFields().columns().encoded.mid(0, listEncodedCount<T>())).join(QLatin1String(", ")),
-                 T::rowFields().columns().table, marks.join(QLatin1Char(',')));
-    }();
+                 T::rowFields().columns().table, idBatchMarks());
     return sql;
 }
 } // namespace
@@ -702,16 +711,10 @@ void ModelContext::ensureAllLoaded()
 template<typename T>
 void ModelContext::loadRows(QList<qint64> ids)
 {
-    // In id order, so SQLite walks the table forwards; in batches of one statement shape, so
-    // the statement stays prepared.
-    constexpr int batch = 128;
+    // In id order, so SQLite walks the table forwards.
+    constexpr int batch = idBatch;
     std::sort(ids.begin(), ids.end());
-    static const QString batchSql = [] {
-        QStringList marks;
-        for (int i = 0; i < batch; ++i)
-            marks.append(QStringLiteral("?"));
-        return Sql<T>::select() + QStringLiteral(" WHERE id IN (%1)").arg(marks.join(QLatin1Char(',')));
-    }();
+    static const QString batchSql = Sql<T>::select() + QStringLiteral(" WHERE id IN (%1)").arg(idBatchMarks());
     QList<T *> created;
     created.reserve(ids.size());
     for (qsizetype first = 0; first < ids.size(); first += batch) {
@@ -730,7 +733,7 @@ template<typename T>
 void ModelContext::prefetchEncoded(const QList<T *> &objects)
 {
     if constexpr (hasEncodedColumns<T>) {
-        constexpr int batch = encodedBatch;
+        constexpr int batch = idBatch;
         constexpr bool partial = listEncodedCount<T>() >= 0;
         const QString &batchSql = encodedBatchSql<T>();
         QHash<qint64, T *> pending;
@@ -981,7 +984,7 @@ void ModelContext::prefetchAvailability(const QList<Idea *> &ideas)
         QList<qint64> ids = unread.keys();
         std::sort(ids.begin(), ids.end());
         // An idea's lookups are its first encoded column: column 1 of a batch.
-        constexpr int batch = encodedBatch;
+        constexpr int batch = idBatch;
         const QByteArray sql = encodedBatchSql<Idea>().toUtf8();
         const QByteArray path = m_store->path().toUtf8();
         const QHash<qint64, Idea *> &targets = unread;

@@ -2,8 +2,8 @@
 
 #include "AppState.h"
 #include "Clock.h"
-#include "DomainName.h"
 #include "common/FollowedSource.h"
+#include "DomainName.h"
 #include "ParallelWork.h"
 #include "Settings.h"
 #include "common/TimeText.h"
